@@ -1,0 +1,44 @@
+#pragma once
+// The locale's notation for numbers and dates. One value is derived from the
+// POSIX locale at start-up and passed explicitly wherever text is formatted or
+// read; nothing in the program reads the global C locale.
+
+#include <array>
+#include <string>
+
+namespace rtl {
+
+struct FormatSettings {
+    // Separators are single characters, held as UTF-8 text because some
+    // locales use a no-break space (U+00A0, U+202F) as thousands separator.
+    std::string DecimalSeparator = ".";
+    std::string ThousandSeparator = ",";
+    std::string ListSeparator = ",";
+    std::string DateSeparator = "/";
+    std::string TimeSeparator = ":";
+    // Date-time patterns in the formatter's notation ("M/d/yyyy", "dd.MM.yyyy").
+    std::string ShortDatePattern = "M/d/yyyy";
+    std::string LongDatePattern = "dddd, MMMM d, yyyy";
+    std::string ShortTimePattern = "h:mm AMPM";
+    std::string LongTimePattern = "h:mm:ss AMPM";
+    std::string TimeAMString = "AM";
+    std::string TimePMString = "PM";
+    // Index 0 is January; day names start with Sunday.
+    std::array<std::string, 12> ShortMonthNames;
+    std::array<std::string, 12> LongMonthNames;
+    std::array<std::string, 7> ShortDayNames;
+    std::array<std::string, 7> LongDayNames;
+    // The locale name it was derived from ("en_US", "de_DE"); "en_US" for C.
+    std::string LocaleName = "en_US";
+
+    // US English with four-digit years: what the C/POSIX locale maps to.
+    static FormatSettings UsEnglish();
+    // Derived from a POSIX locale name ("de_DE.UTF-8", "fr_CA", "C").
+    // Unknown names fall back to US English.
+    static FormatSettings FromLocaleName(const std::string& name);
+    // Derived from the environment the POSIX way: LC_ALL, then LC_NUMERIC /
+    // LC_TIME, then LANG.
+    static FormatSettings FromEnvironment();
+};
+
+} // namespace rtl

@@ -25,8 +25,9 @@ void DecodeDate(TDateTime value, int& year, int& month, int& day);
 void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& msec);
 // 1 = Sunday .. 7 = Saturday.
 int DayOfWeek(TDateTime value);
-// The date part (the time of day dropped), toward minus infinity for
-// negative values as the classic encoding wants.
+// The date part (the time of day dropped). A negative value counts its time
+// of day away from zero (-1.25 is 29 December 1899, 06:00), so the date part
+// is the value truncated toward zero. Raises EConvertError like DecodeDate.
 TDateTime DateOf(TDateTime value);
 
 } // namespace rtl

@@ -23,11 +23,16 @@ struct FormatSettings {
     std::string LongTimePattern = "h:mm:ss AMPM";
     std::string TimeAMString = "AM";
     std::string TimePMString = "PM";
-    // Index 0 is January; day names start with Sunday.
-    std::array<std::string, 12> ShortMonthNames;
-    std::array<std::string, 12> LongMonthNames;
-    std::array<std::string, 7> ShortDayNames;
-    std::array<std::string, 7> LongDayNames;
+    // Index 0 is January; day names start with Sunday. A default-constructed
+    // value holds US English throughout.
+    std::array<std::string, 12> ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::array<std::string, 12> LongMonthNames = {"January", "February", "March",     "April",
+                                                  "May",     "June",     "July",      "August",
+                                                  "September", "October", "November", "December"};
+    std::array<std::string, 7> ShortDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    std::array<std::string, 7> LongDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                               "Thursday", "Friday", "Saturday"};
     // The locale name it was derived from ("en_US", "de_DE"); "en_US" for C.
     std::string LocaleName = "en_US";
 

@@ -43,6 +43,8 @@ std::string StringReplace(std::string_view s, std::string_view from, std::string
 bool StartsText(std::string_view prefix, std::string_view s); // ASCII case-insensitive
 bool EndsText(std::string_view suffix, std::string_view s);    // ASCII case-insensitive
 
+// The pieces between separators ("a,,b" gives "a", "", "b"); an empty text
+// gives no pieces.
 std::vector<std::string> SplitString(std::string_view s, char separator);
 
 // UTF-8 <-> UTF-16 and UTF-32. Invalid UTF-8 sequences become U+FFFD.
@@ -50,7 +52,12 @@ std::u16string Utf8ToUtf16(std::string_view s);
 std::string Utf16ToUtf8(std::u16string_view s);
 std::u32string Utf8ToUtf32(std::string_view s);
 std::string Utf32ToUtf8(std::u32string_view s);
+// Surrogates and values beyond U+10FFFF are written as U+FFFD.
 void AppendUtf8(std::string& out, char32_t cp);
+// Decodes the character at byte `pos` (which must be < s.size()) and moves
+// `pos` past it. An invalid byte (overlong, surrogate, truncated or stray
+// sequence) gives false, cp = U+FFFD, and moves one byte on.
+bool DecodeUtf8Char(std::string_view s, std::size_t& pos, char32_t& cp);
 bool IsValidUtf8(std::string_view bytes);
 
 // Windows-1252: every byte maps to a character (undefined bytes 0x81, 0x8D,

@@ -1,0 +1,225 @@
+#include "platform/rtl/TextFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "platform/rtl/Errors.h"
+#include "platform/rtl/Strings.h"
+
+namespace rtl {
+
+namespace {
+
+std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    const std::size_t units = bytes.size() / 2;
+    auto unitAt = [&](std::size_t i) -> char32_t {
+        const auto a = static_cast<unsigned char>(bytes[2 * i]);
+        const auto b = static_cast<unsigned char>(bytes[2 * i + 1]);
+        return bigEndian ? (static_cast<char32_t>(a) << 8 | b) : (static_cast<char32_t>(b) << 8 | a);
+    };
+    for (std::size_t i = 0; i < units; ++i) {
+        char32_t cp = unitAt(i);
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units) {
+            const char32_t low = unitAt(i + 1);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        AppendUtf8(out, cp); // a lone surrogate becomes U+FFFD
+    }
+    if (bytes.size() % 2 != 0)
+        AppendUtf8(out, 0xFFFD);
+    return out;
+}
+
+// Valid UTF-8 stays; each invalid byte becomes U+FFFD.
+std::string RepairUtf8(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::size_t start = pos;
+        char32_t cp;
+        if (DecodeUtf8Char(bytes, pos, cp))
+            out.append(bytes.substr(start, pos - start));
+        else
+            AppendUtf8(out, cp);
+    }
+    return out;
+}
+
+std::string ErrnoText(int error) { return std::generic_category().message(error); }
+
+[[noreturn]] void FileError(const std::string& what, const std::string& path, int error)
+{
+    throw EFileError(what + " \"" + path + "\": " + ErrnoText(error));
+}
+
+bool WriteAll(int fd, std::string_view bytes, int& error)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::atomic<unsigned> gTempCounter{0};
+
+} // namespace
+
+std::string DecodeText(std::string_view bytes, TextEncoding* detected)
+{
+    auto report = [&](TextEncoding e) {
+        if (detected)
+            *detected = e;
+    };
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        report(TextEncoding::Utf8Bom);
+        return RepairUtf8(bytes.substr(3));
+    }
+    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") {
+        report(TextEncoding::Utf16LE);
+        return Utf16BytesToUtf8(bytes.substr(2), false);
+    }
+    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") {
+        report(TextEncoding::Utf16BE);
+        return Utf16BytesToUtf8(bytes.substr(2), true);
+    }
+    if (IsValidUtf8(bytes)) {
+        report(TextEncoding::Utf8);
+        return std::string(bytes);
+    }
+    report(TextEncoding::Cp1252);
+    return DecodeCp1252(bytes);
+}
+
+std::vector<std::string> SplitLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    const std::size_t size = text.size();
+    while (start < size) {
+        std::size_t end = start;
+        const char* data = text.data();
+        // memchr-like scan for the next CR or LF.
+        while (end < size && data[end] != '\n' && data[end] != '\r')
+            ++end;
+        lines.emplace_back(text.substr(start, end - start));
+        if (end >= size)
+            break;
+        start = end + 1;
+        if (data[end] == '\r' && start < size && data[start] == '\n')
+            ++start;
+    }
+    return lines;
+}
+
+std::string ReadFileBytes(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        FileError("Cannot open file", path, errno);
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        FileError("Cannot read file", path, EISDIR);
+    }
+    std::string bytes;
+    if (st.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(fd);
+            FileError("Cannot read file", path, error);
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+std::vector<std::string> LoadTextFileLines(const std::string& path, TextEncoding* detected)
+{
+    return SplitLines(DecodeText(ReadFileBytes(path), detected));
+}
+
+void WriteFileAtomic(const std::string& path, std::string_view bytes)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty())
+        FileError("Cannot write file", path, EISDIR);
+
+    // The temporary file lies in the same folder so the rename stays on one
+    // file system; created with 0666 so the umask decides as for any file.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "." + name + ".tmp" +
+               std::to_string(::getpid()) + "-" + std::to_string(gTempCounter.fetch_add(1));
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            FileError("Cannot write file", path, errno);
+    }
+    if (fd < 0)
+        FileError("Cannot write file", path, EEXIST);
+
+    auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        FileError("Cannot write file", path, error);
+    };
+    int error = 0;
+    if (!WriteAll(fd, bytes, error))
+        fail(error);
+    // An existing file keeps its permissions.
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        ::fchmod(fd, st.st_mode & 07777);
+    if (::fsync(fd) != 0)
+        fail(errno);
+    if (::close(fd) != 0) {
+        error = errno;
+        ::unlink(temp.c_str());
+        FileError("Cannot write file", path, error);
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        error = errno;
+        ::unlink(temp.c_str());
+        FileError("Cannot write file", path, error);
+    }
+    // Make the rename itself durable.
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+} // namespace rtl

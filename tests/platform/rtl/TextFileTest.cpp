@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Errors.h"
+#include "platform/rtl/TextFile.h"
+
+namespace rtl {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(TextFile, DecodeTextChoosesTheEncoding)
+{
+    struct Case {
+        std::string Bytes;
+        TextEncoding Encoding;
+        std::string Text;
+    };
+    const Case cases[] = {
+        {"", TextEncoding::Utf8, ""},
+        {"plain", TextEncoding::Utf8, "plain"},
+        {"caf\xC3\xA9", TextEncoding::Utf8, "café"},
+        {"\xEF\xBB\xBF" "caf\xC3\xA9", TextEncoding::Utf8Bom, "café"},
+        {"\xEF\xBB\xBF", TextEncoding::Utf8Bom, ""},
+        // A UTF-8 BOM is believed; damage in the text becomes U+FFFD.
+        {"\xEF\xBB\xBF" "caf\xE9", TextEncoding::Utf8Bom, "caf\uFFFD"},
+        {std::string("\xFF\xFE" "a\0\xAC\x20", 6), TextEncoding::Utf16LE, "a€"},
+        {std::string("\xFE\xFF\0a\x20\xAC", 6), TextEncoding::Utf16BE, "a€"},
+        {std::string("\xFF\xFE\x34\xD8\x1E\xDD", 6), TextEncoding::Utf16LE, "\U0001D11E"},
+        // A lone surrogate and an odd last byte become U+FFFD.
+        {std::string("\xFF\xFE\x34\xD8" "a\0", 6), TextEncoding::Utf16LE, "\uFFFDa"},
+        {std::string("\xFF\xFE" "a\0b", 5), TextEncoding::Utf16LE, "a\uFFFD"},
+        {"caf\xE9 \x80 \x96", TextEncoding::Cp1252, "café € –"},
+        {"\xC3\xA9 then \xE9", TextEncoding::Cp1252, "Ã© then é"},
+    };
+    for (const Case& c : cases) {
+        TextEncoding detected = TextEncoding::Cp1252;
+        if (c.Encoding == TextEncoding::Cp1252)
+            detected = TextEncoding::Utf8;
+        EXPECT_EQ(DecodeText(c.Bytes, &detected), c.Text) << testing::PrintToString(c.Bytes);
+        EXPECT_EQ(detected, c.Encoding) << testing::PrintToString(c.Bytes);
+    }
+}
+
+TEST(TextFile, SplitLinesAtCrLfAndCrLf)
+{
+    struct Case {
+        std::string Text;
+        Lines Expected;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\n", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\r", {"a"}},
+        {"\n", {""}},
+        {"\r\n\r\n", {"", ""}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"a\r\rb", {"a", "", "b"}},
+        {"a\n\r", {"a", ""}},
+        {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        {"a\r\n\nb", {"a", "", "b"}},
+        {std::string("a\0b\nc", 5), {std::string("a\0b", 3), "c"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitLines(c.Text), c.Expected) << testing::PrintToString(c.Text);
+}
+
+TEST(TextFile, LoadsFixturesInEveryEncoding)
+{
+    struct Case {
+        const char* File;
+        TextEncoding Encoding;
+        Lines Expected;
+    };
+    const Lines three = {"Café", "€ 5,00 – ok", "𝄞 clef"};
+    Lines four = three;
+    four.push_back("");
+    const Case cases[] = {
+        {"utf16le-bom-crlf.txt", TextEncoding::Utf16LE, three},
+        {"utf16be-bom-mixed-line-ends.txt", TextEncoding::Utf16BE, four},
+        {"utf8-bom-lf.txt", TextEncoding::Utf8Bom, four},
+        {"utf8-cr.txt", TextEncoding::Utf8, three},
+        {"cp1252-cafe-euro-dash-crlf.txt", TextEncoding::Cp1252, {"Café", "€ 5,00 – ok"}},
+    };
+    for (const Case& c : cases) {
+        TextEncoding detected{};
+        EXPECT_EQ(LoadTextFileLines(std::string(VESKORA_TEST_DATA_DIR) + "/rtl/" + c.File, &detected), c.Expected)
+            << c.File;
+        EXPECT_EQ(detected, c.Encoding) << c.File;
+    }
+}
+
+class TempFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/veskora-rtl-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        FFolder = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(FFolder); }
+
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        DIR* dir = opendir(FFolder.c_str());
+        while (dirent* e = readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(dir);
+        return names;
+    }
+
+    std::string FFolder;
+};
+
+TEST_F(TempFolder, WriteFileAtomicWritesAndReplaces)
+{
+    const std::string path = FFolder + "/out.csv";
+    WriteFileAtomic(path, "first");
+    EXPECT_EQ(ReadFileBytes(path), "first");
+    WriteFileAtomic(path, std::string("second\0with nul", 15));
+    EXPECT_EQ(ReadFileBytes(path), std::string("second\0with nul", 15));
+    WriteFileAtomic(path, "");
+    EXPECT_EQ(ReadFileBytes(path), "");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"out.csv"});
+}
+
+TEST_F(TempFolder, WriteFileAtomicKeepsThePermissionsOfTheOldFile)
+{
+    const std::string path = FFolder + "/private.ini";
+    WriteFileAtomic(path, "a");
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    WriteFileAtomic(path, "b");
+    struct stat st{};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(TempFolder, FailureNamesTheFileAndLeavesNoTemporaryFile)
+{
+    // The target is a folder: the rename fails after the data was written.
+    const std::string folderTarget = FFolder + "/taken";
+    ASSERT_EQ(mkdir(folderTarget.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((folderTarget + "/inside").c_str(), 0755), 0);
+    try {
+        WriteFileAtomic(folderTarget, "data");
+        FAIL() << "no error";
+    } catch (const EFileError& e) {
+        EXPECT_NE(std::string(e.what()).find(folderTarget), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Entries(), std::vector<std::string>{"taken"});
+
+    const std::string missing = FFolder + "/no/such/folder/out.pdf";
+    try {
+        WriteFileAtomic(missing, "data");
+        FAIL() << "no error";
+    } catch (const EFileError& e) {
+        EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(TempFolder, AShortWriteLeavesTheOldFile)
+{
+    const std::string path = FFolder + "/report.pdf";
+    WriteFileAtomic(path, "old contents");
+    // A file size limit makes the write fail part way, as a full disk would.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    auto* previous = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool raised = false;
+    try {
+        WriteFileAtomic(path, std::string(100000, 'x'));
+    } catch (const EFileError& e) {
+        raised = true;
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, previous);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(ReadFileBytes(path), "old contents");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"report.pdf"});
+}
+
+TEST_F(TempFolder, ReadingAMissingFileNamesIt)
+{
+    const std::string path = FFolder + "/missing.qif";
+    try {
+        LoadTextFileLines(path);
+        FAIL() << "no error";
+    } catch (const EFileError& e) {
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(ReadFileBytes(FFolder), EFileError);
+}
+
+} // namespace
+} // namespace rtl

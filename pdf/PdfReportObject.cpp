@@ -1,0 +1,162 @@
+// One report object into the current page's content: coordinates, edge
+// texts, colours, links, and the choice of drawing path.
+
+#include <cmath>
+
+#include "pdf/PdfExport.h"
+#include "pdf/PdfNumbers.h"
+#include "pdf/PdfStrings.h"
+#include "platform/report/Report.h"
+
+namespace pdf {
+
+using namespace engine;
+
+namespace {
+
+bool ShowsTags(const TReportMemoView& memo, bool htmlTags)
+{
+    if (!memo.AllowHTMLTags || !htmlTags) return false;
+    for (const auto& line : memo.Memo)
+        if (line.find('<') != std::string::npos) return true;
+    return false;
+}
+
+// A whole page number from 1, or 0 when the text is not one.
+int PageNumberOf(const std::string& text)
+{
+    if (text.empty() || text.size() > 9) return 0;
+    int n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+} // namespace
+
+std::string TPDFExport::ColorToPdfRgb(TColor color)
+{
+    if (color == 0) return "0 0 0";
+    if (color == 0xFFFFFF) return "1 1 1";
+    if (color == FLastColor) return FLastColorResult;
+    const TRgb rgb = ColorToRgb(color);
+    std::string s;
+    AppendReal(s, rgb.Red / 255.0);
+    s += ' ';
+    AppendReal(s, rgb.Green / 255.0);
+    s += ' ';
+    AppendReal(s, rgb.Blue / 255.0);
+    FLastColor = color;
+    FLastColorResult = s;
+    return s;
+}
+
+void TPDFExport::AppendPoint(std::string& out, double x, double y) const
+{
+    AppendReal(out, PdfX(x));
+    out += ' ';
+    AppendReal(out, PdfY(y));
+}
+
+void TPDFExport::PrepareEdges(const TReportView& view)
+{
+    const double l = view.AbsLeft(), t = view.AbsTop();
+    FEdges.Left = FormatReal(PdfX(l));
+    FEdges.Top = FormatReal(PdfY(t));
+    FEdges.Right = FormatReal(PdfX(l + view.Width));
+    FEdges.Bottom = FormatReal(PdfY(t + view.Height));
+    FEdges.Width = FormatReal(view.Width * 0.75);
+    FEdges.Height = FormatReal(view.Height * 0.75);
+}
+
+void TPDFExport::ExportReportObject(TReportView& view)
+{
+    FPdfTop = FHeight - FMarginTop;
+    PrepareEdges(view);
+
+    if (!view.Hyperlink.Value.empty()) AddHyperlink(view.Hyperlink);
+    else if (!view.URL.empty()) AddUrlLink(view.URL);
+
+    if (auto* memo = dynamic_cast<TReportMemoView*>(&view);
+        memo && (memo->BrushStyle == TBrushStyle::bsSolid || memo->BrushStyle == TBrushStyle::bsClear) &&
+        !ShowsTags(*memo, HTMLTags)) {
+        WriteMemo(*memo);
+    } else if (auto* line = dynamic_cast<TReportLineView*>(&view)) {
+        DrawLineObject(*line);
+    } else if (auto* shape = dynamic_cast<TReportShapeView*>(&view)) {
+        DrawShape(*shape);
+    } else if (auto* box = dynamic_cast<TReportCheckBoxView*>(&view)) {
+        DrawCheckBox(*box);
+    } else if (view.Name == PageBackgroundName && !Background) {
+        // The page's colour and frame were drawn by StartPage.
+    } else if (view.Height <= 0 || view.Width <= 0) {
+    } else {
+        WritePicture(view);
+    }
+}
+
+void TPDFExport::AddHyperlink(const TReportHyperlink& link)
+{
+    switch (link.Kind) {
+    case THyperlinkKind::hkURL:
+        if (!link.Value.empty()) AddUriAnnot(link.Value);
+        break;
+    case THyperlinkKind::hkAnchor:
+        if (Report) {
+            if (const TReportXMLItem* anchor = Report->PreviewPages.FindAnchor(link.Value)) {
+                double top = 0;
+                try {
+                    top = std::stod(anchor->Prop("top"));
+                } catch (...) {
+                    top = 0;
+                }
+                AddGoToAnnot(std::atoi(anchor->Prop("page").c_str()), top);
+            }
+        }
+        break;
+    case THyperlinkKind::hkPageNumber: {
+        // A page that is not a number, or that the report does not have,
+        // gets no link rather than ending the export.
+        const int n = PageNumberOf(link.Value);
+        const int count = Report ? Report->PreviewPages.Count() : 0;
+        if (n >= 1 && n <= count) AddGoToAnnot(n - 1, 0);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TPDFExport::AddUrlLink(const std::string& url)
+{
+    if (url[0] == '#') AddHyperlink({THyperlinkKind::hkAnchor, url.substr(1)});
+    else if (url[0] == '@') AddHyperlink({THyperlinkKind::hkPageNumber, url.substr(1)});
+    else AddUriAnnot(url);
+}
+
+void TPDFExport::AddUriAnnot(const std::string& address)
+{
+    TPDFAnnot a;
+    a.Number = NewObjectNumber();
+    WriteLine(FPageAnnots, std::to_string(a.Number) + " 0 R");
+    a.Rect = FEdges.Left + " " + FEdges.Bottom + " " + FEdges.Right + " " + FEdges.Top;
+    // URIs are 7-bit: other bytes are percent-encoded, and the literal is
+    // escaped so that any parenthesis or backslash survives.
+    a.Hyperlink = "(" + EscapeLiteral(PercentEncodeUri(address)) + ")";
+    FAnnots.push_back(std::move(a));
+}
+
+void TPDFExport::AddGoToAnnot(int page, double top)
+{
+    TPDFAnnot a;
+    a.Number = NewObjectNumber();
+    WriteLine(FPageAnnots, std::to_string(a.Number) + " 0 R");
+    a.Rect = FEdges.Left + " " + FEdges.Bottom + " " + FEdges.Right + " " + FEdges.Top;
+    a.DestPage = page;
+    a.DestY = static_cast<int>(std::nearbyint(PdfY(top)));
+    FAnnots.push_back(std::move(a));
+}
+
+} // namespace pdf

@@ -1,0 +1,118 @@
+// Password protection: the standard security handler, revision 3, with a
+// 128-bit RC4 key.
+
+#include <cstring>
+
+#include "pdf/Digest.h"
+#include "pdf/PdfExport.h"
+#include "pdf/PdfNumbers.h"
+#include "pdf/PdfStrings.h"
+
+namespace pdf {
+
+namespace {
+
+constexpr std::uint8_t Padding[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
+                                      0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
+                                      0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
+
+std::string PadPassword(const std::string& password)
+{
+    std::string out = password.substr(0, 32);
+    out.append(reinterpret_cast<const char*>(Padding), 32 - out.size());
+    return out;
+}
+
+std::string Md5(const std::string& bytes)
+{
+    std::uint8_t d[16];
+    Md5OfBuffer(bytes.data(), static_cast<int>(bytes.size()), d);
+    return std::string(reinterpret_cast<const char*>(d), 16);
+}
+
+std::string Rc4(const std::string& key, std::string data)
+{
+    TRC4 rc4;
+    rc4.Start(reinterpret_cast<const std::uint8_t*>(key.data()), static_cast<int>(key.size()));
+    auto* p = reinterpret_cast<std::uint8_t*>(data.data());
+    rc4.Crypt(p, p, static_cast<int>(data.size()));
+    return data;
+}
+
+std::string XorKey(const std::string& key, int i)
+{
+    std::string k = key;
+    for (char& c : k) c = static_cast<char>(static_cast<std::uint8_t>(c) ^ i);
+    return k;
+}
+
+std::string FileIdBytes(const std::string& hex)
+{
+    std::string out;
+    auto nibble = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(nibble(hex[i]) * 16 + nibble(hex[i + 1]));
+    return out;
+}
+
+} // namespace
+
+void TPDFExport::PrepareEncryption()
+{
+    if (OwnerPassword.empty()) OwnerPassword = UserPassword;
+    std::string h = Md5(PadPassword(OwnerPassword));
+    for (int i = 0; i < 50; ++i) h = Md5(h);
+    std::string x = Rc4(h, PadPassword(UserPassword));
+    for (int i = 1; i <= 19; ++i) x = Rc4(XorKey(h, i), x);
+    FOPass = x;
+
+    const std::string id = FileIdBytes(FFileID);
+    std::string input = PadPassword(UserPassword) + FOPass;
+    for (int k = 0; k < 4; ++k) input += static_cast<char>(static_cast<std::uint32_t>(FEncBits) >> (8 * k));
+    input += id;
+    h = Md5(input);
+    for (int i = 0; i < 50; ++i) h = Md5(h);
+    std::memcpy(FEncKey.data(), h.data(), 16);
+
+    std::string u = Md5(std::string(reinterpret_cast<const char*>(Padding), 32) + id);
+    u = Rc4(h, u);
+    for (int i = 1; i <= 19; ++i) u = Rc4(XorKey(h, i), u);
+    FUPass = u + std::string(16, '\0');
+}
+
+std::string TPDFExport::EncryptBytes(std::string_view bytes, int number) const
+{
+    std::string key(reinterpret_cast<const char*>(FEncKey.data()), 16);
+    key += static_cast<char>(number & 0xFF);
+    key += static_cast<char>((number >> 8) & 0xFF);
+    key += static_cast<char>((number >> 16) & 0xFF);
+    key += '\0';
+    key += '\0';
+    return Rc4(Md5(key), std::string(bytes));
+}
+
+std::string TPDFExport::EncryptLiteralString(std::string_view bytes, int number) const
+{
+    return EscapeLiteral(FProtection ? EncryptBytes(bytes, number) : std::string(bytes));
+}
+
+int TPDFExport::WriteEncryptionDict()
+{
+    const int e = NewObjectNumber();
+    WriteObjectHeader(e);
+    WriteLine("<<");
+    WriteLine("/Filter /Standard");
+    WriteLine("/V 2");
+    WriteLine("/R 3");
+    WriteLine("/Length 128");
+    std::string p = "/P ";
+    AppendInt(p, FEncBits);
+    WriteLine(p);
+    WriteRawLine("/O (" + EscapeLiteral(FOPass) + ")");
+    WriteRawLine("/U (" + EscapeLiteral(FUPass) + ")");
+    WriteLine(">>");
+    WriteLine("endobj");
+    return e;
+}
+
+} // namespace pdf

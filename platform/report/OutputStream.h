@@ -1,0 +1,58 @@
+#pragma once
+// Byte sinks that export filters write into. Write raises on failure
+// (rtl::EFileError for files), so a full disk or a broken sink ends the
+// export instead of leaving a short file behind that looks complete.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class TOutputStream {
+public:
+    virtual ~TOutputStream() = default;
+    virtual void Write(const char* data, std::size_t size) = 0;
+    void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
+};
+
+class TMemoryOutputStream : public TOutputStream {
+public:
+    void Write(const char* data, std::size_t size) override { FBytes.append(data, size); }
+    using TOutputStream::Write;
+    const std::string& Bytes() const { return FBytes; }
+    std::string& Bytes() { return FBytes; }
+
+private:
+    std::string FBytes;
+};
+
+// A file written as a whole or not at all: the bytes go to a temporary file
+// in the target's folder, and Commit renames it over the target once
+// everything is on disk. Destroying an uncommitted stream removes the
+// temporary file, so a failed export leaves any older file untouched.
+// A target that exists but is not a regular file (a device such as
+// /dev/null) is written directly, since it cannot be replaced by a rename.
+class TAtomicFileStream : public TOutputStream {
+public:
+    explicit TAtomicFileStream(const std::string& path); // raises EFileError
+    ~TAtomicFileStream() override;
+    TAtomicFileStream(const TAtomicFileStream&) = delete;
+    TAtomicFileStream& operator=(const TAtomicFileStream&) = delete;
+
+    void Write(const char* data, std::size_t size) override;
+    using TOutputStream::Write;
+    void Commit(); // raises EFileError; the stream is closed afterwards
+    void Abort();  // drops what was written
+
+    const std::string& Path() const { return FPath; }
+
+private:
+    std::string FPath, FTempPath;
+    int FFd = -1;
+    bool FDirect = false;
+    void Close();
+};
+
+} // namespace engine

@@ -1,0 +1,115 @@
+#include "platform/report/Report.h"
+
+#include <exception>
+#include <vector>
+
+#include "platform/report/PageRange.h"
+#include "platform/rtl/Strings.h"
+
+namespace engine {
+
+namespace {
+
+bool IsBlank(const std::string& s)
+{
+    return s.find_first_not_of(" \t") == std::string::npos;
+}
+
+// The page's own colour, frame and background picture as a view over the
+// area inside the margins.
+std::unique_ptr<TReportPictureView> MakePageBackground(const TReportPage& page)
+{
+    auto bg = std::make_unique<TReportPictureView>();
+    bg->Name = PageBackgroundName;
+    bg->Left = page.LeftMargin * PixelsPerMm;
+    bg->Top = page.TopMargin * PixelsPerMm;
+    bg->Width = page.Width - (page.LeftMargin + page.RightMargin) * PixelsPerMm;
+    bg->Height = page.Height - (page.TopMargin + page.BottomMargin) * PixelsPerMm;
+    bg->Color = page.Color;
+    bg->Frame = page.Frame;
+    bg->Picture = page.BackgroundPicture;
+    return bg;
+}
+
+void ExportTree(TReportExportFilter& filter, TReportComponent& obj)
+{
+    auto* view = dynamic_cast<TReportView*>(&obj);
+    if (!view || (view->Visibility & vsExport))
+        filter.ExportObject(obj);
+    for (const auto& child : obj.Objects()) ExportTree(filter, *child);
+}
+
+std::string Message(const std::exception_ptr& e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        return ex.what();
+    } catch (...) {
+        return "Unknown error";
+    }
+}
+
+} // namespace
+
+void TReport::RecordError(const std::string& message)
+{
+    if (!LastError.empty()) return;
+    LastError = message.empty() ? std::string("Unknown error") : message;
+    if (OnError) OnError(LastError);
+}
+
+bool TReport::Export(TReportExportFilter& filter)
+{
+    LastError.clear();
+    if (filter.ShowDialog && filter.ShowModal() != TModalResult::mrOk) return false;
+    if (filter.CurPage) filter.PageNumbers = std::to_string(PreviewPageIndex + 1);
+    filter.Report = this;
+    filter.ExportFailed = false;
+
+    try {
+        if (!filter.Start()) return false;
+    } catch (...) {
+        RecordError(Message(std::current_exception()));
+        return false;
+    }
+
+    std::vector<int> indexes;
+    if (IsBlank(filter.PageNumbers)) {
+        for (int i = 0; i < PreviewPages.Count(); ++i) indexes.push_back(i);
+    } else {
+        for (int n : ParsePageNumbers(filter.PageNumbers, PreviewPages.Count())) indexes.push_back(n - 1);
+    }
+
+    bool failed = false;
+    try {
+        for (int index : indexes) {
+            TReportPage& page = PreviewPages.Page(index);
+            filter.StartPage(page, index);
+            try {
+                auto bg = MakePageBackground(page);
+                ExportTree(filter, *bg);
+                for (const auto& obj : page.Objects().Objects()) ExportTree(filter, *obj);
+            } catch (...) {
+                RecordError(Message(std::current_exception()));
+                failed = true;
+            }
+            filter.FinishPage(page, index);
+            if (failed) break;
+        }
+    } catch (...) {
+        RecordError(Message(std::current_exception()));
+        failed = true;
+    }
+
+    filter.ExportFailed = failed;
+    try {
+        filter.Finish();
+    } catch (...) {
+        RecordError(Message(std::current_exception()));
+        failed = true;
+    }
+    return !failed;
+}
+
+} // namespace engine

@@ -1,0 +1,37 @@
+#pragma once
+// The report as the export filters see it: prepared pages, their outline,
+// and Export, which drives a filter through the protocol.
+
+#include <functional>
+#include <string>
+
+#include "platform/report/ExportFilter.h"
+#include "platform/report/PreviewPages.h"
+#include "platform/report/ReportOutline.h"
+
+namespace engine {
+
+// The name of the object that carries a page's colour, frame and background
+// picture; handed to the filter first on every page.
+inline constexpr const char* PageBackgroundName = "_pagebackground";
+
+class TReport {
+public:
+    TReportPreviewPages PreviewPages;
+    TReportOutline Outline;
+    std::string FileName;      // the report's own file name, if any
+    int PreviewPageIndex = 0;  // the page a preview shows (for CurPage)
+
+    // Runs the export. Returns false when the filter's dialog was cancelled,
+    // Start refused, or anything failed; the first error's message is then
+    // in LastError and handed to OnError.
+    bool Export(TReportExportFilter& filter);
+
+    std::string LastError;
+    std::function<void(const std::string&)> OnError;
+
+private:
+    void RecordError(const std::string& message);
+};
+
+} // namespace engine

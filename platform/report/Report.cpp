@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/report/PageRange.h"
+#include "platform/report/ResourceTexts.h"
 #include "platform/rtl/Strings.h"
 
 namespace engine {
@@ -67,18 +68,24 @@ bool TReport::Export(TReportExportFilter& filter)
     filter.Report = this;
     filter.ExportFailed = false;
 
-    try {
-        if (!filter.Start()) return false;
-    } catch (...) {
-        RecordError(Message(std::current_exception()));
-        return false;
-    }
-
     std::vector<int> indexes;
     if (IsBlank(filter.PageNumbers)) {
         for (int i = 0; i < PreviewPages.Count(); ++i) indexes.push_back(i);
     } else {
         for (int n : ParsePageNumbers(filter.PageNumbers, PreviewPages.Count())) indexes.push_back(n - 1);
+        // A range that names no existing page would give a document
+        // without pages, which readers refuse to open.
+        if (indexes.empty()) {
+            RecordError(rtl::StringReplace(ResourceText("NoPageInRange"), "%s", filter.PageNumbers));
+            return false;
+        }
+    }
+
+    try {
+        if (!filter.Start()) return false;
+    } catch (...) {
+        RecordError(Message(std::current_exception()));
+        return false;
     }
 
     bool failed = false;

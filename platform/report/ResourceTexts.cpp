@@ -28,6 +28,7 @@ constexpr TNamed NamedTexts[] = {
     {"Print", "Print"},
     {"Export", "Export"},
     {"PageOf", "Page %d of %d"},
+    {"NoPageInRange", "The page range \"%s\" selects no page of the report"},
 };
 
 } // namespace

@@ -1,0 +1,112 @@
+#pragma once
+// Shared pieces of the PDF tests: temporary folders, running the
+// independent tools (qpdf, pdfinfo), and hand-built prepared pages.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "pdf/PdfExport.h"
+#include "platform/report/Report.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+
+namespace pdftest {
+
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "veskora-pdf-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+        FPath = tmpl;
+    }
+    ~TempDir()
+    {
+        if (std::getenv("VESKORA_KEEP_TEST_FILES")) return; // for looking at the files by hand
+        std::error_code ec;
+        std::filesystem::permissions(FPath, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(FPath, ec);
+    }
+    std::string operator/(const std::string& name) const { return (FPath / name).string(); }
+    const std::filesystem::path& Path() const { return FPath; }
+    // The names in the folder, sorted.
+    std::string Listing() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(FPath)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        std::string s;
+        for (const auto& n : names) s += n + "\n";
+        return s;
+    }
+
+private:
+    std::filesystem::path FPath;
+};
+
+struct RunResult {
+    int Status = -1;
+    std::string Output;
+};
+
+inline RunResult RunTool(const std::string& command)
+{
+    RunResult r;
+    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.Output.append(buf, n);
+    const int st = ::pclose(p);
+    r.Status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+inline std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+// The file with every stream decompressed, as qpdf's QDF form writes it.
+inline std::string QdfText(const std::string& pdfPath, const std::string& extraArgs = "")
+{
+    const std::string out = pdfPath + ".qdf";
+    RunTool("qpdf " + extraArgs + " --qdf --object-streams=disable " + Quote(pdfPath) + " " + Quote(out));
+    return ReadFile(out);
+}
+
+// A fixed time and document id, so the bytes of a file are repeatable.
+struct FixedDocument {
+    rtl::FixedClock Clock{rtl::EncodeDate(2026, 3, 14) + rtl::EncodeTime(15, 9, 26, 0)};
+    FixedDocument() { rtl::SetClock(&Clock); }
+    ~FixedDocument() { rtl::SetClock(nullptr); }
+    static void Apply(pdf::TPDFExport& filter)
+    {
+        filter.ShowDialog = false;
+        filter.DocumentIdSource = [] { return std::string("{00000000-1111-2222-3333-444444444444}"); };
+    }
+};
+
+inline int Count(const std::string& haystack, const std::string& needle)
+{
+    int n = 0;
+    for (std::size_t p = haystack.find(needle); p != std::string::npos; p = haystack.find(needle, p + 1)) ++n;
+    return n;
+}
+
+} // namespace pdftest

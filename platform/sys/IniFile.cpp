@@ -1,0 +1,242 @@
+#include "platform/sys/IniFile.h"
+
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/TextFile.h"
+
+namespace sys {
+
+namespace {
+
+std::string_view TrimView(std::string_view s)
+{
+    std::size_t b = 0;
+    std::size_t e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= 0x20)
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20)
+        --e;
+    return s.substr(b, e - b);
+}
+
+bool HasLineBreak(std::string_view s)
+{
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+} // namespace
+
+TIniDocument TIniDocument::Parse(std::string_view text)
+{
+    TIniDocument doc;
+    doc.FSections.push_back(Section{});
+    for (const std::string& line : rtl::SplitLines(text)) {
+        std::string_view t = TrimView(line);
+        if (!t.empty() && t.front() == '[') {
+            std::string_view name = t.substr(1);
+            std::size_t close = name.find(']');
+            if (close != std::string_view::npos)
+                name = name.substr(0, close);
+            Section s;
+            s.Named = true;
+            s.Name = std::string(TrimView(name));
+            s.RawHeader = line;
+            doc.FSections.push_back(std::move(s));
+            continue;
+        }
+        Line l;
+        std::size_t eq = t.find('=');
+        if (eq != std::string_view::npos && !TrimView(t.substr(0, eq)).empty()) {
+            l.IsEntry = true;
+            l.Key = std::string(TrimView(t.substr(0, eq)));
+            l.Value = DecodeValue(t.substr(eq + 1));
+        } else {
+            l.Raw = line;
+        }
+        doc.FSections.back().Lines.push_back(std::move(l));
+    }
+    return doc;
+}
+
+std::string TIniDocument::Serialize() const
+{
+    std::string out;
+    for (const Section& s : FSections) {
+        if (s.Named) {
+            out += s.RawHeader.empty() ? "[" + s.Name + "]" : s.RawHeader;
+            out += '\n';
+        }
+        for (const Line& l : s.Lines) {
+            if (l.IsEntry) {
+                out += l.Key;
+                out += '=';
+                out += EncodeValue(l.Value);
+            } else {
+                out += l.Raw;
+            }
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+TIniDocument::Section* TIniDocument::FindSection(std::string_view name)
+{
+    for (Section& s : FSections)
+        if (s.Named && rtl::SameText(s.Name, name))
+            return &s;
+    return nullptr;
+}
+
+const TIniDocument::Section* TIniDocument::FindSection(std::string_view name) const
+{
+    return const_cast<TIniDocument*>(this)->FindSection(name);
+}
+
+std::optional<std::string> TIniDocument::Read(std::string_view section, std::string_view key) const
+{
+    const Section* s = FindSection(section);
+    if (!s)
+        return std::nullopt;
+    std::string_view k = TrimView(key);
+    for (const Line& l : s->Lines)
+        if (l.IsEntry && rtl::SameText(l.Key, k))
+            return l.Value;
+    return std::nullopt;
+}
+
+bool TIniDocument::HasSection(std::string_view section) const
+{
+    return FindSection(section) != nullptr;
+}
+
+std::vector<std::string> TIniDocument::Keys(std::string_view section) const
+{
+    std::vector<std::string> keys;
+    if (const Section* s = FindSection(section))
+        for (const Line& l : s->Lines)
+            if (l.IsEntry)
+                keys.push_back(l.Key);
+    return keys;
+}
+
+std::vector<std::string> TIniDocument::Sections() const
+{
+    std::vector<std::string> names;
+    for (const Section& s : FSections)
+        if (s.Named)
+            names.push_back(s.Name);
+    return names;
+}
+
+bool TIniDocument::IsValidKey(std::string_view key)
+{
+    std::string_view k = TrimView(key);
+    return !k.empty() && k.size() == key.size() && k.find('=') == std::string_view::npos &&
+           !HasLineBreak(k) && k.front() != '[' && k.front() != ';';
+}
+
+bool TIniDocument::IsValidSectionName(std::string_view section)
+{
+    std::string_view s = TrimView(section);
+    return s.size() == section.size() && s.find(']') == std::string_view::npos && !HasLineBreak(s);
+}
+
+bool TIniDocument::Write(std::string_view section, std::string_view key, std::string_view value)
+{
+    if (!IsValidKey(key) || !IsValidSectionName(section))
+        return false;
+    Section* s = FindSection(section);
+    if (!s) {
+        Section n;
+        n.Named = true;
+        n.Name = std::string(section);
+        FSections.push_back(std::move(n));
+        s = &FSections.back();
+    }
+    for (Line& l : s->Lines) {
+        if (l.IsEntry && rtl::SameText(l.Key, key)) {
+            l.Value = std::string(value);
+            return true;
+        }
+    }
+    Line l;
+    l.IsEntry = true;
+    l.Key = std::string(key);
+    l.Value = std::string(value);
+    // New keys go after the last entry, so blank or comment lines that end a
+    // section keep separating it from the next one.
+    auto pos = s->Lines.end();
+    while (pos != s->Lines.begin() && !(pos - 1)->IsEntry && TrimView((pos - 1)->Raw).empty())
+        --pos;
+    s->Lines.insert(pos, std::move(l));
+    return true;
+}
+
+void TIniDocument::DeleteKey(std::string_view section, std::string_view key)
+{
+    Section* s = FindSection(section);
+    if (!s)
+        return;
+    std::string_view k = TrimView(key);
+    std::erase_if(s->Lines, [&](const Line& l) { return l.IsEntry && rtl::SameText(l.Key, k); });
+}
+
+void TIniDocument::EraseSection(std::string_view section)
+{
+    std::erase_if(FSections, [&](const Section& s) { return s.Named && rtl::SameText(s.Name, section); });
+}
+
+std::string TIniDocument::EncodeValue(std::string_view value)
+{
+    bool plain = value.empty() ||
+                 (!HasLineBreak(value) && TrimView(value).size() == value.size() && value.front() != '"');
+    if (plain)
+        return std::string(value);
+    std::string out = "\"";
+    for (char c : value) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: out += c;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string TIniDocument::DecodeValue(std::string_view raw)
+{
+    std::string_view t = TrimView(raw);
+    if (t.size() < 2 || t.front() != '"' || t.back() != '"')
+        return std::string(t);
+    std::string out;
+    std::string_view inner = t.substr(1, t.size() - 2);
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        char c = inner[i];
+        if (c == '"')
+            return std::string(t); // not one of our quoted values: as written
+        if (c != '\\' || i + 1 == inner.size()) {
+            out += c;
+            continue;
+        }
+        char n = inner[++i];
+        switch (n) {
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case '\\': out += '\\'; break;
+        case '"': out += '"'; break;
+        default:
+            // Not one of ours: keep the backslash, as a hand-written path
+            // such as "C:\temp" means it.
+            out += '\\';
+            out += n;
+        }
+    }
+    return out;
+}
+
+} // namespace sys

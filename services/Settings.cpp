@@ -1,0 +1,322 @@
+#include "services/Settings.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "platform/rtl/Format.h"
+#include "platform/rtl/TextFile.h"
+#include "platform/sys/FileLock.h"
+#include "platform/sys/Folders.h"
+#include "platform/sys/IniFile.h"
+
+namespace services {
+
+namespace {
+
+constexpr std::string_view kMain = "main";
+
+std::string ListSection(std::string_view key)
+{
+    return "main_" + std::string(key);
+}
+
+// The file's document; nothing when it exists but cannot be read, so a
+// write never replaces a file it could not read.
+std::optional<sys::TIniDocument> LoadDocument(const std::string& file)
+{
+    if (!sys::FileExists(file)) {
+        if (sys::DirectoryExists(file))
+            return std::nullopt;
+        return sys::TIniDocument::Parse("");
+    }
+    try {
+        return sys::TIniDocument::Parse(rtl::DecodeText(rtl::ReadFileBytes(file)));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string DateText(rtl::TDateTime value)
+{
+    int y = 0, m = 0, d = 0, h = 0, n = 0, s = 0, ms = 0;
+    rtl::DecodeDate(value, y, m, d);
+    rtl::DecodeTime(value, h, n, s, ms);
+    char buf[32];
+    if (h == 0 && n == 0 && s == 0)
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+    else
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, h, n, s);
+    return buf;
+}
+
+bool ParseDigits(std::string_view s, std::size_t pos, std::size_t len, int& out)
+{
+    if (pos + len > s.size())
+        return false;
+    out = 0;
+    for (std::size_t i = pos; i < pos + len; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+        out = out * 10 + (s[i] - '0');
+    }
+    return true;
+}
+
+bool ParseDateText(std::string_view s, rtl::TDateTime& out)
+{
+    int y = 0, m = 0, d = 0, h = 0, n = 0, sec = 0;
+    if (!(s.size() == 10 || s.size() == 19) || s[4] != '-' || s[7] != '-' || !ParseDigits(s, 0, 4, y) ||
+        !ParseDigits(s, 5, 2, m) || !ParseDigits(s, 8, 2, d))
+        return false;
+    if (s.size() == 19 && (s[10] != ' ' || s[13] != ':' || s[16] != ':' || !ParseDigits(s, 11, 2, h) ||
+                           !ParseDigits(s, 14, 2, n) || !ParseDigits(s, 17, 2, sec)))
+        return false;
+    rtl::TDateTime date = 0, time = 0;
+    if (!rtl::TryEncodeDate(y, m, d, date) || !rtl::TryEncodeTime(h, n, sec, 0, time))
+        return false;
+    out = date >= 0 ? date + time : date - time;
+    return true;
+}
+
+} // namespace
+
+void TStorage::AssignFile(const std::string& fileName)
+{
+    FIniFileName = fileName;
+}
+
+std::optional<std::string> TStorage::ReadRaw(std::string_view section, std::string_view key) const
+{
+    if (FIniFileName.empty())
+        return std::nullopt;
+    std::optional<sys::TIniDocument> doc = LoadDocument(FIniFileName);
+    if (!doc)
+        return std::nullopt;
+    return doc->Read(section, key);
+}
+
+bool TStorage::Modify(const std::function<bool(sys::TIniDocument&)>& change)
+{
+    if (FIniFileName.empty())
+        return false;
+    sys::TFileLock lock(FIniFileName);
+    if (!lock.Locked())
+        return false;
+    std::optional<sys::TIniDocument> doc = LoadDocument(FIniFileName);
+    if (!doc || !change(*doc))
+        return false;
+    try {
+        rtl::WriteFileAtomic(FIniFileName, doc->Serialize());
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+bool TStorage::WriteString(std::string_view key, std::string_view value)
+{
+    return Modify([&](sys::TIniDocument& d) { return d.Write(kMain, key, value); });
+}
+
+std::string TStorage::ReadString(std::string_view key, std::string_view def) const
+{
+    std::optional<std::string> v = ReadRaw(kMain, key);
+    return v ? *v : std::string(def);
+}
+
+bool TStorage::WriteInteger(std::string_view key, long long value)
+{
+    return WriteString(key, std::to_string(value));
+}
+
+long long TStorage::ReadInteger(std::string_view key, long long def) const
+{
+    std::optional<std::string> v = ReadRaw(kMain, key);
+    long long n = 0;
+    if (v && rtl::TryStrToInt(*v, n))
+        return n;
+    return def;
+}
+
+bool TStorage::WriteDate(std::string_view key, rtl::TDateTime value)
+{
+    std::string text;
+    try {
+        text = DateText(value);
+    } catch (const std::exception&) {
+        return false; // outside the calendar: nothing sensible to store
+    }
+    return WriteString(key, text);
+}
+
+rtl::TDateTime TStorage::ReadDate(std::string_view key, rtl::TDateTime def) const
+{
+    std::optional<std::string> v = ReadRaw(kMain, key);
+    rtl::TDateTime d = 0;
+    if (v && ParseDateText(*v, d))
+        return d;
+    return def;
+}
+
+bool TStorage::WriteBoolean(std::string_view key, bool value)
+{
+    return WriteString(key, value ? "1" : "0");
+}
+
+bool TStorage::ReadBoolean(std::string_view key, bool def) const
+{
+    std::optional<std::string> v = ReadRaw(kMain, key);
+    long long n = 0;
+    if (v && rtl::TryStrToInt(*v, n))
+        return n != 0;
+    return def;
+}
+
+bool TStorage::WriteFloat(std::string_view key, double value)
+{
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    if (ec != std::errc())
+        return false;
+    return WriteString(key, std::string_view(buf, static_cast<std::size_t>(end - buf)));
+}
+
+double TStorage::ReadFloat(std::string_view key, double def) const
+{
+    std::optional<std::string> v = ReadRaw(kMain, key);
+    if (!v || v->empty())
+        return def;
+    double d = 0;
+    const char* b = v->data();
+    const char* e = v->data() + v->size();
+    if (*b == '+')
+        ++b;
+    auto [end, ec] = std::from_chars(b, e, d);
+    if (ec != std::errc() || end != e)
+        return def;
+    return d;
+}
+
+bool TStorage::WriteStringList(std::string_view key, const std::vector<std::string>& value)
+{
+    if (static_cast<long long>(value.size()) > kMaxListItems)
+        return false;
+    std::string section = ListSection(key);
+    if (!sys::TIniDocument::IsValidSectionName(section))
+        return false;
+    return Modify([&](sys::TIniDocument& d) {
+        if (value.empty()) {
+            d.DeleteKey(kMain, key);
+        } else if (!d.Write(kMain, key, std::to_string(value.size()))) {
+            return false;
+        }
+        d.EraseSection(section);
+        for (std::size_t i = 0; i < value.size(); ++i)
+            d.Write(section, std::to_string(i), value[i]);
+        return true;
+    });
+}
+
+void TStorage::ReadStringList(std::string_view key, std::vector<std::string>& value) const
+{
+    if (FIniFileName.empty())
+        return;
+    value.clear();
+    std::optional<sys::TIniDocument> doc = LoadDocument(FIniFileName);
+    if (!doc)
+        return;
+    long long n = 0;
+    std::optional<std::string> count = doc->Read(kMain, key);
+    if (!count || !rtl::TryStrToInt(*count, n) || n < 1)
+        return;
+    if (n > kMaxListItems)
+        n = kMaxListItems;
+    std::string section = ListSection(key);
+    value.reserve(static_cast<std::size_t>(n));
+    for (long long i = 0; i < n; ++i) {
+        std::optional<std::string> item = doc->Read(section, std::to_string(i));
+        value.push_back(item ? *item : std::string());
+    }
+}
+
+bool TStorage::DeleteValue(std::string_view key)
+{
+    return Modify([&](sys::TIniDocument& d) {
+        d.DeleteKey(kMain, key);
+        return true;
+    });
+}
+
+bool TStorage::ValueStored(std::string_view key) const
+{
+    return ReadRaw(kMain, key).has_value();
+}
+
+std::string TStorage::StorageFolder() const
+{
+    return sys::ExtractFilePath(FIniFileName);
+}
+
+namespace {
+
+std::unique_ptr<TStorage>& AppStore()
+{
+    static std::unique_ptr<TStorage> s;
+    return s;
+}
+
+std::unique_ptr<TStorage>& CompanyStore()
+{
+    static std::unique_ptr<TStorage> s;
+    return s;
+}
+
+// base + name when that file exists, else the file in base's "Quillmarsh"
+// subfolder, which is created.
+std::string PlaceFile(const std::string& base, const std::string& name)
+{
+    if (sys::FileExists(base + name))
+        return base + name;
+    std::string sub = base + "Quillmarsh/";
+    sys::ForceDirectories(sub); // a failure shows as failed writes later
+    return sub + name;
+}
+
+} // namespace
+
+void InitStorages(const std::string& appName)
+{
+    std::string config = sys::GetConfigFolder();
+    if (config.empty()) {
+        GetAppStorage().AssignFile({});
+        GetCompanyStorage().AssignFile({});
+        return;
+    }
+    std::string base = sys::IncludeTrailingPathDelimiter(config);
+    GetAppStorage().AssignFile(PlaceFile(base, appName + ".ini"));
+    GetCompanyStorage().AssignFile(PlaceFile(base, "quillmarsh.ini"));
+}
+
+TStorage& GetAppStorage()
+{
+    if (!AppStore())
+        AppStore() = std::make_unique<TStorage>();
+    return *AppStore();
+}
+
+TStorage& GetCompanyStorage()
+{
+    if (!CompanyStore())
+        CompanyStore() = std::make_unique<TStorage>();
+    return *CompanyStore();
+}
+
+void ResetStorages()
+{
+    AppStore().reset();
+    CompanyStore().reset();
+}
+
+} // namespace services

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "platform/sys/IniFile.h"
+
+using sys::TIniDocument;
+
+namespace {
+
+struct ReadCase {
+    const char* Name;
+    const char* Text;
+    const char* Section;
+    const char* Key;
+    const char* Expected; // nullptr: absent
+};
+
+const ReadCase kReadCases[] = {
+    {"plain", "[main]\nkey=value\n", "main", "key", "value"},
+    {"case of section and key ignored", "[MAIN]\nKey=v\n", "main", "KEY", "v"},
+    {"blanks around key and value", "[main]\n  key  =  v w  \n", "main", "key", "v w"},
+    {"value keeps further equals", "[main]\nk=a=b=c\n", "main", "k", "a=b=c"},
+    {"CR LF and CR line ends", "[main]\r\na=1\rb=2\r\n", "main", "b", "2"},
+    {"first of two keys counts", "[main]\nk=1\nk=2\n", "main", "k", "1"},
+    {"first of two sections counts", "[main]\nk=1\n[main]\nk=2\n", "main", "k", "1"},
+    {"indented section line", "  [main]  \nk=1\n", "main", "k", "1"},
+    {"section without closing bracket", "[main\nk=1\n", "main", "k", "1"},
+    {"blanks inside brackets trimmed", "[ main ]\nk=1\n", "main", "k", "1"},
+    {"key before any section is not in main", "k=1\n[main]\n", "main", "k", nullptr},
+    {"comment line is not an entry", "[main]\n;k=1\n", "main", "k", nullptr},
+    {"missing key", "[main]\na=1\n", "main", "b", nullptr},
+    {"missing section", "[other]\nk=1\n", "main", "k", nullptr},
+    {"empty value", "[main]\nk=\n", "main", "k", ""},
+    {"quoted value unescaped", "[main]\nk=\"a\\nb\\\"c\\\\\"\n", "main", "k", "a\nb\"c\\"},
+    {"quoted value keeps blanks", "[main]\nk=\"  x  \"\n", "main", "k", "  x  "},
+    {"quotes with bare quote inside kept", "[c]\n@=\"/usr/bin/b\" \"%1\"\n", "c", "@", "\"/usr/bin/b\" \"%1\""},
+    {"unknown escape keeps backslash", "[main]\nk=\"C:\\data\"\n", "main", "k", "C:\\data"},
+    {"lone quote is plain", "[main]\nk=\"\n", "main", "k", "\""},
+    {"key holding a bracket later", "[main]\na[1]=x\n", "main", "a[1]", "x"},
+};
+
+class IniRead : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(IniRead, FindsTheValue)
+{
+    const ReadCase& c = GetParam();
+    TIniDocument doc = TIniDocument::Parse(c.Text);
+    std::optional<std::string> v = doc.Read(c.Section, c.Key);
+    if (c.Expected == nullptr) {
+        EXPECT_FALSE(v.has_value()) << *v;
+    } else {
+        ASSERT_TRUE(v.has_value());
+        EXPECT_EQ(*v, c.Expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniRead, testing::ValuesIn(kReadCases),
+                         [](const auto& info) {
+                             std::string n = info.param.Name;
+                             for (char& ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return n;
+                         });
+
+TEST(IniValues, EveryValueSurvivesWriteAndRead)
+{
+    const std::string values[] = {
+        "", "plain", " leading", "trailing ", "two\nlines", "cr\rlf\r\n", "\"quoted\"", "\"",
+        "back\\slash", "tab\tinside", "ends with backslash\\", "=", "[not a section]", "\x01", "ünïcödé",
+        "a\"b", "\\n literal",
+    };
+    TIniDocument doc;
+    for (std::size_t i = 0; i < std::size(values); ++i)
+        ASSERT_TRUE(doc.Write("main", "k" + std::to_string(i), values[i]));
+    TIniDocument back = TIniDocument::Parse(doc.Serialize());
+    for (std::size_t i = 0; i < std::size(values); ++i)
+        EXPECT_EQ(back.Read("main", "k" + std::to_string(i)), values[i]) << i;
+    // Nothing a value holds can start a section or a line of its own.
+    EXPECT_EQ(back.Sections(), std::vector<std::string>{"main"});
+    EXPECT_EQ(back.Keys("main").size(), std::size(values));
+}
+
+TEST(IniValues, PlainValuesAreWrittenAsTheyAre)
+{
+    EXPECT_EQ(TIniDocument::EncodeValue("C:\\x y"), "C:\\x y");
+    EXPECT_EQ(TIniDocument::EncodeValue("0.00;(0.00)"), "0.00;(0.00)");
+    EXPECT_EQ(TIniDocument::EncodeValue("a\nb"), "\"a\\nb\"");
+}
+
+TEST(IniEdit, KeepsForeignLinesAndOrder)
+{
+    const char* text = "; written by hand\n[main]\nb=2\n; note\na=1\n\n[other]\nx=y\n";
+    TIniDocument doc = TIniDocument::Parse(text);
+    ASSERT_TRUE(doc.Write("main", "a", "10"));
+    ASSERT_TRUE(doc.Write("main", "c", "3"));
+    EXPECT_EQ(doc.Serialize(), "; written by hand\n[main]\nb=2\n; note\na=10\nc=3\n\n[other]\nx=y\n");
+}
+
+TEST(IniEdit, DeleteAndEraseRemoveEveryCopy)
+{
+    TIniDocument doc = TIniDocument::Parse("[main]\nk=1\nk=2\nj=3\n[list]\n0=a\n[LIST]\n1=b\n");
+    doc.DeleteKey("main", "K");
+    doc.EraseSection("list");
+    EXPECT_EQ(doc.Serialize(), "[main]\nj=3\n");
+}
+
+TEST(IniEdit, RefusesNamesThatWouldBreakTheFile)
+{
+    const char* badKeys[] = {"", "a=b", "two\nlines", "[sec", ";c", " padded"};
+    for (const char* k : badKeys) {
+        TIniDocument doc;
+        EXPECT_FALSE(doc.Write("main", k, "v")) << k;
+        EXPECT_EQ(doc.Serialize(), "") << k;
+    }
+    TIniDocument doc;
+    EXPECT_FALSE(doc.Write("a]b", "k", "v"));
+    EXPECT_FALSE(doc.Write("a\nb", "k", "v"));
+}
+
+TEST(IniParse, OddInputNeverLosesLines)
+{
+    const char* text = "=no key\n[\n]\n[]x\nplain line\n";
+    TIniDocument doc = TIniDocument::Parse(text);
+    std::string again = TIniDocument::Parse(doc.Serialize()).Serialize();
+    EXPECT_EQ(doc.Serialize(), again);
+    EXPECT_NE(doc.Serialize().find("plain line"), std::string::npos);
+    EXPECT_NE(doc.Serialize().find("=no key"), std::string::npos);
+}
+
+} // namespace

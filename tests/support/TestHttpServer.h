@@ -24,6 +24,29 @@ struct TScriptedReply {
         Silent,  // reads the request and never answers
         Close,   // reads the request and closes the connection without a word
     };
+    TScriptedReply() = default;
+    TScriptedReply(int status, std::string body, std::vector<std::string> headers = {})
+        : Status(status), Body(std::move(body)), Headers(std::move(headers))
+    {
+    }
+    static TScriptedReply Trickle(std::string body, std::size_t bytes, std::chrono::milliseconds delay)
+    {
+        TScriptedReply r(200, std::move(body));
+        r.Mode = TMode::Trickle;
+        r.TrickleBytes = bytes;
+        r.TrickleDelay = delay;
+        return r;
+    }
+    static TScriptedReply Stall(std::string body, std::size_t afterBytes)
+    {
+        TScriptedReply r(200, std::move(body));
+        r.Mode = TMode::Stall;
+        r.StallAfterBytes = afterBytes;
+        return r;
+    }
+    static TScriptedReply Silent() { return WithMode(TMode::Silent); }
+    static TScriptedReply Close() { return WithMode(TMode::Close); }
+
     int Status = 200;
     std::string Body;
     std::vector<std::string> Headers; // extra "Name: value" lines
@@ -31,6 +54,14 @@ struct TScriptedReply {
     std::size_t TrickleBytes = 1;
     std::chrono::milliseconds TrickleDelay{5};
     std::size_t StallAfterBytes = 0;
+
+private:
+    static TScriptedReply WithMode(TMode m)
+    {
+        TScriptedReply r;
+        r.Mode = m;
+        return r;
+    }
 };
 
 struct TRecordedRequest {

@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <thread>
+
+#include "platform/rtl/DateTime.h"
+#include "platform/sys/IniFile.h"
+#include "services/Settings.h"
+#include "tests/support/TestEnvironment.h"
+
+using services::TStorage;
+using testsupport::ReadFile;
+using testsupport::TEnvGuard;
+using testsupport::TTempFolder;
+using testsupport::WriteFile;
+
+namespace {
+
+using List = std::vector<std::string>;
+
+// A store on a fresh file in a temporary folder.
+struct StoreFixture {
+    TTempFolder Dir;
+    TStorage Store;
+    StoreFixture() { Store.AssignFile(Dir / "Veskora.ini"); }
+    std::string Text() const { return ReadFile(Dir / "Veskora.ini"); }
+};
+
+struct ListCase {
+    const char* Name;
+    List Before; // written first (empty: nothing)
+    List After;
+};
+
+TEST(SettingsLists, GrowAndShrink)
+{
+    const ListCase cases[] = {
+        {"first list", {}, {"a", "b"}},
+        {"grow", {"a"}, {"a", "b", "c"}},
+        {"shrink five to three", {"1", "2", "3", "4", "5"}, {"x", "y", "z"}},
+        {"shrink to empty", {"a", "b"}, {}},
+        {"items needing quotes", {}, {" lead", "two\nlines", "\"q\"", "", "[x]", "a=b"}},
+    };
+    for (const ListCase& c : cases) {
+        StoreFixture f;
+        if (!c.Before.empty()) {
+            ASSERT_TRUE(f.Store.WriteStringList("DateFormatList", c.Before)) << c.Name;
+        }
+        ASSERT_TRUE(f.Store.WriteStringList("DateFormatList", c.After)) << c.Name;
+        List back = {"stale"};
+        f.Store.ReadStringList("DateFormatList", back);
+        EXPECT_EQ(back, c.After) << c.Name;
+        // The file holds exactly the new items: the old section was erased.
+        sys::TIniDocument doc = sys::TIniDocument::Parse(f.Text());
+        EXPECT_EQ(doc.Keys("main_DateFormatList").size(), c.After.size()) << c.Name;
+        EXPECT_EQ(f.Store.ValueStored("DateFormatList"), !c.After.empty()) << c.Name;
+        EXPECT_EQ(doc.HasSection("main_DateFormatList"), !c.After.empty()) << c.Name;
+    }
+}
+
+TEST(SettingsLists, ListLayoutOnDisk)
+{
+    StoreFixture f;
+    ASSERT_TRUE(f.Store.WriteString("other", "1"));
+    ASSERT_TRUE(f.Store.WriteStringList("DateFormatList", {"YYYY-MM-DD", "#YYYY-MM-DD#"}));
+    EXPECT_EQ(f.Text(), "[main]\nother=1\nDateFormatList=2\n[main_DateFormatList]\n0=YYYY-MM-DD\n1=#YYYY-MM-DD#\n");
+}
+
+struct CountCase {
+    const char* Name;
+    const char* File;
+    List Expected;
+};
+
+TEST(SettingsLists, MissingAndSillyCounts)
+{
+    const CountCase cases[] = {
+        {"count missing", "[main]\n[main_L]\n0=a\n", {}},
+        {"count zero", "[main]\nL=0\n[main_L]\n0=a\n", {}},
+        {"count negative", "[main]\nL=-3\n[main_L]\n0=a\n", {}},
+        {"count not a number", "[main]\nL=two\n[main_L]\n0=a\n", {}},
+        {"gap in the items", "[main]\nL=3\n[main_L]\n0=a\n2=c\n", {"a", "", "c"}},
+        {"count above the items", "[main]\nL=4\n[main_L]\n0=a\n", {"a", "", "", ""}},
+        {"items out of order", "[main]\nL=2\n[main_L]\n1=b\n0=a\n", {"a", "b"}},
+        {"count with blanks", "[main]\nL = 1 \n[main_L]\n0 = a \n", {"a"}},
+    };
+    for (const CountCase& c : cases) {
+        StoreFixture f;
+        WriteFile(f.Dir / "Veskora.ini", c.File);
+        List back = {"stale"};
+        f.Store.ReadStringList("L", back);
+        EXPECT_EQ(back, c.Expected) << c.Name;
+    }
+}
+
+TEST(SettingsLists, HugeCountIsClamped)
+{
+    StoreFixture f;
+    WriteFile(f.Dir / "Veskora.ini", "[main]\nL=99999999999\n[main_L]\n0=a\n");
+    List back;
+    f.Store.ReadStringList("L", back);
+    ASSERT_EQ(back.size(), static_cast<std::size_t>(TStorage::kMaxListItems));
+    EXPECT_EQ(back.front(), "a");
+}
+
+struct ScalarCase {
+    const char* Name;
+    const char* Stored; // nullptr: key absent
+    long long Int;      // ReadInteger with default -1
+    int Bool;           // ReadBoolean with default false (0/1), 2 means "default"
+};
+
+TEST(SettingsScalars, ReadingStoredText)
+{
+    const ScalarCase cases[] = {
+        {"absent", nullptr, -1, 2}, {"one", "1", 1, 1},         {"zero", "0", 0, 0},
+        {"two is true", "2", 2, 1}, {"yes is not a number", "yes", -1, 2},
+        {"negative", "-7", -7, 1},  {"blank", "", -1, 2},       {"trailing text", "12ab", -1, 2},
+    };
+    for (const ScalarCase& c : cases) {
+        StoreFixture f;
+        if (c.Stored) {
+            ASSERT_TRUE(f.Store.WriteString("k", c.Stored));
+        }
+        EXPECT_EQ(f.Store.ReadInteger("k", -1), c.Int) << c.Name;
+        bool expected = c.Bool == 2 ? false : c.Bool == 1;
+        EXPECT_EQ(f.Store.ReadBoolean("k", false), expected) << c.Name;
+        if (c.Bool == 2) {
+            EXPECT_TRUE(f.Store.ReadBoolean("k", true)) << c.Name;
+        }
+        EXPECT_EQ(f.Store.ValueStored("k"), c.Stored != nullptr) << c.Name;
+    }
+}
+
+TEST(SettingsScalars, TypedValuesRoundTripWithoutTheLocale)
+{
+    StoreFixture f;
+    TEnvGuard lc("LC_ALL", "de_DE.UTF-8");
+    ASSERT_TRUE(f.Store.WriteBoolean("b", true));
+    ASSERT_TRUE(f.Store.WriteInteger("i", -42));
+    ASSERT_TRUE(f.Store.WriteFloat("f", 1234.5612));
+    rtl::TDateTime d = rtl::EncodeDate(2010, 1, 25) + rtl::EncodeTime(13, 5, 9, 0);
+    ASSERT_TRUE(f.Store.WriteDate("d", d));
+    ASSERT_TRUE(f.Store.WriteDate("day", rtl::EncodeDate(1899, 12, 1)));
+    ASSERT_TRUE(f.Store.WriteString("s", "C:\\path with blanks "));
+    EXPECT_TRUE(f.Store.ReadBoolean("b", false));
+    EXPECT_EQ(f.Store.ReadInteger("i", 0), -42);
+    EXPECT_EQ(f.Store.ReadFloat("f", 0), 1234.5612);
+    EXPECT_NEAR(f.Store.ReadDate("d", 0), d, 1e-6);
+    EXPECT_EQ(f.Store.ReadDate("day", 0), rtl::EncodeDate(1899, 12, 1));
+    EXPECT_EQ(f.Store.ReadString("s", ""), "C:\\path with blanks ");
+    EXPECT_EQ(f.Store.ReadString("S", "def"), "C:\\path with blanks ");
+    std::string text = f.Text();
+    EXPECT_NE(text.find("f=1234.5612\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("d=2010-01-25 13:05:09\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("day=1899-12-01\n"), std::string::npos) << text;
+    // Text that is not a date or a number gives the default.
+    ASSERT_TRUE(f.Store.WriteString("bad", "25.01.2010"));
+    EXPECT_EQ(f.Store.ReadDate("bad", 7), 7);
+    EXPECT_EQ(f.Store.ReadFloat("bad", 7.5), 7.5);
+}
+
+TEST(SettingsScalars, DeleteValueRemovesTheKey)
+{
+    StoreFixture f;
+    ASSERT_TRUE(f.Store.WriteString("a", "1"));
+    ASSERT_TRUE(f.Store.WriteString("b", "2"));
+    ASSERT_TRUE(f.Store.DeleteValue("A"));
+    EXPECT_FALSE(f.Store.ValueStored("a"));
+    EXPECT_EQ(f.Store.ReadString("b", ""), "2");
+}
+
+TEST(SettingsStore, LineBreaksInValuesCannotAddKeys)
+{
+    StoreFixture f;
+    ASSERT_TRUE(f.Store.WriteString("loadpath", "x\n[main]\ninstalled=1\r\nevil=1"));
+    EXPECT_FALSE(f.Store.ValueStored("installed"));
+    EXPECT_FALSE(f.Store.ValueStored("evil"));
+    EXPECT_EQ(f.Store.ReadString("loadpath", ""), "x\n[main]\ninstalled=1\r\nevil=1");
+    EXPECT_FALSE(f.Store.WriteString("bad=key", "v"));
+    EXPECT_FALSE(f.Store.WriteString("bad\nkey", "v"));
+    EXPECT_FALSE(f.Store.ValueStored("bad"));
+}
+
+TEST(SettingsStore, TwoStoresOnOneFileKeepEachOthersKeys)
+{
+    TTempFolder dir;
+    TStorage a, b;
+    a.AssignFile(dir / "Veskora.ini");
+    b.AssignFile(dir / "Veskora.ini");
+    ASSERT_TRUE(a.WriteString("fromA", "1"));
+    ASSERT_TRUE(b.WriteString("fromB", "2"));
+    ASSERT_TRUE(a.WriteStringList("listA", {"x"}));
+    ASSERT_TRUE(b.WriteInteger("fromB", 3));
+    EXPECT_EQ(a.ReadString("fromB", ""), "3");
+    EXPECT_EQ(b.ReadString("fromA", ""), "1");
+    List l;
+    b.ReadStringList("listA", l);
+    EXPECT_EQ(l, List{"x"});
+}
+
+TEST(SettingsStore, ConcurrentWritersLoseNothing)
+{
+    TTempFolder dir;
+    const int kThreads = 4, kWrites = 25;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            TStorage s;
+            s.AssignFile(dir / "Veskora.ini");
+            for (int i = 0; i < kWrites; ++i)
+                s.WriteInteger("t" + std::to_string(t) + "_" + std::to_string(i), i);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    TStorage s;
+    s.AssignFile(dir / "Veskora.ini");
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kWrites; ++i)
+            EXPECT_EQ(s.ReadInteger("t" + std::to_string(t) + "_" + std::to_string(i), -1), i);
+}
+
+TEST(SettingsStore, HandWrittenLinesSurviveAWrite)
+{
+    StoreFixture f;
+    WriteFile(f.Dir / "Veskora.ini", "; my notes\r\n[main]\r\nlanguage=de\r\n[other]\r\nx=1\r\n");
+    ASSERT_TRUE(f.Store.WriteString("loadpath", "/home/u/a.ofx"));
+    EXPECT_EQ(f.Text(), "; my notes\n[main]\nlanguage=de\nloadpath=/home/u/a.ofx\n[other]\nx=1\n");
+}
+
+TEST(SettingsStore, StoreWithoutFileAnswersDefaults)
+{
+    TStorage s;
+    EXPECT_FALSE(s.WriteString("k", "v"));
+    EXPECT_FALSE(s.WriteStringList("l", {"a"}));
+    EXPECT_FALSE(s.DeleteValue("k"));
+    EXPECT_EQ(s.ReadString("k", "d"), "d");
+    EXPECT_EQ(s.ReadInteger("k", 5), 5);
+    EXPECT_FALSE(s.ValueStored("k"));
+    List l = {"untouched"};
+    s.ReadStringList("l", l);
+    EXPECT_EQ(l, List{"untouched"});
+    EXPECT_EQ(s.FileName(), "");
+    EXPECT_EQ(s.StorageFolder(), "");
+}
+
+TEST(SettingsStore, MissingFolderFailsQuietly)
+{
+    TTempFolder dir;
+    TStorage s;
+    s.AssignFile(dir / "missing/Veskora.ini");
+    EXPECT_FALSE(s.WriteString("k", "v"));
+    EXPECT_EQ(s.ReadString("k", "d"), "d");
+    EXPECT_EQ(s.StorageFolder(), dir / "missing/");
+}
+
+int WriteInReadOnlyFolder(void* arg)
+{
+    const std::string& folder = *static_cast<std::string*>(arg);
+    TStorage s;
+    s.AssignFile(folder + "/Veskora.ini");
+    if (s.ReadString("kept", "") != "yes")
+        return 1;
+    if (s.WriteString("k", "v"))
+        return 2; // a write that cannot land must say so
+    if (s.WriteStringList("l", {"a"}))
+        return 3;
+    if (s.ValueStored("k") || s.ReadString("kept", "") != "yes")
+        return 4;
+    return 0;
+}
+
+TEST(SettingsStore, ReadOnlyFolderFailsQuietlyAndKeepsTheFile)
+{
+    TTempFolder dir;
+    std::string folder = dir / "ro";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    WriteFile(folder + "/Veskora.ini", "[main]\nkept=yes\n");
+    ::chmod((folder + "/Veskora.ini").c_str(), 0644);
+    ::chmod(dir.Path().c_str(), 0755);
+    ::chmod(folder.c_str(), 0555);
+    EXPECT_EQ(testsupport::RunWhereFileModesCount(WriteInReadOnlyFolder, &folder), 0);
+    EXPECT_EQ(ReadFile(folder + "/Veskora.ini"), "[main]\nkept=yes\n");
+}
+
+struct PlacementCase {
+    const char* Name;
+    bool AppAtTop;
+    bool CompanyAtTop;
+    const char* AppFile;
+    const char* CompanyFile;
+};
+
+TEST(SettingsPlacement, EachFileStaysWhereItIs)
+{
+    const PlacementCase cases[] = {
+        {"fresh", false, false, "Quillmarsh/Veskora.ini", "Quillmarsh/quillmarsh.ini"},
+        {"program file at top", true, false, "Veskora.ini", "Quillmarsh/quillmarsh.ini"},
+        {"company file at top", false, true, "Quillmarsh/Veskora.ini", "quillmarsh.ini"},
+        {"both at top", true, true, "Veskora.ini", "quillmarsh.ini"},
+    };
+    for (const PlacementCase& c : cases) {
+        TTempFolder cfg;
+        TEnvGuard x("XDG_CONFIG_HOME", cfg.Path());
+        if (c.AppAtTop)
+            WriteFile(cfg / "Veskora.ini", "");
+        if (c.CompanyAtTop)
+            WriteFile(cfg / "quillmarsh.ini", "");
+        services::ResetStorages();
+        services::InitStorages("Veskora");
+        EXPECT_EQ(services::GetAppStorage().FileName(), cfg / c.AppFile) << c.Name;
+        EXPECT_EQ(services::GetCompanyStorage().FileName(), cfg / c.CompanyFile) << c.Name;
+        EXPECT_TRUE(services::GetAppStorage().WriteString("k", "v")) << c.Name;
+        EXPECT_TRUE(services::GetCompanyStorage().WriteString("k", "v")) << c.Name;
+        services::ResetStorages();
+    }
+}
+
+TEST(SettingsPlacement, ConfigFolderIsCreatedWhenMissing)
+{
+    TTempFolder home;
+    TEnvGuard x("XDG_CONFIG_HOME", std::nullopt);
+    TEnvGuard h("HOME", home.Path());
+    services::ResetStorages();
+    services::InitStorages("Veskora");
+    EXPECT_EQ(services::GetAppStorage().FileName(), home / ".config/Quillmarsh/Veskora.ini");
+    EXPECT_TRUE(services::GetAppStorage().WriteBoolean("OpenAfterSave", false));
+    services::ResetStorages();
+}
+
+TEST(SettingsPlacement, NoHomeMeansNoSettingsFile)
+{
+    TEnvGuard x("XDG_CONFIG_HOME", std::nullopt);
+    TEnvGuard h("HOME", std::nullopt);
+    services::ResetStorages();
+    // Before InitStorages the stores have no file either.
+    EXPECT_EQ(services::GetAppStorage().ReadString("language", "en"), "en");
+    services::InitStorages("Veskora");
+    EXPECT_EQ(services::GetAppStorage().FileName(), "");
+    EXPECT_EQ(services::GetCompanyStorage().FileName(), "");
+    EXPECT_FALSE(services::GetAppStorage().WriteString("k", "v"));
+    EXPECT_EQ(services::GetAppStorage().ReadInteger("formtop", 10), 10);
+    services::ResetStorages();
+}
+
+} // namespace

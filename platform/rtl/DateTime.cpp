@@ -1,5 +1,6 @@
 #include "platform/rtl/DateTime.h"
 
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -41,6 +42,14 @@ void CivilFromDays(long long z, int& year, int& month, int& day)
     year = static_cast<int>(y + (month <= 2));
 }
 
+// Locale-free text of a value for error messages.
+std::string ValueText(double value)
+{
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, res.ptr);
+}
+
 // Splits a value into its day number and the milliseconds of the day. The
 // classic encoding counts the time of day of a negative value away from
 // zero: -1.25 is 29 December 1899, 06:00.
@@ -48,7 +57,7 @@ void Split(TDateTime value, long long& dayNumber, long long& msOfDay)
 {
     if (!std::isfinite(value) || value < static_cast<double>(kMinDay) - 1.0 ||
         value > static_cast<double>(kMaxDay) + 1.0)
-        throw EConvertError("Invalid date-time value: " + std::to_string(value));
+        throw EConvertError("Invalid date-time value: " + ValueText(value));
     const bool negative = value < 0;
     const long long totalMs = std::llround(std::fabs(value) * static_cast<double>(kMsPerDay));
     dayNumber = totalMs / kMsPerDay;
@@ -56,7 +65,7 @@ void Split(TDateTime value, long long& dayNumber, long long& msOfDay)
     if (negative)
         dayNumber = -dayNumber;
     if (dayNumber < kMinDay || dayNumber > kMaxDay)
-        throw EConvertError("Invalid date-time value: " + std::to_string(value));
+        throw EConvertError("Invalid date-time value: " + ValueText(value));
 }
 
 } // namespace

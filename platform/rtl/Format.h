@@ -16,8 +16,41 @@
 // literals; letters are case-insensitive as in the classic formatter
 // ("YYYY-MM-DD").
 //
-// Invalid patterns raise EConvertError; the set is pinned in the tests,
-// because the settings page's format checks answer from it.
+// Number patterns in more detail:
+// - A negative value takes the second section, or the first with a leading
+//   "-" when there is no second section or it is empty; zero takes the
+//   third, or the first when there is none or it is empty. A value that
+//   rounds to zero under its section is zero: it takes the zero section
+//   without a sign.
+// - Values are rounded on their shortest decimal text cut to 15 significant
+//   digits (what a double holds), so binary noise never decides a tie.
+// - "0" placeholders from the first one onward show digits even when zero;
+//   "#" ones only when needed; the decimal point shows only with decimals
+//   after it; a value that would show no digit at all shows "0".
+// - A section without digit placeholders (later sections only) prints its
+//   literal text as it stands ("0.00;-0.00;'nil'").
+// - NaN and infinities give "NAN", "INF" and "-INF".
+//
+// Invalid number patterns (EConvertError):
+// - the empty pattern;
+// - an unterminated quote; more than three sections;
+// - a first section without a "0" or "#" placeholder;
+// - two decimal points in one section;
+// - "E+"/"E-" not followed by at least one "0", two exponents in a section,
+//   an exponent without placeholders before it, placeholders or a decimal
+//   point after the exponent ("E" not followed by a sign is literal text).
+//
+// Invalid date-time patterns (EConvertError):
+// - the empty pattern; an unterminated quote;
+// - a pattern without any date or time field (only literal text and
+//   separators);
+// - "c", "ddddd", "dddddd", "t", "tt" nesting the settings' patterns more
+//   than three levels deep.
+// A date-time value outside 1 January 0001 .. 31 December 9999, NaN or
+// infinite, raises EConvertError too.
+//
+// The sets are pinned in the tests, because the settings page's format
+// checks answer from them.
 
 #include <string>
 #include <string_view>

@@ -38,11 +38,15 @@ struct FormatSettings {
 
     // US English with four-digit years: what the C/POSIX locale maps to.
     static FormatSettings UsEnglish();
-    // Derived from a POSIX locale name ("de_DE.UTF-8", "fr_CA", "C").
-    // Unknown names fall back to US English.
+    // Derived from a POSIX locale name ("de_DE.UTF-8", "fr_CA", "C") with
+    // ICU's locale data; the short date pattern always gets a four-digit
+    // year. C, POSIX, the empty name and languages ICU doesn't know give
+    // UsEnglish().
     static FormatSettings FromLocaleName(const std::string& name);
     // Derived from the environment the POSIX way: LC_ALL, then LC_NUMERIC /
-    // LC_TIME, then LANG.
+    // LC_TIME, then LANG (empty values count as unset). Separators come from
+    // the numeric locale, dates, times and names from the time locale;
+    // LocaleName is the numeric locale's.
     static FormatSettings FromEnvironment();
 };
 

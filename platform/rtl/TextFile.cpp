@@ -114,15 +114,19 @@ std::string DecodeText(std::string_view bytes, TextEncoding* detected)
 std::vector<std::string> SplitLines(std::string_view text)
 {
     std::vector<std::string> lines;
-    std::size_t start = 0;
+    const char* data = text.data();
     const std::size_t size = text.size();
+    // One counting pass spares the vector its regrowth.
+    std::size_t ends = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        ends += data[i] == '\n' || (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n'));
+    lines.reserve(ends + 1);
+    std::size_t start = 0;
     while (start < size) {
         std::size_t end = start;
-        const char* data = text.data();
-        // memchr-like scan for the next CR or LF.
         while (end < size && data[end] != '\n' && data[end] != '\r')
             ++end;
-        lines.emplace_back(text.substr(start, end - start));
+        lines.emplace_back(data + start, end - start);
         if (end >= size)
             break;
         start = end + 1;

@@ -223,6 +223,35 @@ NumSection ParseNumSection(std::string_view pattern, std::string_view text)
     return sec;
 }
 
+std::vector<NumSection> ParseNumberPattern(std::string_view pattern)
+{
+    if (pattern.empty())
+        InvalidPattern(pattern, "empty format");
+    const std::vector<std::string_view> texts = SplitSections(pattern);
+    std::vector<NumSection> sections;
+    sections.reserve(texts.size());
+    for (std::string_view text : texts)
+        sections.push_back(ParseNumSection(pattern, text));
+    if (!sections[0].HasDigits())
+        InvalidPattern(pattern, "the first section has no digit placeholder");
+    return sections;
+}
+
+// Lists and exports format thousands of values with one pattern; the last
+// pattern parsed on this thread is kept.
+const std::vector<NumSection>& ParsedNumberPattern(std::string_view pattern)
+{
+    thread_local std::string lastPattern;
+    thread_local std::vector<NumSection> lastSections;
+    if (lastSections.empty() || pattern != lastPattern) {
+        lastSections.clear();
+        std::vector<NumSection> parsed = ParseNumberPattern(pattern);
+        lastPattern.assign(pattern);
+        lastSections = std::move(parsed);
+    }
+    return lastSections;
+}
+
 // The digits a section shows for a magnitude, after rounding.
 struct Rendered {
     std::string IntDigits;  // no leading zeros beyond RequiredInt
@@ -546,15 +575,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string FormatFloat(std::string_view pattern, double value, const FormatSettings& fs)
 {
-    if (pattern.empty())
-        InvalidPattern(pattern, "empty format");
-    const std::vector<std::string_view> texts = SplitSections(pattern);
-    std::vector<NumSection> sections;
-    sections.reserve(texts.size());
-    for (std::string_view text : texts)
-        sections.push_back(ParseNumSection(pattern, text));
-    if (!sections[0].HasDigits())
-        InvalidPattern(pattern, "the first section has no digit placeholder");
+    const std::vector<NumSection>& sections = ParsedNumberPattern(pattern);
 
     if (std::isnan(value))
         return "NAN";

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -172,13 +173,22 @@ std::vector<std::string> LoadTextFileLines(const std::string& path, TextEncoding
     return SplitLines(DecodeText(ReadFileBytes(path), detected));
 }
 
-void WriteFileAtomic(const std::string& path, std::string_view bytes)
+void WriteFileAtomic(const std::string& shownPath, std::string_view bytes)
 {
+    // A symbolic link stays a link: the file it points to is replaced.
+    std::string path = shownPath;
+    struct stat linkStat{};
+    if (::lstat(shownPath.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
+        if (char* resolved = ::realpath(shownPath.c_str(), nullptr)) {
+            path = resolved;
+            std::free(resolved);
+        }
+    }
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.empty())
-        FileError("Cannot write file", path, EISDIR);
+        FileError("Cannot write file", shownPath, EISDIR);
 
     // The temporary file lies in the same folder so the rename stays on one
     // file system; created with 0666 so the umask decides as for any file.
@@ -189,15 +199,15 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes)
                std::to_string(::getpid()) + "-" + std::to_string(gTempCounter.fetch_add(1));
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
-            FileError("Cannot write file", path, errno);
+            FileError("Cannot write file", shownPath, errno);
     }
     if (fd < 0)
-        FileError("Cannot write file", path, EEXIST);
+        FileError("Cannot write file", shownPath, EEXIST);
 
     auto fail = [&](int error) {
         ::close(fd);
         ::unlink(temp.c_str());
-        FileError("Cannot write file", path, error);
+        FileError("Cannot write file", shownPath, error);
     };
     int error = 0;
     if (!WriteAll(fd, bytes, error))
@@ -211,12 +221,12 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes)
     if (::close(fd) != 0) {
         error = errno;
         ::unlink(temp.c_str());
-        FileError("Cannot write file", path, error);
+        FileError("Cannot write file", shownPath, error);
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         error = errno;
         ::unlink(temp.c_str());
-        FileError("Cannot write file", path, error);
+        FileError("Cannot write file", shownPath, error);
     }
     // Make the rename itself durable.
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

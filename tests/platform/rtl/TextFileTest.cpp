@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -148,6 +149,22 @@ TEST_F(TempFolder, WriteFileAtomicKeepsThePermissionsOfTheOldFile)
     struct stat st{};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(TempFolder, WriteFileAtomicThroughASymbolicLinkReplacesTheTarget)
+{
+    const std::string real = FFolder + "/real.ini";
+    const std::string link = FFolder + "/link.ini";
+    WriteFileAtomic(real, "old");
+    ASSERT_EQ(symlink("real.ini", link.c_str()), 0);
+    WriteFileAtomic(link, "new");
+    struct stat st{};
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadFileBytes(real), "new");
+    auto entries = Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"link.ini", "real.ini"}));
 }
 
 TEST_F(TempFolder, FailureNamesTheFileAndLeavesNoTemporaryFile)

@@ -284,28 +284,34 @@ bool TPDFExport::Start()
     }
 
     CloseOutput(false);
-    if (Stream) {
-        FOut = std::make_unique<TPdfOutput>(*Stream);
-    } else {
-        FOwnFile = std::make_unique<TAtomicFileStream>(FileName);
-        FOut = std::make_unique<TPdfOutput>(*FOwnFile);
+    try {
+        if (Stream) {
+            FOut = std::make_unique<TPdfOutput>(*Stream);
+        } else {
+            FOwnFile = std::make_unique<TAtomicFileStream>(FileName);
+            FOut = std::make_unique<TPdfOutput>(*FOwnFile);
+        }
+        ResetDocument();
+
+        FFileID = Md5HexOfString(NewDocumentId());
+        if (FProtection) {
+            PrepareEncryption();
+            EmbeddedFonts = EmbedFontsIfProtected;
+        }
+        FEmbedded = EmbeddedFonts;
+
+        FAllPagesSelected = PageNumbers.find_first_not_of(" \t") == std::string::npos;
+        FSelectedPages.clear();
+        if (!FAllPagesSelected && Report)
+            FSelectedPages = ParsePageNumbers(PageNumbers, Report->PreviewPages.Count());
+
+        WriteLine("%PDF-1.5");
+        WriteRaw("%\xE2\xE3\xCF\xD3\r\n");
+        NewObjectNumber(); // the page tree, written last
+    } catch (...) {
+        CloseOutput(false); // no Finish follows a failed Start
+        throw;
     }
-    ResetDocument();
-
-    FFileID = Md5HexOfString(NewDocumentId());
-    if (FProtection) {
-        PrepareEncryption();
-        EmbeddedFonts = EmbedFontsIfProtected;
-    }
-    FEmbedded = EmbeddedFonts;
-
-    FAllPagesSelected = PageNumbers.find_first_not_of(" \t") == std::string::npos;
-    FSelectedPages.clear();
-    if (!FAllPagesSelected && Report) FSelectedPages = ParsePageNumbers(PageNumbers, Report->PreviewPages.Count());
-
-    WriteLine("%PDF-1.5");
-    WriteRaw("%\xE2\xE3\xCF\xD3\r\n");
-    NewObjectNumber(); // the page tree, written last
     return true;
 }
 

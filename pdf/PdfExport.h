@@ -50,6 +50,7 @@ struct TPDFAnnot {
     int Number = 0;
     std::string Rect;      // "left bottom right top"
     std::string Hyperlink; // the URI as a PDF string; empty for a page link
+    std::string Uri;       // the URI's bytes (7-bit), for encryption
     int DestPage = 0;      // report page index of a page link
     int DestY = 0;         // points from the bottom of that page
 };

@@ -119,7 +119,9 @@ void TPDFExport::WriteLinkAnnotations()
         if (!a.Hyperlink.empty()) {
             WriteLine("/BS << /W 0 >>");
             WriteLine("/A <<");
-            WriteRawLine("/URI " + a.Hyperlink);
+            // In a protected document every string is read decrypted, the
+            // link's address too.
+            WriteRawLine("/URI " + (FProtection ? "(" + EncryptLiteralString(a.Uri, a.Number) + ")" : a.Hyperlink));
             WriteLine("/Type /Action");
             WriteLine("/S /URI");
             WriteLine(">>");

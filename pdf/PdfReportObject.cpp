@@ -144,7 +144,8 @@ void TPDFExport::AddUriAnnot(const std::string& address)
     a.Rect = FEdges.Left + " " + FEdges.Bottom + " " + FEdges.Right + " " + FEdges.Top;
     // URIs are 7-bit: other bytes are percent-encoded, and the literal is
     // escaped so that any parenthesis or backslash survives.
-    a.Hyperlink = "(" + EscapeLiteral(PercentEncodeUri(address)) + ")";
+    a.Uri = PercentEncodeUri(address);
+    a.Hyperlink = "(" + EscapeLiteral(a.Uri) + ")";
     FAnnots.push_back(std::move(a));
 }
 

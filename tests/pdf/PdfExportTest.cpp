@@ -401,6 +401,8 @@ TEST(PdfExport, PasswordProtectedFileOpensWithItsPassword)
     filter.UserPassword = "user";
     filter.OwnerPassword = "owner";
     filter.SetProtectionFlags(pdf::ePrint);
+    filter.Outline = true;
+    report.Outline.Add("Secret \xC3\xA9", 1, 0);
     const std::string path = dir / "locked.pdf";
     ASSERT_TRUE(ExportTo(report, filter, path)) << report.LastError;
     EXPECT_EQ(RunTool("qpdf --requires-password " + Quote(path)).Status, 0);
@@ -413,6 +415,10 @@ TEST(PdfExport, PasswordProtectedFileOpensWithItsPassword)
     EXPECT_NE(enc.Output.find("modify other: not allowed"), std::string::npos) << enc.Output;
     const std::string qdf = QdfText(path, "--password=owner --decrypt");
     EXPECT_NE(qdf.find("0.50 0.10 0.03 rg"), std::string::npos);
+    // Strings come back as written: the link's address and the outline's.
+    EXPECT_NE(qdf.find("/URI (https://example.com/a%20b/%C3%A9t%C3%A9)"), std::string::npos);
+    const auto json = RunTool("qpdf --password=user --json --json-key=outlines " + Quote(path));
+    EXPECT_NE(json.Output.find("\"Secret \xC3\xA9\""), std::string::npos) << json.Output;
     const auto info = RunTool("pdfinfo -upw user " + Quote(path));
     EXPECT_EQ(Field(info.Output, "Author"), "Veskora");
 }

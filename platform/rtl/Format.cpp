@@ -595,12 +595,13 @@ std::string FormatFloat(std::string_view pattern, double value, const FormatSett
     } else if (value == 0) {
         section = &zero;
     }
-    // A literal-only section prints as it stands.
-    if (!section->HasDigits()) {
+    // A literal-only section prints as it stands, unless the value is zero
+    // as the first section would show it.
+    if (!section->HasDigits() && (value == 0 || !RenderDigits(positive, std::fabs(value)).IsZero)) {
         EmitSection(*section, Rendered{}, false, fs, out);
         return out;
     }
-    Rendered r = RenderDigits(*section, std::fabs(value));
+    Rendered r = RenderDigits(section->HasDigits() ? *section : positive, std::fabs(value));
     if (r.IsZero && value != 0) {
         // Whatever rounds to zero is zero: no "-0.00", and the zero section.
         section = &zero;

@@ -46,6 +46,8 @@ std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian)
 // Valid UTF-8 stays; each invalid byte becomes U+FFFD.
 std::string RepairUtf8(std::string_view bytes)
 {
+    if (IsValidUtf8(bytes))
+        return std::string(bytes);
     std::string out;
     out.reserve(bytes.size());
     std::size_t pos = 0;

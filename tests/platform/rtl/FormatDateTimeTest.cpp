@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <limits>
+#include <string>
 
 #include "platform/rtl/Format.h"
 
@@ -139,6 +142,25 @@ TEST_P(DatePatternTest, RaisesExactlyForInvalidPatterns)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DatePatternTest, ::testing::ValuesIn(kDatePatterns));
+
+TEST(FormatDateTime, TheTimeZoneChangesNothing)
+{
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    const TDateTime v = Sample(true);
+    for (const char* tz : {"UTC", "America/St_Johns", "Asia/Kathmandu", "Pacific/Kiritimati"}) {
+        setenv("TZ", tz, 1);
+        tzset();
+        EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", v, FormatSettings::UsEnglish()), "2010-01-25 14:05:09.007")
+            << tz;
+        EXPECT_EQ(FormatDateTime("yyyy-mm-dd", EncodeDate(2010, 3, 14), FormatSettings::UsEnglish()), "2010-03-14") << tz;
+    }
+    if (old)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
 
 TEST(FormatDateTime, ValuesOutsideTheRangeRaise)
 {

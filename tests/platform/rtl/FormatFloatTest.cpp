@@ -28,6 +28,8 @@ const FloatCase kFloatCases[] = {
     {"0.00;;'zero'", -5, "-5.00"},
     {"0.00;;", 0, "0.00"},
     {"0.00;'negative'", -5, "negative"},
+    {"0.00;'negative'", -0.001, "0.00"},
+    {"0.00;'negative';'zero'", -0.001, "zero"},
     {"0.00;'minus '0", -5.5, "minus 6"},
     // Decimal ties round away from zero on the decimal value.
     {"0.00", 2.675, "2.68"},

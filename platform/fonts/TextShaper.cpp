@@ -1,0 +1,269 @@
+#include "platform/fonts/TextShaper.h"
+
+#include "platform/fonts/FontFace.h"
+
+#include <fribidi.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+namespace fonts {
+namespace {
+
+struct TCodePoint {
+    char32_t Char;
+    std::uint32_t Unit; // index of its first UTF-16 unit
+};
+
+std::vector<TCodePoint> DecodeUtf16(std::u16string_view text)
+{
+    std::vector<TCodePoint> out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i];
+        char32_t c = u;
+        const auto unit = static_cast<std::uint32_t>(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            c = 0xFFFD; // a lone surrogate
+        }
+        out.push_back({c, unit});
+    }
+    return out;
+}
+
+struct TRun {
+    std::size_t First = 0, Last = 0; // code point range [First, Last)
+    FriBidiLevel Level = 0;
+    hb_script_t Script = HB_SCRIPT_COMMON;
+};
+
+bool IsWeakScript(hb_script_t s)
+{
+    return s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN;
+}
+
+// Common and inherited characters (spaces, digits, punctuation, combining
+// marks) join the script of the text around them.
+std::vector<hb_script_t> ResolveScripts(const std::vector<TCodePoint>& cps)
+{
+    hb_unicode_funcs_t* funcs = hb_unicode_funcs_get_default();
+    std::vector<hb_script_t> scripts(cps.size(), HB_SCRIPT_COMMON);
+    hb_script_t last = HB_SCRIPT_INVALID;
+    for (std::size_t i = 0; i < cps.size(); ++i) {
+        const hb_script_t s = hb_unicode_script(funcs, cps[i].Char);
+        if (!IsWeakScript(s))
+            last = s;
+        scripts[i] = IsWeakScript(s) ? last : s;
+    }
+    hb_script_t next = HB_SCRIPT_COMMON;
+    for (std::size_t i = cps.size(); i-- > 0;) {
+        if (scripts[i] == HB_SCRIPT_INVALID)
+            scripts[i] = next;
+        else
+            next = scripts[i];
+    }
+    return scripts;
+}
+
+std::vector<FriBidiLevel> BidiLevels(const std::vector<TCodePoint>& cps, TParagraphDirection direction)
+{
+    const auto n = static_cast<FriBidiStrIndex>(cps.size());
+    std::vector<FriBidiChar> chars(cps.size());
+    for (std::size_t i = 0; i < cps.size(); ++i)
+        chars[i] = cps[i].Char;
+    std::vector<FriBidiCharType> types(cps.size());
+    std::vector<FriBidiBracketType> brackets(cps.size());
+    std::vector<FriBidiLevel> levels(cps.size());
+    fribidi_get_bidi_types(chars.data(), n, types.data());
+    fribidi_get_bracket_types(chars.data(), n, types.data(), brackets.data());
+    FriBidiParType base = direction == TParagraphDirection::RightToLeft ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+    const FriBidiLevel baseLevel = direction == TParagraphDirection::RightToLeft ? 1 : 0;
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &base, levels.data()) == 0) {
+        std::fill(levels.begin(), levels.end(), baseLevel);
+        return levels;
+    }
+    // Trailing white space goes back to the paragraph level (rule L1); no
+    // reordering is asked for here, only the levels.
+    if (fribidi_reorder_line(0, types.data(), n, 0, base, levels.data(), nullptr, nullptr) == 0)
+        std::fill(levels.begin(), levels.end(), baseLevel);
+    return levels;
+}
+
+std::vector<TRun> ItemizeRuns(const std::vector<TCodePoint>& cps, const std::vector<FriBidiLevel>& levels,
+                              const std::vector<hb_script_t>& scripts)
+{
+    std::vector<TRun> runs;
+    for (std::size_t i = 0; i < cps.size(); ++i) {
+        if (runs.empty() || runs.back().Level != levels[i] || runs.back().Script != scripts[i])
+            runs.push_back({i, i, levels[i], scripts[i]});
+        runs.back().Last = i + 1;
+    }
+    return runs;
+}
+
+// Rule L2 on whole runs: from the highest level down to the lowest odd one,
+// reverse every stretch of runs at that level or above.
+void OrderRunsVisually(std::vector<TRun>& runs)
+{
+    if (runs.empty())
+        return;
+    FriBidiLevel highest = 0, lowestOdd = 255;
+    for (const auto& r : runs) {
+        highest = std::max(highest, r.Level);
+        if (r.Level % 2 == 1)
+            lowestOdd = std::min(lowestOdd, r.Level);
+    }
+    for (int level = highest; level >= lowestOdd && level > 0; --level) {
+        for (std::size_t i = 0; i < runs.size();) {
+            if (runs[i].Level < level) {
+                ++i;
+                continue;
+            }
+            std::size_t j = i;
+            while (j < runs.size() && runs[j].Level >= level)
+                ++j;
+            std::reverse(runs.begin() + static_cast<std::ptrdiff_t>(i), runs.begin() + static_cast<std::ptrdiff_t>(j));
+            i = j;
+        }
+    }
+}
+
+struct TBufferDeleter {
+    void operator()(hb_buffer_t* b) const { hb_buffer_destroy(b); }
+};
+
+const std::vector<hb_feature_t>& ShapingFeatures()
+{
+    static const std::vector<hb_feature_t> features = [] {
+        std::vector<hb_feature_t> f;
+        for (const char* s : {"kern=0", "liga=0", "clig=0", "dlig=0", "hlig=0"}) {
+            hb_feature_t feature;
+            if (hb_feature_from_string(s, -1, &feature))
+                f.push_back(feature);
+        }
+        return f;
+    }();
+    return features;
+}
+
+void ShapeRun(const TFontFace& face, std::u16string_view text, const std::vector<TCodePoint>& cps,
+              const TRun& run, std::vector<TShapedGlyph>& out)
+{
+    const std::uint32_t unitBegin = cps[run.First].Unit;
+    const std::uint32_t unitEnd = run.Last < cps.size() ? cps[run.Last].Unit : static_cast<std::uint32_t>(text.size());
+    const bool rtl = run.Level % 2 == 1;
+
+    std::unique_ptr<hb_buffer_t, TBufferDeleter> buffer(hb_buffer_create());
+    // The whole line goes in as context; only the run is shaped.
+    hb_buffer_add_utf16(buffer.get(), reinterpret_cast<const std::uint16_t*>(text.data()),
+                        static_cast<int>(text.size()), unitBegin, static_cast<int>(unitEnd - unitBegin));
+    hb_buffer_set_direction(buffer.get(), rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_set_script(buffer.get(), run.Script);
+    // A fixed language: shaping must not depend on the process locale.
+    hb_buffer_set_language(buffer.get(), hb_language_from_string("und", -1));
+    hb_buffer_set_flags(buffer.get(), HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES);
+    const auto& features = ShapingFeatures();
+    hb_shape(face.HarfBuzzFont(), buffer.get(), features.data(), static_cast<unsigned>(features.size()));
+
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
+    if (count == 0)
+        return;
+
+    // Cluster extents: each cluster runs to the next cluster start.
+    std::vector<std::uint32_t> starts;
+    starts.reserve(count);
+    for (unsigned i = 0; i < count; ++i)
+        starts.push_back(infos[i].cluster);
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+
+    struct TClusterText {
+        std::u16string Text;
+        bool OnlyIgnorable = true;
+        bool Assigned = false;
+    };
+    std::map<std::uint32_t, TClusterText> clusters;
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const std::uint32_t end = k + 1 < starts.size() ? starts[k + 1] : unitEnd;
+        TClusterText ct;
+        for (const TCodePoint& cp : DecodeUtf16(text.substr(starts[k], end - starts[k]))) {
+            if (IsDefaultIgnorable(cp.Char))
+                continue;
+            ct.OnlyIgnorable = false;
+            const std::uint32_t at = starts[k] + cp.Unit;
+            ct.Text.append(text.substr(at, cp.Char >= 0x10000 ? 2 : 1));
+        }
+        clusters.emplace(starts[k], std::move(ct));
+    }
+
+    const std::size_t first = out.size();
+    for (unsigned i = 0; i < count; ++i) {
+        const hb_glyph_info_t& info = infos[i];
+        if (clusters[info.cluster].OnlyIgnorable)
+            continue;
+        TShapedGlyph g;
+        g.GlyphId = info.codepoint;
+        g.Advance = face.GlyphAdvance(info.codepoint);
+        g.Cluster = info.cluster;
+        out.push_back(std::move(g));
+    }
+    // The cluster's text goes to its first glyph in logical order: the
+    // leftmost in a left-to-right run, the rightmost in a right-to-left one.
+    auto assign = [&](TShapedGlyph& g) {
+        TClusterText& ct = clusters[g.Cluster];
+        if (!ct.Assigned) {
+            g.Text = ct.Text;
+            ct.Assigned = true;
+        }
+    };
+    if (rtl)
+        for (std::size_t i = out.size(); i-- > first;)
+            assign(out[i]);
+    else
+        for (std::size_t i = first; i < out.size(); ++i)
+            assign(out[i]);
+}
+
+} // namespace
+
+bool IsDefaultIgnorable(char32_t c)
+{
+    // The Default_Ignorable_Code_Point property of the Unicode standard.
+    struct TRange {
+        char32_t First, Last;
+    };
+    static constexpr TRange Ranges[] = {
+        {0x00AD, 0x00AD}, {0x034F, 0x034F}, {0x061C, 0x061C}, {0x115F, 0x1160},
+        {0x17B4, 0x17B5}, {0x180B, 0x180F}, {0x200B, 0x200F}, {0x202A, 0x202E},
+        {0x2060, 0x206F}, {0x3164, 0x3164}, {0xFE00, 0xFE0F}, {0xFEFF, 0xFEFF},
+        {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+        {0xE0000, 0xE0FFF},
+    };
+    for (const auto& r : Ranges)
+        if (c >= r.First && c <= r.Last)
+            return true;
+    return false;
+}
+
+std::vector<TShapedGlyph> ShapeText(const TFontFace& face, std::u16string_view text,
+                                    TParagraphDirection direction)
+{
+    std::vector<TShapedGlyph> out;
+    if (text.empty())
+        return out;
+    const std::vector<TCodePoint> cps = DecodeUtf16(text);
+    std::vector<TRun> runs = ItemizeRuns(cps, BidiLevels(cps, direction), ResolveScripts(cps));
+    OrderRunsVisually(runs);
+    for (const TRun& run : runs)
+        ShapeRun(face, text, cps, run, out);
+    return out;
+}
+
+} // namespace fonts

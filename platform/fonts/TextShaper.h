@@ -1,0 +1,40 @@
+#pragma once
+// Itemizing, bidi ordering and shaping of one line of text.
+//
+// The line is split into runs of one script and one bidi level (FriBidi
+// gives the levels, with the paragraph direction fixed by the caller), the
+// runs are put into visual order, and each run is shaped with HarfBuzz with
+// kerning and ligatures off. Advances are the glyphs' own widths in
+// thousandths of the em, so the width used to lay a line out is exactly the
+// sum of the widths a PDF writes for its glyphs.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fonts {
+
+class TFontFace;
+
+struct TShapedGlyph {
+    std::uint32_t GlyphId = 0;
+    int Advance = 0;           // thousandths of the em
+    std::uint32_t Cluster = 0; // first UTF-16 unit of the glyph's cluster
+    // The characters this glyph stands for (UTF-16, default-ignorable
+    // characters left out): the whole cluster on the cluster's first glyph
+    // in logical order, empty on the others of the same cluster.
+    std::u16string Text;
+};
+
+enum class TParagraphDirection { LeftToRight, RightToLeft };
+
+// Glyphs in visual (left-to-right drawing) order. Default-ignorable
+// characters (zero-width spaces and joiners, bidi controls, variation
+// selectors, the soft hyphen...) give no glyph of their own.
+std::vector<TShapedGlyph> ShapeText(const TFontFace& face, std::u16string_view text,
+                                    TParagraphDirection direction);
+
+bool IsDefaultIgnorable(char32_t c);
+
+} // namespace fonts

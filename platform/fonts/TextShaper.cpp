@@ -113,11 +113,11 @@ void OrderRunsVisually(std::vector<TRun>& runs)
 {
     if (runs.empty())
         return;
-    FriBidiLevel highest = 0, lowestOdd = 255;
+    int highest = 0, lowestOdd = 127; // FriBidi levels go up to 125
     for (const auto& r : runs) {
-        highest = std::max(highest, r.Level);
+        highest = std::max<int>(highest, r.Level);
         if (r.Level % 2 == 1)
-            lowestOdd = std::min(lowestOdd, r.Level);
+            lowestOdd = std::min<int>(lowestOdd, r.Level);
     }
     for (int level = highest; level >= lowestOdd && level > 0; --level) {
         for (std::size_t i = 0; i < runs.size();) {

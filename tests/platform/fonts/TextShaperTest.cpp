@@ -87,6 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
         // In a right-to-left paragraph numbers keep their own order.
         TShapeCase{"NumberInRtl", DejaVuSans, u"\u05D0\u05D1 12", TParagraphDirection::RightToLeft,
                    U"12 \u05D1\u05D0"},
+        // Embedded left-to-right text with a number inside a right-to-left
+        // paragraph: two levels of reordering.
+        TShapeCase{"NestedLevels", DejaVuSans, u"\u05D0\u05D1 abc 12", TParagraphDirection::RightToLeft,
+                   U"abc 12 \u05D1\u05D0"},
         TShapeCase{"LatinInRtl", DejaVuSans, u"ab cd", TParagraphDirection::RightToLeft, U"ab cd"},
         // Mirrored brackets in right-to-left text.
         TShapeCase{"Brackets", DejaVuSans, u"\u05D0(\u05D1)", TParagraphDirection::LeftToRight,

@@ -1,0 +1,56 @@
+#pragma once
+// fontTools as the second opinion on a rebuilt font: it must load with
+// strict table checksums, keep the glyph order, keep the outlines of the
+// kept glyphs exactly (composites resolved through all their levels), leave
+// every other glyph empty, carry the right whole-font checksum and have no
+// skipped table.
+
+#include "tests/support/ExternalTool.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fonttest {
+
+inline const char* const SubsetCheckScript = R"(
+import sys, struct
+from fontTools.ttLib import TTFont
+src = TTFont(sys.argv[1], fontNumber=int(sys.argv[3]))
+out = TTFont(sys.argv[2], checkChecksums=2)
+kept = set(int(x) for x in sys.argv[4].split(',') if x)
+order = src.getGlyphOrder()
+assert out.getGlyphOrder() == order, 'glyph order'
+sg, og = src['glyf'], out['glyf']
+for i, n in enumerate(order):
+    if i in kept:
+        a, b = sg[n].getCoordinates(sg), og[n].getCoordinates(og)
+        assert list(a[0]) == list(b[0]) and list(a[1]) == list(b[1]), 'outline of ' + n
+    else:
+        assert og[n].numberOfContours == 0, 'glyph not kept has an outline: ' + n
+for t in ('DSIG', 'hdmx', 'VDMX', 'EBLC', 'EBDT'):
+    assert t not in out, t
+data = open(sys.argv[2], 'rb').read()
+assert len(data) % 4 == 0
+total = sum(struct.unpack('>%dI' % (len(data) // 4), data)) & 0xFFFFFFFF
+assert total == 0xB1B0AFBA, hex(total)
+for t in src.keys():
+    if t in ('GlyphOrder', 'glyf', 'loca', 'head', 'DSIG', 'hdmx', 'VDMX', 'EBLC', 'EBDT'):
+        continue
+    assert src.reader[t] == out.reader[t], 'table changed: ' + t
+print('OK')
+)";
+
+inline std::string CheckSubset(const std::string& source, int faceIndex, const std::string& subsetPath,
+                               const std::vector<std::uint16_t>& kept)
+{
+    std::string list;
+    for (std::uint16_t g : kept)
+        list += (list.empty() ? "" : ",") + std::to_string(g);
+    const auto r = testsupport::RunTool("/usr/bin/python3 -c " + testsupport::ShellQuote(SubsetCheckScript) + " " +
+                                        testsupport::ShellQuote(source) + " " + testsupport::ShellQuote(subsetPath) +
+                                        " " + std::to_string(faceIndex) + " '" + list + "' 2>&1");
+    return r.Output;
+}
+
+} // namespace fonttest

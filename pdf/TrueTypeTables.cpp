@@ -1,5 +1,7 @@
 #include "pdf/TrueTypeTables.h"
 
+#include "platform/rtl/Strings.h"
+
 
 #include <algorithm>
 
@@ -15,35 +17,6 @@ void Need(TFontData data, std::size_t offset, std::size_t size)
 {
     if (offset > data.size() || size > data.size() - offset)
         FormatError();
-}
-
-// TEMP until the runtime layer's converter lands on main.
-std::string Utf16NameToUtf8(std::u16string_view units)
-{
-    std::string out;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char32_t c = units[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-        else if (c >= 0xD800 && c <= 0xDFFF)
-            c = 0xFFFD;
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -393,7 +366,7 @@ std::string NameTableClass::get_Item(std::uint16_t nameId) const
         std::u16string units;
         for (std::size_t i = 0; i + 1 < found->Bytes.size(); i += 2)
             units.push_back(static_cast<char16_t>((found->Bytes[i] << 8) | found->Bytes[i + 1]));
-        return Utf16NameToUtf8(units);
+        return rtl::Utf16ToUtf8(units);
     }
     for (const TRecord& r : FRecords)
         if (r.NameId == nameId && r.PlatformId == 1 && r.EncodingId == 0) {

@@ -1,0 +1,230 @@
+#include "statement/AmountHelper.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/rtl/FormatSettings.h"
+#include "tests/statement/TestFormatSettings.h"
+
+namespace {
+
+struct AmountCase {
+    const char* text;
+    std::optional<double> withPoint; // decimal separator "."; nullopt: does not read
+    std::optional<double> withComma; // decimal separator ","
+};
+
+std::ostream& operator<<(std::ostream& os, const AmountCase& c)
+{
+    return os << '"' << c.text << '"';
+}
+
+constexpr std::nullopt_t kFails = std::nullopt;
+
+// What statement files write and what it must read as, under a user whose
+// decimal separator is "." and one whose separator is ",".
+const AmountCase kAmounts[] = {
+    // Separators
+    {"12.50", 12.5, 12.5},
+    {"1,234.56", 1234.56, 1234.56},
+    {"1.234,56", 1234.56, 1234.56},
+    {"1 234,56", 1234.56, 1234.56},
+    {"1'234.50", 1234.5, 1234.5},
+    {"12,5", 12.5, 12.5},
+    {"12,3456", 12.3456, 12.3456},
+    {"1,234", 1234, 1.234}, // three digits after a lone comma group thousands, unless the user writes decimal commas
+    {"1,234,567.89", 1234567.89, 1234567.89},
+    {"1.234.567,89", 1234567.89, 1234567.89},
+    {"1 234 567,89", 1234567.89, 1234567.89},
+    {"1,234,567", 1234567, kFails},
+    {"12 345", 12345, 12345},
+    {",5", 0.5, 0.5},
+    {"1\u00A0234,56", 1234.56, 1234.56},
+    // Signs
+    {"-12.50", -12.5, -12.5},
+    {"+12.50", 12.5, 12.5},
+    {"- 12.50", -12.5, -12.5},
+    {"(12.50)", -12.5, -12.5},
+    {"(-12.50)", -12.5, -12.5},
+    {"12.50-", -12.5, -12.5},
+    {"12,50-", -12.5, -12.5},
+    {"--5", 5, 5},
+    {"\u201312.50", -12.5, -12.5}, // en dash, what a code-page 1252 dash decodes to
+    {"\u221212.50", -12.5, -12.5}, // minus sign
+    {"\u0096 12.50", -12.5, -12.5},
+    {"12.50\u2013", -12.5, -12.5},
+    {"0.00", 0, 0},
+    {"-0.00", 0, 0},
+    {"(0.00)", 0, 0},
+    // Debit and credit marks, with or without a blank before them
+    {"12.50 DR", -12.5, -12.5},
+    {"12.50DR", -12.5, -12.5},
+    {"12.50 dr", -12.5, -12.5},
+    {"12.50 CR", 12.5, 12.5},
+    {"12.50CR", 12.5, 12.5},
+    {"12.50D", -12.5, -12.5},
+    {"12.50 D", -12.5, -12.5},
+    {"12.50C", 12.5, 12.5},
+    {"12.50 C", 12.5, 12.5},
+    {"12.50OD", -12.5, -12.5},
+    {"12.50 OD", -12.5, -12.5},
+    {"12,50 DR", -12.5, -12.5},
+    {"1.234,56CR", 1234.56, 1234.56},
+    {"12.50\u00A0DR", -12.5, -12.5},
+    {"-12.50 DR", -12.5, -12.5},
+    {"(12.50) DR", -12.5, -12.5},
+    {"-12.50 CR", -12.5, -12.5},
+    // Letters that end a word are not marks
+    {"12.50 PAID", 12.5, 12.5},
+    {"12.50 GOOD", 12.5, 12.5},
+    {"12.50 DEPOSITED", 12.5, 12.5},
+    {"12.50 DEBIT", 12.5, 12.5},
+    // Currency codes and signs
+    {"$1,234.56", 1234.56, 1234.56},
+    {"-$12.50", -12.5, -12.5},
+    {"$-12.50", -12.5, -12.5},
+    {"US$12.50", 12.5, 12.5},
+    {"USD 100", 100, 100},
+    {"100 USD", 100, 100},
+    {"GBP 100", 100, 100},
+    {"EUR 100,00", 100, 100},
+    {"100,00 EUR", 100, 100},
+    {"100 CAD", 100, 100},
+    {"100 AUD", 100, 100},
+    {"100 HKD", 100, 100},
+    {"100CAD", 100, 100},
+    {"100 CAD DR", -100, -100},
+    {"100DR CAD", -100, -100},
+    {"100 CAD CR", 100, 100},
+    {"100 SEK", 100, 100},
+    {"12,50 SEK", 12.5, 12.5},
+    {"CAD 100", 100, 100},
+    {"12.50 DR USD", -12.5, -12.5},
+    {"12,50 kr", 12.5, 12.5},
+    {"12,50 z\u0142", 12.5, 12.5},
+    {"12,50 EUROS", 12.5, 12.5},
+    {"\u20AC12.50", 12.5, 12.5},
+    {"12,50 \u20AC", 12.5, 12.5},
+    {"\u00E2\u201A\u00AC12.50", 12.5, 12.5}, // a euro sign's UTF-8 bytes read as code page 1252
+    {"\u00C2\u00A312.50", 12.5, 12.5},
+    {"\u00A312.50", 12.5, 12.5},
+    {"\u00A51,000", 1000, 1},
+    {"\u00A412.50", 12.5, 12.5},
+    {"\u20B9 1,234.56", 1234.56, 1234.56},
+    // Card-payment prefix
+    {"POS 12.50", 12.5, 12.5},
+    {"POS12.50D", -12.5, -12.5},
+    {"12.50 POS DR", -12.5, -12.5},
+    // Bounds: positive amounts above 999999999999.99 are refused, also in
+    // parentheses; negative ones are not bounded.
+    {"999999999999.99", 999999999999.99, 999999999999.99},
+    {"1000000000000", kFails, kFails},
+    {"-1000000000000", -1000000000000.0, -1000000000000.0},
+    {"(1000000000000)", kFails, kFails},
+    {"1000000000000 DR", -1000000000000.0, -1000000000000.0},
+    {"+99999999999999.9999", kFails, kFails},
+    {"-99999999999999.9999", -99999999999999.9999, -99999999999999.9999},
+    // Letters after the number are dropped; an exponent is never an amount
+    {"12.50 FEE", 12.5, 12.5},
+    {"1E5", kFails, kFails},
+    {"1.5e3", kFails, kFails},
+    // Nothing to read
+    {"", kFails, kFails},
+    {"   ", kFails, kFails},
+    {".", kFails, kFails},
+    {",", kFails, kFails},
+    {"-", kFails, kFails},
+    {"abc", kFails, kFails},
+    {"N/A", kFails, kFails},
+    {"DR", kFails, kFails},
+    {"1.2.3", kFails, kFails},
+    {"12-50", kFails, kFails},
+};
+
+class AmountTable : public testing::TestWithParam<AmountCase> {};
+
+void ExpectAmount(const AmountCase& c, const std::optional<double>& expected, const rtl::FormatSettings& fs)
+{
+    SCOPED_TRACE("decimal separator \"" + fs.DecimalSeparator + "\"");
+    double value = 42;
+    const bool read = ParseAmount(c.text, value, fs);
+    EXPECT_EQ(read, expected.has_value());
+    if (expected) {
+        EXPECT_DOUBLE_EQ(value, *expected);
+        EXPECT_FALSE(std::signbit(value) && value == 0) << "negative zero";
+        EXPECT_DOUBLE_EQ(StrToAmount(c.text, fs), *expected);
+    } else {
+        EXPECT_EQ(value, 0);
+        EXPECT_EQ(StrToAmount(c.text, fs), 0);
+    }
+}
+
+TEST_P(AmountTable, ReadsUnderDecimalPoint)
+{
+    ExpectAmount(GetParam(), GetParam().withPoint, WithDecimal(".", ","));
+}
+
+TEST_P(AmountTable, ReadsUnderDecimalComma)
+{
+    ExpectAmount(GetParam(), GetParam().withComma, WithDecimal(",", "."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, AmountTable, testing::ValuesIn(kAmounts));
+
+// Keeping the edges reads only texts that are a number once signs, codes
+// and marks are gone.
+TEST(AmountEdges, KeptEdgesRefuseSurroundingWords)
+{
+    const rtl::FormatSettings fs = WithDecimal(".", ",");
+    struct {
+        const char* text;
+        std::optional<double> trimmed;
+        std::optional<double> kept;
+    } const cases[] = {
+        {"12.50", 12.5, 12.5},
+        {"USD 100", 100, 100},
+        {"12.50 DR", -12.5, -12.5},
+        {"CAD 100", 100, kFails},
+        {"100 EUROS", 100, kFails},
+        {"#12.50", 12.5, kFails},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = 0;
+        EXPECT_EQ(ParseAmount(c.text, value, fs, TAmountEdgeTrim::Trim), c.trimmed.has_value());
+        EXPECT_DOUBLE_EQ(value, c.trimmed.value_or(0));
+        EXPECT_EQ(ParseAmount(c.text, value, fs, TAmountEdgeTrim::Keep), c.kept.has_value());
+        EXPECT_DOUBLE_EQ(value, c.kept.value_or(0));
+    }
+}
+
+// Long and hostile texts read without a crash, and a long run of grouped
+// digits still reads.
+TEST(AmountEdges, LongTexts)
+{
+    const rtl::FormatSettings fs = WithDecimal(".", ",");
+    double value = 0;
+    const std::string digits(300, '9');
+    EXPECT_FALSE(ParseAmount(digits, value, fs));
+    EXPECT_TRUE(ParseAmount("-" + digits, value, fs));
+    EXPECT_DOUBLE_EQ(value, -1e300);
+    // Beyond what a double holds: refused, never an infinity.
+    EXPECT_FALSE(ParseAmount("-" + std::string(400, '9'), value, fs));
+    EXPECT_EQ(value, 0);
+
+    std::string words;
+    for (int i = 0; i < 2000; ++i)
+        words += "POS DR CR -- $ \u20AC ";
+    words += "12.50";
+    EXPECT_TRUE(ParseAmount(words, value, fs));
+    EXPECT_DOUBLE_EQ(value, 12.5);
+
+    const std::string broken = "\xC3\x28\xE2\x82\x12\xFF 1\xE2,5\x80";
+    ParseAmount(broken, value, fs); // any answer, but no fault
+}
+
+} // namespace

@@ -289,7 +289,7 @@ bool Parse(std::string_view text, double& value, const rtl::FormatSettings& fs, 
         }
     }
 
-    // A minus that only shows after the clean-up above ("12.50-'").
+    // A minus that only shows once "KT" or "'" is gone, with the edges kept.
     if (!s.empty() && s.back() == '-') {
         s.pop_back();
         debit = true;

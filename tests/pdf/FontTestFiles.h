@@ -18,6 +18,8 @@ inline const std::string DejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSa
 inline const std::string SyntheticComposites = VESKORA_TEST_DATA_DIR "/fonts/synthetic-composites.ttf";
 inline const std::string SyntheticOs2V1 = VESKORA_TEST_DATA_DIR "/fonts/synthetic-os2-v1-mac-name.ttf";
 inline const std::string SyntheticCollection = VESKORA_TEST_DATA_DIR "/fonts/synthetic-three-faces.ttc";
+inline const std::string SyntheticCff = VESKORA_TEST_DATA_DIR "/fonts/synthetic-cff-outlines.otf";
+inline const std::string SyntheticVariable = VESKORA_TEST_DATA_DIR "/fonts/synthetic-variable.ttf";
 
 // Glyph numbers of the synthetic fonts.
 enum : std::uint16_t { GNotdef, GSpace, GA, GB, GAcute, GAacute, GRing, GAringAcute, GC, GD, GE, GCount };

@@ -90,6 +90,40 @@ def build(family, style, os2_version, weight, name_id4_mac_only=False, bold=Fals
     return font
 
 
+def build_cff():
+    """PostScript outlines (OTTO): shaped, but never embedded as FontFile2."""
+    from fontTools.pens.t2CharStringPen import T2CharStringPen
+    fb = FontBuilder(1000, isTTF=False)
+    fb.setupGlyphOrder([".notdef", "space", "A"])
+    fb.setupCharacterMap({0x20: "space", 0x41: "A"})
+    strings = {}
+    for name, shape in ((".notdef", (50, 0, 450, 700)), ("space", None), ("A", (20, 0, 640, 700))):
+        pen = T2CharStringPen(600, None)
+        if shape:
+            x0, y0, x1, y1 = shape
+            pen.moveTo((x0, y0)); pen.lineTo((x0, y1)); pen.lineTo((x1, y1)); pen.lineTo((x1, y0)); pen.closePath()
+        strings[name] = pen.getCharString()
+    fb.setupCFF("VeskoraTestCFF-Regular", {"FullName": "Veskora Test CFF"}, strings, {})
+    fb.setupHorizontalMetrics({".notdef": (500, 50), "space": (250, 0), "A": (660, 20)})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Veskora Test CFF", "styleName": "Regular"})
+    fb.setupOS2(sTypoAscender=800, usWinAscent=800, usWinDescent=200)
+    fb.setupPost()
+    fb.setupHead(unitsPerEm=1000, created=3786825600, modified=3786825600)
+    return fb.font
+
+
+def build_variable():
+    """TrueType outlines with a weight axis: shaped, written unembedded."""
+    font = build("Veskora Test Variable", "Regular", 4, 400)
+    from fontTools.fontBuilder import FontBuilder as _FB
+    fb = _FB(font=font)
+    fb.setupFvar([("wght", 100, 400, 900, "Weight")], [])
+    fb.setupGvar({})
+    del font["DSIG"]
+    return font
+
+
 def main():
     regular = build("Veskora Test", "Regular", 4, 400)
     regular.save(os.path.join(HERE, "synthetic-composites.ttf"))
@@ -101,6 +135,8 @@ def main():
                         build("Veskora Test", "Bold", 4, 700, bold=True),
                         build("Veskora Test", "Italic", 4, 400)]
     collection.save(os.path.join(HERE, "synthetic-three-faces.ttc"))
+    build_cff().save(os.path.join(HERE, "synthetic-cff-outlines.otf"))
+    build_variable().save(os.path.join(HERE, "synthetic-variable.ttf"))
 
 
 if __name__ == "__main__":

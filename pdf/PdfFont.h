@@ -1,0 +1,98 @@
+#pragma once
+// One font of a PDF document: text is shaped into glyph ids of the font's
+// own face, every glyph used is recorded with its width and its text, and at
+// the end of the document the font is written as a Type 0 font over one
+// CIDFontType2 descendant (Identity-H, CID = glyph id), with a ToUnicode map
+// and, when fonts are embedded, the face cut down to the used glyphs.
+//
+// The face that is shaped is the face that is cut down and embedded: the
+// font holds the face (and through it the file bytes) from its creation.
+// Owned by the document writer (TPDFExport::FFonts).
+
+#include "pdf/PdfExport.h"
+#include "platform/fonts/OutlineMetrics.h"
+#include "platform/report/ReportTypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace fonts {
+class TFontFace;
+}
+
+namespace pdf {
+
+class TrueTypeCollection;
+class TrueTypeFont;
+
+class TPDFFont : public TPDFFontBase {
+public:
+    // Finds the face for the report font through the font system ("Arial"
+    // is Liberation Sans); fonts written without a style suffix use the
+    // upright regular face, their style being drawn.
+    explicit TPDFFont(const engine::TReportFont& font);
+    // With a face already opened (tests, or a caller that chose the face).
+    TPDFFont(const engine::TReportFont& font, std::unique_ptr<fonts::TFontFace> face);
+    ~TPDFFont() override;
+
+    // The outline metrics; a font without a face falls back to Arial's.
+    void FillOutlineTextMetrix();
+
+    // Shapes one line into glyph ids in visual order, one UTF-16 unit per
+    // glyph, records the glyphs not seen before and sets the two counters.
+    std::u16string RemapString(std::u16string_view str, bool rtl);
+    int LastRemappedStrWidth = 0;       // thousandths of the em
+    int LastRemappedStrSpacesCount = 0; // glyphs that stand for a space
+    // Per glyph of the last result: it stands for a space (U+0020).
+    std::vector<bool> LastRemappedSpaces;
+
+    // Parses the face's file once; a face that can't be parsed or cut down
+    // (PostScript outlines, variations, a malformed file) stays unembedded.
+    void GetFontFile();
+    // The face cut down to the used glyphs into FontData; empty when the
+    // face can't be cut down (EmbedProblem says why).
+    void PackTTFFont();
+    // The PDF name of the font without subset tag or leading "/".
+    std::string GetFontName() const;
+    // The six-letter tag of an embedded subset, from the used glyphs.
+    std::string SubsetTag() const;
+
+    // Writes the font's objects (WriteFontObjects).
+    void WriteObjects(TPDFExport& writer) override;
+
+    engine::TReportFont SourceFont;
+    std::optional<fonts::TOutlineMetrics> TextMetric;
+    std::vector<std::uint16_t> UsedAlphabet;
+    std::vector<int> Widths;                       // parallel to UsedAlphabet
+    std::vector<std::u16string> UsedAlphabetUnicode; // the text of each glyph; may be empty
+    std::vector<std::uint8_t> FontData;            // the cut-down face after PackTTFFont
+    std::string FSubstitutedFont;                  // "wanted - used" when another face stands in
+    std::string EmbedProblem;                      // why the font is not embedded, if so
+    // Receives table checksum warnings of the font file.
+    std::function<void(const std::string&)> OnWarning;
+
+    const fonts::TFontFace* Face() const { return FFace.get(); }
+    TrueTypeFont* ttf = nullptr; // the parsed face, owned by TrueTypeTables
+
+private:
+    void OpenFace();
+    void RecordGlyph(std::uint16_t glyph, int width, const std::u16string& text);
+    std::string ToUnicodeMap(const std::string& cmapName) const;
+
+    std::unique_ptr<fonts::TFontFace> FFace;
+    std::unique_ptr<TrueTypeCollection> TrueTypeTables;
+    bool FFileTried = false;
+    std::unordered_map<std::uint16_t, std::size_t> FGlyphIndex; // glyph -> position in UsedAlphabet
+};
+
+// Font names as PDF name bytes: every byte outside "!" to "~", and "#" and
+// the delimiters, written as "#" and two hexadecimal digits.
+std::string EscapeNameBytes(std::string_view name);
+
+} // namespace pdf

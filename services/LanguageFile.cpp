@@ -53,10 +53,11 @@ std::vector<TLanguageSection> ParseLanguageFile(std::string_view bytes)
 std::optional<TLanguageEntry> ParseLanguageEntry(std::string_view line)
 {
     std::size_t eq = line.find('=');
-    std::string keyText = rtl::Trim(line.substr(0, eq));
     TLanguageEntry e;
-    if (eq != std::string_view::npos)
-        e.Value = rtl::Trim(line.substr(eq + 1));
+    if (eq == std::string_view::npos)
+        return e; // no "=": key 0, no text
+    std::string keyText = rtl::Trim(line.substr(0, eq));
+    e.Value = rtl::Trim(line.substr(eq + 1));
     std::string_view digits = keyText;
     bool negative = false;
     if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {

@@ -27,6 +27,7 @@ inline constexpr const char* kDefaultSectionName = "---default---";
 struct TLanguageSection {
     std::string Name;
     std::vector<std::string> Lines; // the section's non-empty lines as read
+    bool operator==(const TLanguageSection&) const = default;
 };
 
 struct TLanguageEntry {

@@ -109,9 +109,9 @@ void TMorvathTranslator::AddFolderLast(const std::string& folder)
 
 std::string TMorvathTranslator::GetFileName(const std::string& lang, const std::string& path) const
 {
-    std::string l = lang.empty() ? FLanguage : rtl::LowerCase(lang);
-    if (!IsValidLanguageCode(l))
+    if (!lang.empty() && !IsValidLanguageCode(lang))
         return {};
+    std::string l = lang.empty() ? FLanguage : rtl::LowerCase(lang);
     if (!path.empty())
         return path + l + ".lng";
     std::string candidate;

@@ -29,6 +29,7 @@ public:
 };
 
 TStderrMessageBox gStderrHandler;
+sys::ProcessWait gOpenWait = sys::ProcessWait::NoWait;
 IMessageBoxHandler* gHandler = nullptr;
 std::string gCaption;
 
@@ -123,20 +124,26 @@ std::string BrowserProgram()
 
 } // namespace
 
+void SetOpenWait(bool wait)
+{
+    gOpenWait = wait ? sys::ProcessWait::WaitForExit : sys::ProcessWait::NoWait;
+}
+
 void ShellOpen(const std::string& target)
 {
-    sys::OpenWithDesktop(SafeTarget(target));
+    sys::OpenWithDesktop(SafeTarget(target), gOpenWait);
 }
 
 void OpenDocument(const std::string& fileName)
 {
-    sys::OpenWithDesktop(SafeTarget(fileName));
+    sys::OpenWithDesktop(SafeTarget(fileName), gOpenWait);
 }
 
 void OpenURLInBrowser(const std::string& url)
 {
     std::string browser = BrowserProgram();
-    if (browser.empty() || sys::StartProcess({browser, SafeTarget(url)}) != 0)
+    // A browser that cannot be started leaves the desktop opener to try.
+    if (browser.empty() || sys::StartProcess({browser, SafeTarget(url)}, gOpenWait) < 0)
         ShellOpen(url);
 }
 

@@ -62,6 +62,9 @@ void OpenDocument(const std::string& fileName);
 // opener.
 void OpenURLInBrowser(const std::string& url);
 
+// Tests: make the openers above wait for the started program to end.
+void SetOpenWait(bool wait);
+
 std::string GetTempFolder();        // with trailing "/"
 std::string GetMyDocumentsFolder(); // with trailing "/"
 

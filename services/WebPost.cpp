@@ -1,6 +1,7 @@
 #include "services/WebPost.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -42,6 +43,8 @@ bool Post(const std::string& url, const TFormFields& fields, std::string* respon
         return false;
     }
 }
+
+std::atomic<int> gInFlight{0};
 
 struct TNoticeThreads {
     std::mutex Lock;
@@ -86,18 +89,38 @@ TFormFields InstallNoticeFields(const std::string& appName, const std::string& v
     return f;
 }
 
+net::THttpTimeouts InstallNoticeTimeouts()
+{
+    net::THttpTimeouts t = net::THttpTimeouts::FromEnvironment();
+    std::chrono::milliseconds total =
+        sys::GetEnvTimeout(sys::env::InstallNoticeTimeoutMs, kInstallNoticeMaxTime, kInstallNoticeMaxTime);
+    t.Total = total;
+    t.Connect = std::min(t.Connect, total);
+    t.Idle = std::min(t.Idle, total);
+    return t;
+}
+
+int InstallNoticesInFlight()
+{
+    return gInFlight.load();
+}
+
 void NotifyInstall(const std::string& url, const std::string& appName, const std::string& version)
 {
     try {
-        net::THttpTimeouts t = net::THttpTimeouts::FromEnvironment();
-        std::chrono::milliseconds total =
-            sys::GetEnvTimeout(sys::env::InstallNoticeTimeoutMs, kInstallNoticeMaxTime, kInstallNoticeMaxTime);
-        t.Total = total;
-        t.Connect = std::min(t.Connect, total);
-        t.Idle = std::min(t.Idle, total);
+        net::THttpTimeouts t = InstallNoticeTimeouts();
         TFormFields fields = InstallNoticeFields(appName, version);
         std::lock_guard<std::mutex> g(Notices().Lock);
-        Notices().Threads.emplace_back([url, fields, t] { PostForm(url, fields, &t); });
+        ++gInFlight;
+        try {
+            Notices().Threads.emplace_back([url, fields, t] {
+                PostForm(url, fields, &t);
+                --gInFlight;
+            });
+        } catch (...) {
+            --gInFlight;
+            throw;
+        }
     } catch (...) {
         // No thread, no notice: nobody is told.
     }

@@ -37,6 +37,10 @@ TFormFields InstallNoticeFields(const std::string& appName, const std::string& v
 // bounded by VESKORA_INSTALL_NOTICE_TIMEOUT_MS, at most (and by default)
 // 10 s. Failures are told to nobody.
 void NotifyInstall(const std::string& url, const std::string& appName, const std::string& version);
+// The time-outs an install notice is sent with.
+net::THttpTimeouts InstallNoticeTimeouts();
+// Notices started and not finished yet.
+int InstallNoticesInFlight();
 // Waits until every notice sent so far has finished (or its time-out ran
 // out). Called at shut-down, and by tests.
 void WaitForInstallNotices();

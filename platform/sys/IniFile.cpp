@@ -48,7 +48,8 @@ TIniDocument TIniDocument::Parse(std::string_view text)
         if (eq != std::string_view::npos && !TrimView(t.substr(0, eq)).empty()) {
             l.IsEntry = true;
             l.Key = std::string(TrimView(t.substr(0, eq)));
-            l.Value = DecodeValue(t.substr(eq + 1));
+            l.RawValue = std::string(TrimView(t.substr(eq + 1)));
+            l.Value = DecodeValue(l.RawValue);
         } else {
             l.Raw = line;
         }
@@ -104,6 +105,18 @@ std::optional<std::string> TIniDocument::Read(std::string_view section, std::str
     return std::nullopt;
 }
 
+std::optional<std::string> TIniDocument::ReadRaw(std::string_view section, std::string_view key) const
+{
+    const Section* s = FindSection(section);
+    if (!s)
+        return std::nullopt;
+    std::string_view k = TrimView(key);
+    for (const Line& l : s->Lines)
+        if (l.IsEntry && rtl::SameText(l.Key, k))
+            return l.RawValue.empty() ? EncodeValue(l.Value) : l.RawValue;
+    return std::nullopt;
+}
+
 bool TIniDocument::HasSection(std::string_view section) const
 {
     return FindSection(section) != nullptr;
@@ -156,6 +169,7 @@ bool TIniDocument::Write(std::string_view section, std::string_view key, std::st
     for (Line& l : s->Lines) {
         if (l.IsEntry && rtl::SameText(l.Key, key)) {
             l.Value = std::string(value);
+            l.RawValue.clear();
             return true;
         }
     }

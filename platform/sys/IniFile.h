@@ -34,6 +34,9 @@ public:
     std::string Serialize() const;
 
     std::optional<std::string> Read(std::string_view section, std::string_view key) const;
+    // The value's text as it stands in the file (trimmed, quotes and escapes
+    // kept), for files written by hand in another notation.
+    std::optional<std::string> ReadRaw(std::string_view section, std::string_view key) const;
     bool HasSection(std::string_view section) const;
     // Keys of the first section of that name, in file order.
     std::vector<std::string> Keys(std::string_view section) const;
@@ -61,6 +64,7 @@ private:
         bool IsEntry = false;
         std::string Key;   // trimmed, entries only
         std::string Value; // decoded, entries only
+        std::string RawValue; // as read (trimmed), entries read from text only
         std::string Raw;   // the line as read, other lines only
     };
     struct Section {

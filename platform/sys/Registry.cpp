@@ -36,7 +36,8 @@ std::optional<std::string> ReadRegistryString(RegistryRoot root, const std::stri
     std::string section = root == RegistryRoot::CurrentUser ? "HKEY_CURRENT_USER\\" : "HKEY_CLASSES_ROOT\\";
     section += path;
     TIniDocument doc = TIniDocument::Parse(text);
-    return doc.Read(section, name.empty() ? "@" : name);
+    // Values are taken as written: a command such as "prog" "%1" keeps its quotes.
+    return doc.ReadRaw(section, name.empty() ? "@" : name);
 }
 
 } // namespace sys

@@ -80,6 +80,16 @@ TEST(IniValues, EveryValueSurvivesWriteAndRead)
     EXPECT_EQ(back.Keys("main").size(), std::size(values));
 }
 
+TEST(IniValues, RawTextIsAvailableAsWritten)
+{
+    TIniDocument doc = TIniDocument::Parse("[c]\n@=  \"/usr/bin/b\"  \n");
+    EXPECT_EQ(doc.Read("c", "@"), "/usr/bin/b");
+    EXPECT_EQ(doc.ReadRaw("c", "@"), "\"/usr/bin/b\"");
+    ASSERT_TRUE(doc.Write("c", "@", "two\nlines"));
+    EXPECT_EQ(doc.ReadRaw("c", "@"), "\"two\\nlines\"");
+    EXPECT_FALSE(doc.ReadRaw("c", "missing").has_value());
+}
+
 TEST(IniValues, PlainValuesAreWrittenAsTheyAre)
 {
     EXPECT_EQ(TIniDocument::EncodeValue("C:\\x y"), "C:\\x y");

@@ -93,27 +93,29 @@ const TIniDocument::Section* TIniDocument::FindSection(std::string_view name) co
     return const_cast<TIniDocument*>(this)->FindSection(name);
 }
 
-std::optional<std::string> TIniDocument::Read(std::string_view section, std::string_view key) const
+const TIniDocument::Line* TIniDocument::FindEntry(std::string_view section, std::string_view key) const
 {
     const Section* s = FindSection(section);
     if (!s)
-        return std::nullopt;
+        return nullptr;
     std::string_view k = TrimView(key);
     for (const Line& l : s->Lines)
         if (l.IsEntry && rtl::SameText(l.Key, k))
-            return l.Value;
+            return &l;
+    return nullptr;
+}
+
+std::optional<std::string> TIniDocument::Read(std::string_view section, std::string_view key) const
+{
+    if (const Line* l = FindEntry(section, key))
+        return l->Value;
     return std::nullopt;
 }
 
 std::optional<std::string> TIniDocument::ReadRaw(std::string_view section, std::string_view key) const
 {
-    const Section* s = FindSection(section);
-    if (!s)
-        return std::nullopt;
-    std::string_view k = TrimView(key);
-    for (const Line& l : s->Lines)
-        if (l.IsEntry && rtl::SameText(l.Key, k))
-            return l.RawValue.empty() ? EncodeValue(l.Value) : l.RawValue;
+    if (const Line* l = FindEntry(section, key))
+        return l->RawValue.empty() ? EncodeValue(l->Value) : l->RawValue;
     return std::nullopt;
 }
 

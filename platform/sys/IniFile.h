@@ -76,6 +76,7 @@ private:
 
     Section* FindSection(std::string_view name);
     const Section* FindSection(std::string_view name) const;
+    const Line* FindEntry(std::string_view section, std::string_view key) const;
 
     std::vector<Section> FSections;
 };

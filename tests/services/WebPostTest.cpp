@@ -3,6 +3,7 @@
 #include "platform/sys/Environment.h"
 #include "services/MyApp.h"
 #include "services/WebPost.h"
+#include "tests/support/QuickTimeouts.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -13,20 +14,12 @@ using testsupport::TTestHttpServer;
 
 namespace {
 
-net::THttpTimeouts Quick()
-{
-    net::THttpTimeouts t;
-    t.Connect = 2000ms;
-    t.Idle = 300ms;
-    t.Total = 5000ms;
-    return t;
-}
 
 TEST(FormPost, ExactBodyAndHeaders)
 {
     TTestHttpServer server;
     server.SetReply("/notify", {200, "ok"});
-    net::THttpTimeouts t = Quick();
+    net::THttpTimeouts t = testsupport::QuickTimeouts();
     std::string response = "old";
     ASSERT_TRUE(services::PostFormWithResponse(server.Url("/notify"), services::InstallNoticeFields("Veskora", "3.0.0.2"),
                                                response, &t));
@@ -55,7 +48,7 @@ TEST(FormPost, NamesAndValuesAreEncoded)
     for (const Case& c : cases) {
         TTestHttpServer server;
         server.SetReply("/f", {200, ""});
-        net::THttpTimeouts t = Quick();
+        net::THttpTimeouts t = testsupport::QuickTimeouts();
         EXPECT_TRUE(services::PostForm(server.Url("/f"), c.Fields, &t)) << c.Body;
         EXPECT_EQ(services::BuildFormBody(c.Fields), c.Body);
         // Even an empty body is posted.
@@ -93,7 +86,7 @@ TEST(FormPost, ServerAnswers)
     for (const AnswerCase& c : cases) {
         TTestHttpServer server;
         server.SetReply("/p", c.Reply);
-        net::THttpTimeouts t = Quick();
+        net::THttpTimeouts t = testsupport::QuickTimeouts();
         std::string response = "untouched";
         EXPECT_EQ(services::PostFormWithResponse(server.Url("/p"), {{"a", "1"}}, response, &t), c.Ok) << c.Name;
         EXPECT_EQ(response, c.Response) << c.Name;
@@ -104,7 +97,7 @@ TEST(FormPost, ServerAnswers)
 
 TEST(FormPost, RefusedAndBadAddressesFail)
 {
-    net::THttpTimeouts t = Quick();
+    net::THttpTimeouts t = testsupport::QuickTimeouts();
     std::string response = "untouched";
     std::string refused = "http://127.0.0.1:" + std::to_string(testsupport::UnusedLocalPort()) + "/p";
     EXPECT_FALSE(services::PostFormWithResponse(refused, {{"a", "1"}}, response, &t));

@@ -2,6 +2,7 @@
 
 #include "platform/net/HttpClient.h"
 #include "platform/sys/Environment.h"
+#include "tests/support/QuickTimeouts.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -13,16 +14,6 @@ using testsupport::TTestHttpServer;
 
 namespace {
 
-// Short time-outs keep the stalled cases quick; libcurl looks at a stalled
-// transfer about once a second, so the idle limit shows up within ~1 s.
-net::THttpTimeouts Quick()
-{
-    net::THttpTimeouts t;
-    t.Connect = 2000ms;
-    t.Idle = 300ms;
-    t.Total = 5000ms;
-    return t;
-}
 
 struct GetCase {
     const char* Name;
@@ -53,7 +44,7 @@ TEST(HttpClientGet, RepliesAndFailuresAreToldApart)
         TTestHttpServer server;
         server.SetReply("/r", c.Reply);
         THttpClient client;
-        client.SetTimeouts(Quick());
+        client.SetTimeouts(testsupport::QuickTimeouts());
         net::THttpResponse r = client.Get(server.Url("/r"));
         EXPECT_EQ(r.Error, c.Error) << c.Name << ": " << r.ErrorText;
         EXPECT_EQ(r.Status, c.Status) << c.Name;
@@ -68,7 +59,7 @@ TEST(HttpClientGet, RedirectIsNotFollowed)
     server.SetReply("/old", {301, "", {"Location: " + server.Url("/new")}});
     server.SetReply("/new", {200, "new"});
     THttpClient client;
-    client.SetTimeouts(Quick());
+    client.SetTimeouts(testsupport::QuickTimeouts());
     net::THttpResponse r = client.Get(server.Url("/old"));
     EXPECT_EQ(r.Status, 301);
     EXPECT_EQ(r.Location, server.Url("/new"));
@@ -82,7 +73,7 @@ TEST(HttpClientGet, TotalTimeOutEndsASlowTrickle)
     TTestHttpServer server;
     server.SetReply("/slow", TScriptedReply::Trickle(std::string(1000, 'a'), 1, 50ms));
     THttpClient client;
-    net::THttpTimeouts t = Quick();
+    net::THttpTimeouts t = testsupport::QuickTimeouts();
     t.Total = 400ms; // the trickle keeps the idle limit from firing
     client.SetTimeouts(t);
     net::THttpResponse r = client.Get(server.Url("/slow"));
@@ -95,7 +86,7 @@ TEST(HttpClientGet, ProgressSeesTheBytesAndCanCancel)
     TTestHttpServer server;
     server.SetReply("/p", TScriptedReply::Trickle(std::string(4000, 'p'), 500, 20ms));
     THttpClient client;
-    client.SetTimeouts(Quick());
+    client.SetTimeouts(testsupport::QuickTimeouts());
     std::uint64_t last = 0, total = 0;
     net::THttpResponse r = client.Get(server.Url("/p"), [&](std::uint64_t got, std::uint64_t all) {
         EXPECT_GE(got, last);
@@ -115,7 +106,7 @@ TEST(HttpClientGet, ProgressSeesTheBytesAndCanCancel)
 TEST(HttpClientGet, RefusedAndBadAddressesFail)
 {
     THttpClient client;
-    client.SetTimeouts(Quick());
+    client.SetTimeouts(testsupport::QuickTimeouts());
     net::THttpResponse refused =
         client.Get("http://127.0.0.1:" + std::to_string(testsupport::UnusedLocalPort()) + "/x");
     EXPECT_EQ(refused.Error, THttpError::Connect);
@@ -130,7 +121,7 @@ TEST(HttpClientGet, OversizedReplyIsRefused)
     TTestHttpServer server;
     server.SetReply("/big", {200, std::string(10000, 'b')});
     THttpClient client;
-    client.SetTimeouts(Quick());
+    client.SetTimeouts(testsupport::QuickTimeouts());
     client.SetMaxBodyBytes(5000);
     EXPECT_EQ(client.Get(server.Url("/big")).Error, THttpError::TooLarge);
 }
@@ -140,7 +131,7 @@ TEST(HttpClientPost, BodyAndHeadersAreSentAsGiven)
     TTestHttpServer server;
     server.SetReply("/form", {200, "thanks"});
     THttpClient client;
-    client.SetTimeouts(Quick());
+    client.SetTimeouts(testsupport::QuickTimeouts());
     client.AddHeader("Accept-Charset: UTF-8");
     std::string body = "a=1&b=%C3%BC&" + std::string(5000, 'z'); // long enough that curl would ask to continue
     net::THttpResponse r = client.Post(server.Url("/form?q=1"), body, "application/x-www-form-urlencoded");
@@ -162,7 +153,7 @@ TEST(HttpClientPost, MultipartCarriesFieldsAndFiles)
     TTestHttpServer server;
     server.SetReply("/up", {200, "ok"});
     THttpClient client;
-    client.SetTimeouts(Quick());
+    client.SetTimeouts(testsupport::QuickTimeouts());
     std::vector<net::TMultipartField> fields = {
         {"app", "Veskora", "", ""},
         {"file", "[credits]\r\n1=x\r\n", "de.lng", "text/plain"},

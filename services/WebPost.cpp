@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include "pdf/Digest.h"
+#include "platform/rtl/Strings.h"
 #include "platform/rtl/TextFile.h"
 #include "platform/sys/Environment.h"
 
@@ -136,6 +138,11 @@ void WaitForInstallNotices()
     for (std::thread& t : threads)
         if (t.joinable())
             t.join();
+}
+
+std::string StringMD5Hex(std::string_view text)
+{
+    return rtl::UpperCase(pdf::Md5HexOfString(text));
 }
 
 } // namespace services

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -46,5 +47,9 @@ int InstallNoticesInFlight();
 void WaitForInstallNotices();
 
 inline constexpr std::chrono::milliseconds kInstallNoticeMaxTime{10000};
+
+// The MD5 digest of the text's UTF-8 bytes as 32 upper-case hexadecimal
+// digits (for ASCII text, the digest of its characters as single bytes).
+std::string StringMD5Hex(std::string_view text);
 
 } // namespace services

@@ -145,6 +145,25 @@ TEST(InstallNotice, TimeOutIsAtMostTenSeconds)
     }
 }
 
+TEST(Digest, StringMD5HexIsUpperCaseHex)
+{
+    // RFC 1321 test suite values, and digests md5sum gives for the same bytes.
+    struct Case {
+        const char* Text;
+        const char* Hex;
+    } cases[] = {
+        {"", "D41D8CD98F00B204E9800998ECF8427E"},
+        {"abc", "900150983CD24FB0D6963F7D28E17F72"},
+        {"message digest", "F96B697D7CB7938D525A2F31AAF161D0"},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         "57EDF4A22BE3C955AC49DA2E2107B67A"},
+        {"Gr\xC3\xBC\xC3\x9F" "e", "49C5F675B49037B6044B803AC9D1A6D7"},
+        {"3.0.0.2-store7", "3147E35EB2D20C1FC68FB9223465DC89"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(services::StringMD5Hex(c.Text), c.Hex) << c.Text;
+}
+
 TEST(ApplicationFacts, AddressesFromTheEnvironmentAndAnEncodedVersion)
 {
     {

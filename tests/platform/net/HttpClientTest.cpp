@@ -116,6 +116,20 @@ TEST(HttpClientGet, RefusedAndBadAddressesFail)
         EXPECT_EQ(client.Get(url).Error, THttpError::BadUrl) << url;
 }
 
+TEST(HttpClientGet, HttpsToAServerWithoutTlsIsNoSuccess)
+{
+    // The local server speaks plain HTTP: the handshake must fail, never fall
+    // back to an unchecked connection.
+    TTestHttpServer server;
+    server.SetReply("/s", {200, "plain"});
+    THttpClient client;
+    client.SetTimeouts(testsupport::QuickTimeouts());
+    net::THttpResponse r = client.Get("https://127.0.0.1:" + std::to_string(server.Port()) + "/s");
+    EXPECT_NE(r.Error, THttpError::None);
+    EXPECT_FALSE(r.Succeeded());
+    EXPECT_EQ(r.Body, "");
+}
+
 TEST(HttpClientGet, OversizedReplyIsRefused)
 {
     TTestHttpServer server;

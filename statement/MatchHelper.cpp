@@ -6,11 +6,11 @@
 
 namespace {
 
-// Signs dropped from a tested text, as UTF-8. Each is a whole character, so
-// dropping one never joins bytes into another.
-constexpr std::string_view kIgnoredSigns[] = {
-    "(", ")", ":", "/", "$", "\u20AC", "\u00A3", "\u00A5", "\u00C2", "\u2122", "\u00AE",
-    "*", "&", "\\", "|", ".",
+// Signs dropped from a tested text. Each is a whole character, so dropping
+// one never joins bytes into another.
+constexpr std::string_view kIgnoredAscii = "():/$*&\\|.";
+constexpr std::string_view kIgnoredOthers[] = {
+    "\u20AC", "\u00A3", "\u00A5", "\u00C2", "\u2122", "\u00AE",
 };
 
 std::string DropIgnoredSigns(std::string_view s)
@@ -19,16 +19,21 @@ std::string DropIgnoredSigns(std::string_view s)
     out.reserve(s.size());
     std::size_t i = 0;
     while (i < s.size()) {
-        bool dropped = false;
-        for (std::string_view sign : kIgnoredSigns) {
-            if (s.substr(i, sign.size()) == sign) {
-                i += sign.size();
-                dropped = true;
-                break;
-            }
+        const char c = s[i];
+        if (static_cast<unsigned char>(c) < 0x80) {
+            if (kIgnoredAscii.find(c) == std::string_view::npos)
+                out += c;
+            ++i;
+            continue;
         }
-        if (!dropped)
-            out += s[i++];
+        const auto sign = std::find_if(std::begin(kIgnoredOthers), std::end(kIgnoredOthers),
+                                       [&](std::string_view x) { return s.substr(i).starts_with(x); });
+        if (sign != std::end(kIgnoredOthers)) {
+            i += sign->size();
+            continue;
+        }
+        out += c;
+        ++i;
     }
     return out;
 }
@@ -61,47 +66,63 @@ std::string NormalizeTested(std::string_view s)
     return t;
 }
 
-// The keyword list: upper-cased, blanks dropped, split at commas; an entry
-// may be enclosed in double quotes ("" inside stands for one quote). Text
-// after a closing quote belongs to the same entry. An empty text gives no
-// entries; an empty entry between commas is kept.
-std::vector<std::string> ParseKeywords(std::string_view MatchesAsString, std::string_view ExtraValue)
+// Walks the keyword list: upper-cased, blanks dropped, split at commas; an
+// entry may be enclosed in double quotes ("" inside stands for one quote).
+// Text after a closing quote belongs to the same entry. An empty text has no
+// entries; an empty entry between commas counts. Entries are handed to
+// `visit` as views, valid during the call, until it answers true.
+template <typename Visit>
+bool AnyKeyword(std::string_view MatchesAsString, Visit visit)
 {
     std::string text = rtl::AnsiUpperCase(MatchesAsString);
     RemoveBlanks(text);
 
-    std::vector<std::string> keywords;
-    std::size_t i = 0;
     const std::size_t n = text.size();
+    std::size_t i = 0;
+    std::string unquoted; // only for entries that need rewriting
     while (n > 0) {
-        std::string entry;
+        std::size_t start = i;
+        std::size_t end = i;
+        bool rewritten = false;
         if (i < n && text[i] == '"') {
-            ++i;
-            while (i < n) {
-                if (text[i] == '"') {
-                    if (i + 1 < n && text[i + 1] == '"') {
-                        entry += '"';
-                        i += 2;
-                        continue;
+            const std::size_t close = text.find('"', i + 1);
+            const bool simple = close != std::string::npos && (close + 1 == n || text[close + 1] == ',');
+            if (simple) {
+                start = i + 1;
+                end = close;
+                i = close + 1;
+            } else {
+                rewritten = true;
+                unquoted.clear();
+                ++i;
+                while (i < n) {
+                    if (text[i] == '"') {
+                        if (i + 1 < n && text[i + 1] == '"') {
+                            unquoted += '"';
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        break;
                     }
-                    ++i;
-                    break;
+                    unquoted += text[i++];
                 }
-                entry += text[i++];
+                while (i < n && text[i] != ',')
+                    unquoted += text[i++];
             }
+        } else {
+            end = std::min(text.find(',', i), n);
+            i = end;
         }
-        while (i < n && text[i] != ',')
-            entry += text[i++];
-        keywords.push_back(std::move(entry));
+        const std::string_view entry =
+            rewritten ? std::string_view(unquoted) : std::string_view(text).substr(start, end - start);
+        if (visit(entry))
+            return true;
         if (i >= n)
             break;
         ++i; // the comma
     }
-
-    std::string extra = rtl::AnsiUpperCase(ExtraValue);
-    if (!extra.empty() && std::find(keywords.begin(), keywords.end(), extra) == keywords.end())
-        keywords.push_back(std::move(extra));
-    return keywords;
+    return false;
 }
 
 bool KeywordMatches(std::string_view text, std::string_view keyword, bool HasToBeExact,
@@ -116,24 +137,41 @@ bool KeywordMatches(std::string_view text, std::string_view keyword, bool HasToB
     return text.find(keyword) != std::string_view::npos;
 }
 
+// The keywords of the list, then the extra value when it is not among them.
+std::vector<std::string> KeywordList(std::string_view MatchesAsString, std::string_view ExtraValue)
+{
+    std::vector<std::string> keywords;
+    AnyKeyword(MatchesAsString, [&](std::string_view k) {
+        keywords.emplace_back(k);
+        return false;
+    });
+    std::string extra = rtl::AnsiUpperCase(ExtraValue);
+    if (!extra.empty() && std::find(keywords.begin(), keywords.end(), extra) == keywords.end())
+        keywords.push_back(std::move(extra));
+    return keywords;
+}
+
 } // namespace
 
 bool TMatchHelper::Match(std::string_view s, std::string_view MatchesAsString, bool HasToBeExact,
                          bool HastoStartWith, std::string_view ExtraValue)
 {
     const std::string t = NormalizeTested(s);
-    for (const std::string& keyword : ParseKeywords(MatchesAsString, ExtraValue)) {
-        if (KeywordMatches(t, keyword, HasToBeExact, HastoStartWith))
-            return true;
-    }
-    return false;
+    if (AnyKeyword(MatchesAsString,
+                   [&](std::string_view k) { return KeywordMatches(t, k, HasToBeExact, HastoStartWith); }))
+        return true;
+    // The extra keyword comes last; when the list already holds it, trying it
+    // again cannot change the answer.
+    if (ExtraValue.empty())
+        return false;
+    return KeywordMatches(t, rtl::AnsiUpperCase(ExtraValue), HasToBeExact, HastoStartWith);
 }
 
 int TMatchHelper::MatchList(const std::vector<std::string>& list, std::string_view MatchesAsString,
                             bool HasToBeExact, bool HastoStartWith, std::string_view ExtraValue,
                             std::vector<std::string>* ExcludeList, bool dry)
 {
-    const std::vector<std::string> keywords = ParseKeywords(MatchesAsString, ExtraValue);
+    const std::vector<std::string> keywords = KeywordList(MatchesAsString, ExtraValue);
 
     // The items as compared: upper-cased (kept for the exclude list) and
     // without blanks.

@@ -206,6 +206,25 @@ TEST(AmountEdges, KeptEdgesRefuseSurroundingWords)
     }
 }
 
+// A decimal separator of more than one byte (the Arabic decimal separator).
+TEST(AmountEdges, MultiByteDecimalSeparator)
+{
+    const rtl::FormatSettings fs = WithDecimal("\u066B", "\u066C");
+    struct {
+        const char* text;
+        std::optional<double> expected;
+    } const cases[] = {
+        {"1,234.56", 1234.56}, {"1.234,56 DR", -1234.56}, {"12,5", 12.5}, {"1,234", 1234},
+        {"12.50 CAD", 12.5},   {".", kFails},             {"1.2.3", kFails},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = 0;
+        EXPECT_EQ(ParseAmount(c.text, value, fs), c.expected.has_value());
+        EXPECT_DOUBLE_EQ(value, c.expected.value_or(0));
+    }
+}
+
 // Long and hostile texts read without a crash, and a long run of grouped
 // digits still reads.
 TEST(AmountEdges, LongTexts)

@@ -59,6 +59,8 @@ const MatchCase kMatches[] = {
     {"JANUARY", kMonths, Exact, "", false},
     {"JANUARY", kMonths, StartsWith, "", true},
     {"SAY \"HI\"", "\"SAY\"\"HI\"\"\"", Exact, "", true},
+    {"ABCD", "\"AB\"CD,E", Exact, "", true}, // text after a closing quote stays with its entry
+    {"ABC", "X,\"ABC", Exact, "", true},      // an unterminated quote runs to the end
     // "payment s" stays apart from the next word
     {"PAYMENT SERVICE", "PAYMENTSERVICE", Contains, "", false},
     {"Bill Payment Systems", "PAYMENTSYSTEMS", Contains, "", false},

@@ -6,7 +6,11 @@
 #include "tests/pdf/FontToolsCheck.h"
 #include "tests/pdf/PdfFontTestTools.h"
 
+#include "platform/rtl/Strings.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <map>
 #include <regex>
@@ -19,14 +23,6 @@ using pdf::TPDFFont;
 using pdftest::Quote;
 using pdftest::RunTool;
 using pdftest::TempDir;
-
-engine::TReportFont ReportFont(const std::string& name, std::uint8_t style = 0)
-{
-    engine::TReportFont f;
-    f.Name = name;
-    f.Style = style;
-    return f;
-}
 
 [[maybe_unused]] std::unique_ptr<TPDFFont> FontFromFile(const std::string& name, std::uint8_t style,
                                        std::shared_ptr<std::vector<std::uint8_t>> bytes, int face = 0)
@@ -174,6 +170,204 @@ TEST(PdfFontDocument, EmbeddedSubsetsPassTheIndependentTools)
     for (const auto& [glyph, width] : widths[0])
         zeroWidth = zeroWidth || width == 0;
     EXPECT_TRUE(zeroWidth);
+}
+
+struct TUnembeddedCase {
+    const char* Name;
+    std::function<std::unique_ptr<TPDFFont>()> Font;
+    std::u16string Text;
+    const char* Expected; // pdftotext's reading
+    bool EmbedAsked;
+};
+
+void PrintTo(const TUnembeddedCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class UnembeddedFontTest : public ::testing::TestWithParam<TUnembeddedCase> {};
+
+// Fonts that are written without a font program: the document is still
+// sound, the font keeps its widths and its ToUnicode map, its name has no
+// subset tag, and no broken FontFile2 is written.
+TEST_P(UnembeddedFontTest, WrittenWithoutFontProgram)
+{
+    const TUnembeddedCase& c = GetParam();
+    pdftest::FixedDocument fixed;
+    TempDir dir;
+    const std::string path = dir / "unembedded.pdf";
+    std::vector<std::unique_ptr<TPDFFont>> fonts;
+    fonts.push_back(c.Font());
+    TWriteOptions options;
+    options.Embedded = c.EmbedAsked;
+    ASSERT_TRUE(WriteTextPdf(path, std::move(fonts), {{0, c.Text}}, options));
+
+    EXPECT_EQ(RunTool("qpdf --check " + Quote(path)).Status, 0);
+    const std::string raw = pdftest::ReadFile(path);
+    EXPECT_EQ(raw.find("/FontFile"), std::string::npos);
+    EXPECT_EQ(raw.find("/Length1"), std::string::npos);
+    const auto rows = PdfFonts(path);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Type, "CID TrueType");
+    EXPECT_EQ(rows[0].Emb, "no");
+    EXPECT_EQ(rows[0].Sub, "no");
+    EXPECT_EQ(rows[0].Uni, "yes");
+    EXPECT_EQ(rows[0].Name.find('+'), std::string::npos) << rows[0].Name;
+    ASSERT_EQ(WidthArrays(raw).size(), 1u);
+    EXPECT_FALSE(WidthArrays(raw)[0].empty());
+    const std::string text = RunTool("pdftotext " + Quote(path) + " -").Output;
+    EXPECT_NE(text.find(c.Expected), std::string::npos) << text;
+}
+
+std::shared_ptr<std::vector<std::uint8_t>> CompositeCycleFont()
+{
+    auto bytes = ReadBytes(SyntheticComposites);
+    Put16(*bytes, GlyphData(*bytes, GAacute) + 12, GAacute);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, UnembeddedFontTest,
+    ::testing::Values(
+        TUnembeddedCase{"EmbeddingOff", [] { return std::make_unique<TPDFFont>(ReportFont("Arial")); },
+                        u"Plain text", "Plain text", false},
+        TUnembeddedCase{"PostScriptOutlines",
+                        [] { return FontFromFile("Veskora Test CFF", 0, ReadBytes(SyntheticCff)); }, u"AAA", "AAA",
+                        true},
+        TUnembeddedCase{"Variable", [] { return FontFromFile("Veskora Test", 0, ReadBytes(SyntheticVariable)); },
+                        u"ABBA", "ABBA", true},
+        TUnembeddedCase{"MalformedFont", [] { return FontFromFile("Veskora Test", 0, CompositeCycleFont()); },
+                        u"AB\u00C1", "AB\xC3\x81", true}),
+    [](const ::testing::TestParamInfo<TUnembeddedCase>& info) { return std::string(info.param.Name); });
+
+// The face the font system picked inside a collection is the face shaped,
+// cut down and embedded; the embedded font is that face alone.
+TEST(PdfFontDocument, FaceOfACollectionIsTheOneEmbedded)
+{
+    pdftest::FixedDocument fixed;
+    TempDir dir;
+    const std::string path = dir / "collection.pdf";
+    std::vector<std::unique_ptr<TPDFFont>> fonts;
+    fonts.push_back(FontFromFile("Veskora Test", engine::fsItalic, ReadBytes(SyntheticCollection), 2));
+    ASSERT_TRUE(WriteTextPdf(path, std::move(fonts), {{0, u"AB \u01FA"}}));
+    const std::string raw = pdftest::ReadFile(path);
+    const auto files = References(raw, "/FontFile2");
+    ASSERT_EQ(files.size(), 1u);
+    const std::string subsetPath = dir / "face2.ttf";
+    pdftest::WriteFile(subsetPath, ObjectStream(path, files[0]));
+    const auto name = RunTool("/usr/bin/python3 -c " +
+                              testsupport::ShellQuote("import sys\nfrom fontTools.ttLib import TTFont\n"
+                                    "print(TTFont(sys.argv[1])['name'].getDebugName(4))") +
+                              " " + Quote(subsetPath));
+    EXPECT_EQ(name.Output, "Veskora Test Italic\n");
+    EXPECT_EQ(CheckSubset(SyntheticCollection, 2, subsetPath, {GSpace, GA, GB, GAcute, GAacute, GRing, GAringAcute}),
+              "OK\n");
+    EXPECT_NE(raw.find("+Veskora#20Test,Italic"), std::string::npos);
+}
+
+// More glyphs than one bfchar block may hold: blocks of at most 100, every
+// glyph mapped once, and the text comes back.
+TEST(PdfFontDocument, ToUnicodeInBlocksOfAtMostHundred)
+{
+    pdftest::FixedDocument fixed;
+    TempDir dir;
+    const std::string path = dir / "many.pdf";
+    std::u16string many;
+    for (char16_t c = 0x0410; c < 0x0450; ++c) // Cyrillic capitals and small letters
+        many += c;
+    for (char16_t c = 0x00C0; c < 0x0100; ++c)
+        many += c;
+    for (char16_t c = 0x0391; c < 0x03AA; ++c)
+        if (c != 0x03A2)
+            many += c;
+    std::vector<std::unique_ptr<TPDFFont>> fonts;
+    fonts.push_back(std::make_unique<TPDFFont>(ReportFont("DejaVu Sans")));
+    std::vector<TLine> lines;
+    for (std::size_t i = 0; i < many.size(); i += 40)
+        lines.push_back({0, many.substr(i, 40)});
+    ASSERT_TRUE(WriteTextPdf(path, std::move(fonts), lines));
+
+    const std::string raw = pdftest::ReadFile(path);
+    const auto maps = References(raw, "/ToUnicode");
+    ASSERT_EQ(maps.size(), 1u);
+    const std::string cmap = ObjectStream(path, maps[0]);
+    const std::regex block(R"((\d+) beginbfchar\r\n)");
+    std::size_t total = 0, blocks = 0;
+    for (auto it = std::sregex_iterator(cmap.begin(), cmap.end(), block); it != std::sregex_iterator(); ++it) {
+        const std::size_t n = std::stoul((*it)[1]);
+        EXPECT_LE(n, 100u);
+        EXPECT_GT(n, 0u);
+        total += n;
+        ++blocks;
+    }
+    EXPECT_EQ(total, many.size());
+    EXPECT_EQ(blocks, (many.size() + 99) / 100);
+    EXPECT_EQ(pdftest::Count(cmap, "endbfchar"), static_cast<int>(blocks));
+    EXPECT_EQ(pdftest::Count(cmap, "/Ordering"), 1);
+
+    std::string text = RunTool("pdftotext -enc UTF-8 " + Quote(path) + " -").Output;
+    std::erase(text, '\n');
+    std::erase(text, '\f');
+    std::string expected;
+    for (char16_t c : many)
+        rtl::AppendUtf8(expected, c);
+    EXPECT_EQ(text, expected);
+}
+
+// The descriptor's values, against the font's tables as fontTools reads
+// them, and the objects in the order and numbers the writer gives them.
+TEST(PdfFontDocument, DescriptorValuesAndObjectNumbers)
+{
+    pdftest::FixedDocument fixed;
+    TempDir dir;
+    const std::string path = dir / "italic.pdf";
+    std::vector<std::unique_ptr<TPDFFont>> fonts;
+    fonts.push_back(std::make_unique<TPDFFont>(ReportFont("Arial", engine::fsItalic)));
+    TWriteOptions options;
+    options.Compressed = false;
+    ASSERT_TRUE(WriteTextPdf(path, std::move(fonts), {{0, u"Italic"}}, options));
+    const std::string raw = pdftest::ReadFile(path);
+
+    const auto tool = RunTool(
+        "/usr/bin/python3 -c " +
+        testsupport::ShellQuote("import sys\nfrom fontTools.ttLib import TTFont\nf=TTFont(sys.argv[1])\n"
+              "u=f['head'].unitsPerEm\ns=lambda v:int(v*1000/u+(0.5 if v>=0 else -0.5))\n"
+              "h=f['head'];o=f['OS/2']\n"
+              "print('/FontBBox [%d %d %d %d ]' % (s(h.xMin),s(h.yMin),s(h.xMax),s(h.yMax)))\n"
+              "print('/ItalicAngle %d' % round(f['post'].italicAngle))\n"
+              "print('/CapHeight %d' % s(o.sCapHeight))\n"
+              "print('/AvgWidth %d' % s(o.xAvgCharWidth))") +
+        " " + Quote("/usr/share/fonts/truetype/liberation2/LiberationSans-Italic.ttf"));
+    ASSERT_EQ(tool.Status, 0) << tool.Output;
+    std::istringstream lines(tool.Output);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_NE(raw.find(line + "\r\n"), std::string::npos) << line;
+    EXPECT_NE(raw.find("/ItalicAngle -12\r\n"), std::string::npos);
+    EXPECT_NE(raw.find("/StemV 88\r\n"), std::string::npos);
+    EXPECT_NE(raw.find("/Flags 32\r\n"), std::string::npos);
+
+    // Page tree 1, content 2, the font's number taken when the page was
+    // finished, then the page; the font's objects follow in their order.
+    const auto type0 = References(raw, "/Font << /F0");
+    ASSERT_EQ(type0.size(), 1u);
+    const int f = type0[0];
+    auto at = [&raw](int number, const std::string& what) {
+        return raw.find(std::to_string(number) + " 0 obj\r\n<<\r\n" + what);
+    };
+    const std::size_t file = at(f + 2, "/Length1 "), descriptor = at(f + 3, "/Type /FontDescriptor"),
+                      toUnicode = raw.find(std::to_string(f + 4) + " 0 obj\r\n<</Length "),
+                      info = at(f + 5, "/Registry (Adobe) /Ordering (Identity) /Supplement 0"),
+                      descendant = at(f + 6, "/Type /Font\r\n/Subtype /CIDFontType2"),
+                      font = at(f, "/Type /Font\r\n/Subtype /Type0");
+    for (std::size_t p : {file, descriptor, toUnicode, info, descendant, font})
+        ASSERT_NE(p, std::string::npos);
+    EXPECT_LT(file, descriptor);
+    EXPECT_LT(descriptor, toUnicode);
+    EXPECT_LT(toUnicode, info);
+    EXPECT_LT(info, descendant);
+    EXPECT_LT(descendant, font);
+    EXPECT_NE(raw.find("/FontFile2 " + std::to_string(f + 2) + " 0 R"), std::string::npos);
+    EXPECT_NE(raw.find("/DescendantFonts [" + std::to_string(f + 6) + " 0 R]"), std::string::npos);
 }
 
 } // namespace

@@ -21,6 +21,14 @@ struct TLine {
     bool Rtl = false;
 };
 
+inline engine::TReportFont ReportFont(const std::string& name, std::uint8_t style = 0)
+{
+    engine::TReportFont f;
+    f.Name = name;
+    f.Style = style;
+    return f;
+}
+
 inline std::string HexGlyphs(const std::u16string& glyphs)
 {
     static const char digits[] = "0123456789ABCDEF";

@@ -1,0 +1,307 @@
+#include "statement/ParsedAccount.h"
+
+#include <memory>
+
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Strings.h"
+#include "statement/AmountHelper.h"
+#include "statement/ParsedTransaction.h"
+#include "statement/SecurityRegistry.h"
+
+namespace {
+
+std::unique_ptr<std::vector<TParsedAccount*>> gAccounts;
+
+std::vector<TParsedAccount*>& Registry()
+{
+    if (!gAccounts)
+        gAccounts = std::make_unique<std::vector<TParsedAccount*>>();
+    return *gAccounts;
+}
+
+// Widens [minDate, maxDate] by d; a transaction without a date (0) does not
+// count, and 0 stands for "not set".
+void Widen(TDate& minDate, TDate& maxDate, TDate d)
+{
+    if (d == 0)
+        return;
+    if (minDate == 0 || d < minDate)
+        minDate = d;
+    if (maxDate == 0 || d > maxDate)
+        maxDate = d;
+}
+
+} // namespace
+
+void InitAccountRegistry() { Registry(); }
+
+void ShutdownAccountRegistry()
+{
+    FreeSecurityRegistry();
+    if (!gAccounts)
+        return;
+    // Each destructor takes its account out of the list.
+    while (!gAccounts->empty())
+        delete gAccounts->back();
+    gAccounts.reset();
+}
+
+const std::vector<TParsedAccount*>& AccountRegistry() { return Registry(); }
+
+TParsedAccount* FindAccountByLabel(std::string_view label)
+{
+    for (TParsedAccount* account : Registry())
+        if (account->AccountLabel() == label)
+            return account;
+    return nullptr;
+}
+
+TParsedAccount::TParsedAccount(std::string AFileName) : FileName(std::move(AFileName))
+{
+    std::vector<TParsedAccount*>& registry = Registry();
+    registry.push_back(this);
+    FListID = "A" + std::to_string(registry.size()) + "-" + std::to_string(rtl::GetTickCount());
+}
+
+TParsedAccount::~TParsedAccount()
+{
+    // Each transaction is detached before it is freed, so its destructor
+    // finds nothing left to undo here.
+    while (!FTransactions.empty()) {
+        TParsedTransaction* T = FTransactions.back();
+        FTransactions.pop_back();
+        if (!T)
+            continue;
+        T->FAccount = nullptr;
+        T->FAccountIndex = TParsedTransaction::NotInAccount;
+        --FCount;
+        delete T;
+    }
+    if (gAccounts) {
+        auto& registry = *gAccounts;
+        for (auto it = registry.begin(); it != registry.end(); ++it)
+            if (*it == this) {
+                registry.erase(it);
+                break;
+            }
+        // No child account keeps a reference to a freed parent.
+        for (TParsedAccount* account : registry)
+            if (account->FParentAccount == this)
+                account->FParentAccount = nullptr;
+    }
+    for (const TNotifyHandler& notify : FNotifiers) {
+        try {
+            if (notify)
+                notify(this);
+        } catch (...) {
+            // A destructor can't pass it on; the other views are still told.
+        }
+    }
+}
+
+TDate TParsedAccount::MinDate() const
+{
+    RefreshIfStale();
+    return FMinDate;
+}
+
+TDate TParsedAccount::MaxDate() const
+{
+    RefreshIfStale();
+    return FMaxDate;
+}
+
+const std::vector<TParsedTransaction*>& TParsedAccount::Transactions() const
+{
+    if (FHoles > 0)
+        Compact();
+    return FTransactions;
+}
+
+void TParsedAccount::Compact() const
+{
+    std::size_t out = 0;
+    for (TParsedTransaction* T : FTransactions) {
+        if (!T)
+            continue;
+        T->FAccountIndex = out;
+        FTransactions[out++] = T;
+    }
+    FTransactions.resize(out);
+    FHoles = 0;
+}
+
+void TParsedAccount::AddTransaction(TParsedTransaction* T)
+{
+    if (!T || (T->FAccount == this && T->FAccountIndex != TParsedTransaction::NotInAccount))
+        return;
+    if (T->FAccount && T->FAccount != this)
+        T->FAccount->RemoveTransaction(T);
+    T->FAccount = this;
+    T->FAccountIndex = FTransactions.size();
+    FTransactions.push_back(T);
+    ++FCount;
+    UpdateMinMaxDateForTransaction(T);
+}
+
+void TParsedAccount::RemoveTransaction(TParsedTransaction* T)
+{
+    if (!T || T->FAccount != this)
+        return;
+    if (T->FAccountIndex != TParsedTransaction::NotInAccount) {
+        std::size_t index = T->FAccountIndex;
+        if (index + 1 == FTransactions.size())
+            FTransactions.pop_back();
+        else {
+            FTransactions[index] = nullptr;
+            ++FHoles;
+        }
+        --FCount;
+        // Keep the holes at most as many as the transactions, so the list
+        // stays linear in size while a presenter frees rows one by one.
+        if (FHoles > 16 && FHoles > FCount)
+            Compact();
+        if (FCount > 0)
+            FMinMaxStale = true;
+    }
+    // No reference is left behind that could outlive this account.
+    T->FAccount = nullptr;
+    T->FAccountIndex = TParsedTransaction::NotInAccount;
+}
+
+void TParsedAccount::UpdateMinMaxDateForTransaction(const TParsedTransaction* T)
+{
+    // A pending refresh will see T's date among the others.
+    if (T && !FMinMaxStale)
+        Widen(FMinDate, FMaxDate, T->Date());
+}
+
+void TParsedAccount::RefreshMinMaxDate()
+{
+    FMinMaxStale = true;
+    RefreshIfStale();
+}
+
+void TParsedAccount::RefreshIfStale() const
+{
+    if (!FMinMaxStale)
+        return;
+    FMinMaxStale = false;
+    FMinDate = 0;
+    FMaxDate = 0;
+    for (const TParsedTransaction* T : FTransactions)
+        if (T)
+            Widen(FMinDate, FMaxDate, T->Date());
+}
+
+std::string TParsedAccount::AccountLabel() const
+{
+    return GetAccountLabel(AccountName, AccountID, AccountRawType);
+}
+
+std::string TParsedAccount::GetAccountLabel(std::string_view AName, std::string_view AId,
+                                            std::string_view ARawType)
+{
+    if (!AName.empty() && !AId.empty())
+        return std::string(AName) + ":" + std::string(AId);
+    if (!AId.empty())
+        return std::string(AId);
+    if (!AName.empty())
+        return std::string(AName);
+    if (!ARawType.empty())
+        return std::string(ARawType);
+    return "Default";
+}
+
+std::string TParsedAccount::GetAccountID() const
+{
+    if (AccountID.empty())
+        return SubAccountID;
+    if (!SubAccountID.empty() && SubAccountID != AccountID)
+        return AccountID + "-" + SubAccountID;
+    return AccountID;
+}
+
+std::uint8_t TParsedAccount::GetAccountType(std::string_view s)
+{
+    struct TKeywordRow {
+        std::uint8_t Code;
+        std::vector<std::string_view> Keywords;
+    };
+    // Order matters across rows: the first row with a keyword in the text wins.
+    static const TKeywordRow rows[] = {
+        {AccountTypeBank, {"DEBIT", "BANK", "CREDITUNION", "CHECKING", "CHEQUING"}},
+        {AccountTypeCash, {"CASH"}},
+        {AccountTypeCreditLine, {"CREDITLINE"}},
+        {AccountTypeSavings, {"SAVING"}},
+        {AccountTypeInvestment, {"INVESTMENT", "INVST"}},
+        {AccountTypeCreditCard, {"VISA", "MASTER", "AMERICAN EXPRESS", "CREDITCARD", "CREDIT CARD", "CCARD"}},
+    };
+    const std::string upper = rtl::UpperCase(s);
+    for (const TKeywordRow& row : rows)
+        for (std::string_view keyword : row.Keywords)
+            if (upper.find(keyword) != std::string::npos)
+                return row.Code;
+    return AccountTypeNone;
+}
+
+std::string TParsedAccount::FinalAccountType() const
+{
+    return TargetAccountRawType.empty() ? AccountRawType : TargetAccountRawType;
+}
+
+std::string TParsedAccount::QBJAccountName() const
+{
+    std::string name;
+    if (!AccountName.empty() && !AccountID.empty())
+        name = AccountName + "#" + AccountID;
+    else if (!AccountName.empty())
+        name = AccountName;
+    else
+        name = AccountID;
+    return rtl::UpperCase(name);
+}
+
+void TParsedAccount::ApplyBalance(bool FromBeginning, bool Backwards, const rtl::FormatSettings& fs)
+{
+    double v = 0;
+    if (ParseAmount(RawBalance, v, fs))
+        Balance = v;
+    else
+        v = Balance;
+    const std::vector<TParsedTransaction*>& list = Transactions();
+    // Walking forward, the amounts are added (or undone when Backwards);
+    // walking from the end the other way round.
+    const bool add = FromBeginning != Backwards;
+    auto step = [&](TParsedTransaction* T) {
+        T->SetBalance(v);
+        v = add ? v + T->AmountIn() - T->AmountOut() : v - T->AmountIn() + T->AmountOut();
+    };
+    if (FromBeginning)
+        for (TParsedTransaction* T : list)
+            step(T);
+    else
+        for (auto it = list.rbegin(); it != list.rend(); ++it)
+            step(*it);
+}
+
+void TParsedAccount::PopulateSecurities()
+{
+    if (!SecurityRegistry())
+        return;
+    for (TParsedTransaction* T : Transactions())
+        T->PopulateSecurityById();
+}
+
+TParsedAccount* TParsedAccount::AssignParentAccount(std::string_view anAccountLabel, const std::string& AFileName)
+{
+    TParsedAccount* parent = FindAccountByLabel(anAccountLabel);
+    if (!parent) {
+        parent = new TParsedAccount(AFileName); // owned by the registry
+        parent->AccountName = anAccountLabel;
+    }
+    FParentAccount = parent;
+    return parent;
+}
+
+void TParsedAccount::AddViewNotify(TNotifyHandler NotifyProc) { FNotifiers.push_back(std::move(NotifyProc)); }

@@ -1,0 +1,145 @@
+#pragma once
+// One account found in a loaded statement file, and the process-wide registry
+// of every live account.
+//
+// Ownership:
+// - Accounts are heap objects. Each one enters the registry in its
+//   constructor and leaves it in its destructor, so the registry never holds a
+//   freed account. A reader may delete an account it created and filled with
+//   nothing; every other account lives until ShutdownAccountRegistry frees it.
+// - An account's transaction list does not own its transactions: whoever
+//   drops a transaction deletes it, which detaches it from its account. An
+//   account frees the transactions still attached to it when it is destroyed,
+//   so receivers must free the transactions they keep before the registry is
+//   shut down.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/rtl/FormatSettings.h"
+#include "statement/StatementDate.h"
+
+class TParsedTransaction;
+
+// Account kind codes (TParsedAccount::AccountType).
+enum : std::uint8_t {
+    AccountTypeNone = 0,
+    AccountTypeBank = 1,
+    AccountTypeCreditCard = 2,
+    AccountTypeCash = 3,
+    AccountTypeInvestment = 4,
+    AccountTypeOtherAsset = 5,
+    AccountTypeOtherLiability = 6,
+    AccountTypeCreditLine = 7,
+    AccountTypeSavings = 8,
+};
+
+class TParsedAccount {
+public:
+    // Called with the account while it is destroyed, after it left the registry.
+    using TNotifyHandler = std::function<void(TParsedAccount* Sender)>;
+
+    // A new empty account for the named file, registered in the registry.
+    explicit TParsedAccount(std::string AFileName);
+    // Frees the transactions still attached, leaves the registry, then calls
+    // the view notifiers in the order they were added.
+    ~TParsedAccount();
+    TParsedAccount(const TParsedAccount&) = delete;
+    TParsedAccount& operator=(const TParsedAccount&) = delete;
+
+    // Plain fields, read and written directly.
+    std::string AccountName;
+    std::string BankID;
+    std::string BranchID;
+    std::string AccountID;
+    std::string SubAccountID; // a card statement's second number; see GetAccountID
+    std::string AccountRawType; // the kind as the file words it
+    std::uint8_t AccountType = AccountTypeNone;
+    std::string Currency;
+    std::string RawBalance; // closing balance as the file writes it; empty when none
+    double Balance = 0;
+    std::string FileName; // without its folder
+    std::string IntuBID;
+    std::string FinancialOrganization;
+    std::string FinancialOrganizationID;
+    std::string TargetAccountName; // the account the user maps this one to
+    std::string TargetAccountID;
+    std::string TargetAccountRawType;
+
+    // Earliest and latest non-zero Date of the transactions; 0 = not set.
+    // When the last transaction leaves, the values stay as they were.
+    TDate MinDate() const;
+    TDate MaxDate() const;
+    // The attached transactions in the order they joined (not owned).
+    const std::vector<TParsedTransaction*>& Transactions() const;
+    std::size_t TransactionCount() const { return FCount; }
+    // "A" + registry count at creation + "-" + tick count.
+    const std::string& ListID() const { return FListID; }
+    TParsedAccount* ParentAccount() const { return FParentAccount; }
+
+    // Attaches T (once; a second call changes nothing). A transaction that is
+    // attached to another account leaves that one first.
+    void AddTransaction(TParsedTransaction* T);
+    // Detaches T when it is attached here; T no longer names this account.
+    void RemoveTransaction(TParsedTransaction* T);
+    void UpdateMinMaxDateForTransaction(const TParsedTransaction* T);
+    void RefreshMinMaxDate();
+    bool HasTransactions() const { return FCount > 0; }
+
+    // The label by which accounts are found; labels compare exactly.
+    std::string AccountLabel() const;
+    static std::string GetAccountLabel(std::string_view AName, std::string_view AId,
+                                       std::string_view ARawType);
+    // AccountID combined with SubAccountID ("1234-5678").
+    std::string GetAccountID() const;
+    // Kind code from a kind text (keywords, ASCII letter case ignored).
+    static std::uint8_t GetAccountType(std::string_view s);
+    std::string FinalAccountType() const;
+    std::string QBJAccountName() const;
+
+    // Running balances: each transaction gets the value before its own amount
+    // is applied in the walking direction. RawBalance, read as an amount under
+    // `fs`, is the starting value and becomes Balance when it reads;
+    // otherwise Balance is the start.
+    void ApplyBalance(bool FromBeginning, bool Backwards, const rtl::FormatSettings& fs);
+    // Completes every transaction's security name and ticker from the
+    // security registry (nothing when it does not exist).
+    void PopulateSecurities();
+    // The first registered account with that label, or a new one for
+    // AFileName that carries the label; it becomes the parent account.
+    TParsedAccount* AssignParentAccount(std::string_view anAccountLabel, const std::string& AFileName);
+    void AddViewNotify(TNotifyHandler NotifyProc);
+
+private:
+    friend class TParsedTransaction;
+
+    void Compact() const;
+    void RefreshIfStale() const;
+
+    // Detached transactions leave a null hole behind (so a removal costs no
+    // shift of the list); holes are squeezed out before the list is shown.
+    mutable std::vector<TParsedTransaction*> FTransactions;
+    mutable std::size_t FHoles = 0;
+    std::size_t FCount = 0;
+    mutable TDate FMinDate = 0;
+    mutable TDate FMaxDate = 0;
+    mutable bool FMinMaxStale = false; // a removal happened; recompute on read
+    std::string FListID;
+    TParsedAccount* FParentAccount = nullptr;
+    std::vector<TNotifyHandler> FNotifiers;
+};
+
+// The registry: every live account in order of creation (not owned).
+// InitAccountRegistry creates it empty; ShutdownAccountRegistry frees the
+// security registry, then every remaining account from the last to the
+// first, then the registry. An account created without InitAccountRegistry
+// creates the registry on first use.
+void InitAccountRegistry();
+void ShutdownAccountRegistry();
+const std::vector<TParsedAccount*>& AccountRegistry();
+// The first account whose AccountLabel equals `label`, or null.
+TParsedAccount* FindAccountByLabel(std::string_view label);

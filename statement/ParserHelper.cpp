@@ -1,0 +1,77 @@
+#include "statement/ParserHelper.h"
+
+#include <optional>
+
+#include "platform/rtl/Strings.h"
+
+namespace {
+
+std::optional<TStatementReaders>& InstalledReaders()
+{
+    static std::optional<TStatementReaders> readers;
+    return readers;
+}
+
+const TStatementReaders& CurrentReaders()
+{
+    std::optional<TStatementReaders>& readers = InstalledReaders();
+    if (!readers)
+        readers = DefaultStatementReaders();
+    return *readers;
+}
+
+} // namespace
+
+TStatementReaders DefaultStatementReaders()
+{
+    // The OFX-family and QIF readers are plugged in here.
+    return {};
+}
+
+TStatementReaders SetStatementReaders(TStatementReaders readers)
+{
+    TStatementReaders previous = CurrentReaders();
+    InstalledReaders() = std::move(readers);
+    return previous;
+}
+
+std::string StatementFileExtension(std::string_view fileName)
+{
+    const std::size_t slash = fileName.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return {};
+    return rtl::UpperCase(name.substr(dot + 1));
+}
+
+TStatementFamily StatementFamilyOf(std::string_view fileName)
+{
+    const std::string extension = StatementFileExtension(fileName);
+    for (std::string_view known : {"OFX", "QFX", "OFC", "QBO", "ASO"})
+        if (extension == known)
+            return TStatementFamily::OFX;
+    if (extension == "QIF" || extension == "QMTF")
+        return TStatementFamily::QIF;
+    return TStatementFamily::None;
+}
+
+int ParseStatementStrings(const std::vector<std::string>& lines, const std::string& fileName,
+                          const std::string& dateOrder, const TLoadCallback& load,
+                          const TImportItemCallback& item, const TImportCategoryItemCallback& category,
+                          const TImportMemorizedItemCallback& memorized, const TImportResetCallback& reset,
+                          const std::string& currency, const rtl::FormatSettings& fs)
+{
+    const TStatementReaders& readers = CurrentReaders();
+    switch (StatementFamilyOf(fileName)) {
+    case TStatementFamily::OFX:
+        return readers.OFX ? readers.OFX(lines, fileName, load, item, fs) : 0;
+    case TStatementFamily::QIF:
+        return readers.QIF ? readers.QIF(lines, fileName, load, item, category, memorized, reset, dateOrder,
+                                         currency, fs)
+                           : 0;
+    case TStatementFamily::None:
+        break;
+    }
+    return 0;
+}

@@ -1,0 +1,158 @@
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "statement/ParsedCategory.h"
+#include "statement/ParsedTransaction.h"
+#include "statement/ParserHelper.h"
+#include "statement/StatementModel.h"
+
+namespace {
+
+// Fake readers that note which one ran and with what.
+class ParserHelperTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TStatementReaders fakes;
+        fakes.OFX = [this](const std::vector<std::string>& lines, const std::string& fileName,
+                           const TLoadCallback& load, const TImportItemCallback& item,
+                           const rtl::FormatSettings&) {
+            FCalls.push_back("OFX " + fileName);
+            TLoadProgress progress(load);
+            if (FThrow)
+                throw std::runtime_error("broken");
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                auto T = std::make_unique<TParsedTransaction>();
+                T->SetPayee(lines[i]);
+                item(std::move(T));
+                progress.Progress(static_cast<int>(i + 1));
+            }
+            progress.Finish();
+            return static_cast<int>(lines.size());
+        };
+        fakes.QIF = [this](const std::vector<std::string>& lines, const std::string& fileName,
+                           const TLoadCallback& load, const TImportItemCallback&,
+                           const TImportCategoryItemCallback& category, const TImportMemorizedItemCallback&,
+                           const TImportResetCallback&, const std::string& dateOrder, const std::string& currency,
+                           const rtl::FormatSettings&) {
+            FCalls.push_back("QIF " + fileName + " " + dateOrder + " " + currency);
+            TLoadProgress progress(load);
+            if (category)
+                category(std::make_unique<TParsedCategory>());
+            progress.Finish();
+            return static_cast<int>(lines.size()) * 2;
+        };
+        FPrevious = SetStatementReaders(std::move(fakes));
+    }
+    void TearDown() override { SetStatementReaders(std::move(FPrevious)); }
+
+    int Parse(const std::string& fileName)
+    {
+        return ParseStatementStrings(
+            FLines, fileName, "d/m/y",
+            [this](int mode, int progress) {
+                FLoads.emplace_back(mode, progress);
+                return true;
+            },
+            [this](std::unique_ptr<TParsedTransaction> T) { FItems.push_back(std::move(T)); },
+            [this](std::unique_ptr<TParsedCategory>) { ++FCategories; }, {}, {}, "EUR",
+            rtl::FormatSettings::UsEnglish());
+    }
+
+    TStatementImportScope FScope;
+    TStatementReaders FPrevious;
+    std::vector<std::string> FLines{"one", "two"};
+    std::vector<std::string> FCalls;
+    std::vector<std::pair<int, int>> FLoads;
+    std::vector<std::unique_ptr<TParsedTransaction>> FItems;
+    int FCategories = 0;
+    bool FThrow = false;
+};
+
+TEST_F(ParserHelperTest, ExtensionPicksTheReader)
+{
+    const struct {
+        const char* FileName;
+        const char* Reader; // "" for none
+    } cases[] = {
+        {"statement.ofx", "OFX"},
+        {"STATEMENT.OFX", "OFX"},
+        {"statement.Qbo", "OFX"},
+        {"s.qfx", "OFX"},
+        {"s.ofc", "OFX"},
+        {"s.aso", "OFX"},
+        {"/home/me/bank.2017/s.OfX", "OFX"},
+        {"data.qmtf", "QIF"},
+        {"data.QIF", "QIF"},
+        {"statement.txt", ""},
+        {"statement", ""},
+        {"statement.fx", ""},
+        {"statement.of", ""},
+        {"statement.ofxx", ""},
+        {"statement.qi", ""},
+        {"statement.ofx.bak", ""},
+        {"statement.", ""},
+        {"OFX", ""},
+        {"/data/bank.2017/statement", ""},
+        {"/data/x.ofx/statement", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        FCalls.clear();
+        FLoads.clear();
+        FItems.clear();
+        const int count = Parse(c.FileName);
+        const std::string reader = c.Reader;
+        if (reader.empty()) {
+            EXPECT_EQ(count, 0) << c.FileName;
+            EXPECT_TRUE(FCalls.empty()) << c.FileName;
+            EXPECT_TRUE(FLoads.empty()) << c.FileName;
+            EXPECT_TRUE(FItems.empty()) << c.FileName;
+        } else {
+            ASSERT_EQ(FCalls.size(), 1u) << c.FileName;
+            EXPECT_EQ(FCalls[0].substr(0, 3), reader) << c.FileName;
+            EXPECT_EQ(count, reader == "OFX" ? 2 : 4) << c.FileName;
+        }
+    }
+}
+
+TEST_F(ParserHelperTest, ArgumentsReachTheReaders)
+{
+    EXPECT_EQ(Parse("x/a.qif"), 4);
+    EXPECT_EQ(FCalls, std::vector<std::string>{"QIF x/a.qif d/m/y EUR"});
+    EXPECT_EQ(FCategories, 1);
+    EXPECT_EQ(Parse("b.ofx"), 2);
+    ASSERT_EQ(FItems.size(), 2u);
+    EXPECT_EQ(FItems[1]->Payee(), "two");
+    EXPECT_EQ(FLoads, (std::vector<std::pair<int, int>>{{0, 0}, {2, 0}, {0, 0}, {1, 1}, {1, 2}, {2, 0}}));
+}
+
+TEST_F(ParserHelperTest, ReaderExceptionsPassThroughAfterTheEndCall)
+{
+    FThrow = true;
+    EXPECT_THROW(Parse("a.ofx"), std::runtime_error);
+    EXPECT_EQ(FLoads, (std::vector<std::pair<int, int>>{{0, 0}, {2, 0}}));
+}
+
+TEST_F(ParserHelperTest, WithoutReadersNothingIsRead)
+{
+    SetStatementReaders({});
+    EXPECT_EQ(Parse("a.ofx"), 0);
+    EXPECT_EQ(Parse("a.qif"), 0);
+    EXPECT_TRUE(FLoads.empty());
+}
+
+TEST(StatementFileExtensionTest, NamePartOnly)
+{
+    EXPECT_EQ(StatementFileExtension("a/b.c/d"), "");
+    EXPECT_EQ(StatementFileExtension("a/b.c/d.qMtF"), "QMTF");
+    EXPECT_EQ(StatementFileExtension(".ofx"), "OFX");
+    EXPECT_EQ(StatementFamilyOf(".ofx"), TStatementFamily::OFX);
+}
+
+} // namespace

@@ -3,6 +3,9 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Errors.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
+#include "statement/DateHelper.h"
+#include "statement/ParsedTransaction.h"
 
 bool IsValidNumberFormat(std::string_view format, const rtl::FormatSettings& fs)
 {
@@ -24,4 +27,59 @@ bool IsValidDateFormat(std::string_view format, const rtl::FormatSettings& fs)
     } catch (const rtl::EConvertError&) {
         return false;
     }
+}
+
+void RemapTransactionFields(TParsedTransaction& T, std::uint8_t PayeeAs, std::uint8_t MemoAs,
+                            std::uint8_t CheckAs, std::uint8_t CategoryAs)
+{
+    const std::string checkNum = T.CheckNum(), memo = T.Memo(), payee = T.Payee(),
+                      category = T.RawCategory();
+    // The text a code names, or null to leave the field alone.
+    auto source = [&](std::uint8_t code) -> const std::string* {
+        static const std::string empty;
+        switch (code) {
+        case FieldSourceCheckNum:
+            return &checkNum;
+        case FieldSourceMemo:
+            return &memo;
+        case FieldSourcePayee:
+            return &payee;
+        case FieldSourceCategory:
+            return &category;
+        case FieldSourceEmpty:
+            return &empty;
+        default:
+            return nullptr;
+        }
+    };
+    if (const std::string* s = source(PayeeAs))
+        T.SetPayee(*s);
+    if (const std::string* s = source(MemoAs))
+        T.SetMemo(*s);
+    if (const std::string* s = source(CheckAs))
+        T.SetCheckNum(*s);
+    if (const std::string* s = source(CategoryAs))
+        T.SetRawCategory(*s);
+}
+
+std::string CleanPayee(std::string_view text)
+{
+    std::string r(text);
+    for (std::string_view leadIn : {"On-line Banking bill payment to", "Direct Debit to", "Credit Payment to",
+                                    "Debit Card Purchase at", "Debit Card Purchase,", "Online Bill Payment,", "^"})
+        r = rtl::StringReplace(r, leadIn, "", true, true);
+    r = rtl::Trim(rtl::StringReplace(r, "*", " "));
+
+    // A date in front: "12/31/2017 ACME".
+    const std::size_t blank = rtl::Pos(" ", r);
+    if (blank > 8 && TDateHelper::IsDate(rtl::Copy(r, 1, blank - 1)))
+        r = rtl::Copy(r, blank + 1, rtl::CharLength(r));
+
+    // A ten-character date behind: "ACME 12/31/2017". Only a text that holds
+    // a blank and ten characters after it can have one.
+    const std::size_t length = rtl::CharLength(r);
+    if (rtl::CharLength(text) >= 12 && length >= 11 && rtl::Copy(r, length - 10, 1) == " " &&
+        TDateHelper::IsDate(rtl::Copy(r, length - 9, 10)))
+        r = rtl::Copy(r, 1, length - 11);
+    return rtl::Trim(r);
 }

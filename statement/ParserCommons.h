@@ -1,11 +1,15 @@
 #pragma once
 // Shared pieces of the statement readers and writers: the parsed QIF line,
-// and the checks of a user's number and date display patterns.
+// the checks of a user's number and date display patterns, the field remap
+// by source codes and the payee clean-up.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/rtl/FormatSettings.h"
+
+class TParsedTransaction;
 
 // One QIF line split into its parts.
 struct TagValue {
@@ -23,3 +27,23 @@ bool IsValidNumberFormat(std::string_view format, const rtl::FormatSettings& fs)
 // (rtl::Now(), so tests can pin it) under `fs`; false when the formatter
 // rejects it.
 bool IsValidDateFormat(std::string_view format, const rtl::FormatSettings& fs);
+
+// Where RemapTransactionFields takes a field from.
+enum TFieldSource : std::uint8_t {
+    FieldSourceKeep = 0, // and every value not listed: leave the field
+    FieldSourceCheckNum = 1,
+    FieldSourceMemo = 2,
+    FieldSourcePayee = 3,
+    FieldSourceCategory = 4,
+    FieldSourceEmpty = 5,
+};
+
+// Sets Payee, Memo, CheckNum and RawCategory, in this order and through
+// their setters, from the fields named by the four source codes. The sources
+// are read before anything changes, so codes may swap two fields.
+void RemapTransactionFields(TParsedTransaction& T, std::uint8_t PayeeAs, std::uint8_t MemoAs,
+                            std::uint8_t CheckAs, std::uint8_t CategoryAs);
+
+// A payee without the bank's wording around it: known lead-ins ("Debit Card
+// Purchase at"), "*" and "^", and a date in front of or behind the name.
+std::string CleanPayee(std::string_view text);

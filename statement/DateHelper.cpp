@@ -67,10 +67,39 @@ struct TUpperRename {
     std::u32string UnlessContains;
 };
 
+// Where an order ("d/m/y") puts day, month and year among the three parts;
+// -1 when the order lacks one of them.
+struct TOrderFields {
+    int DayAt = -1;
+    int MonthAt = -1;
+    int YearAt = -1;
+};
+
+TOrderFields ParseOrder(std::string_view order)
+{
+    TOrderFields fields;
+    const std::vector<std::string> parts = rtl::SplitString(order, '/');
+    if (parts.size() != 3)
+        return fields;
+    for (int i = 0; i < 3; ++i) {
+        if (parts[i].empty())
+            continue;
+        const char c = rtl::LowerCase(parts[i].substr(0, 1))[0];
+        if (c == 'd')
+            fields.DayAt = i;
+        else if (c == 'm')
+            fields.MonthAt = i;
+        else if (c == 'y')
+            fields.YearAt = i;
+    }
+    return fields;
+}
+
 struct TDateState {
     bool Initialized = false;
     rtl::FormatSettings Settings;
     std::optional<std::vector<std::string>> Orders;
+    std::vector<TOrderFields> OrderFields; // of Orders, same positions
     std::optional<std::vector<std::string>> Separators;
     bool DotIsSeparator = true;
     int CurrentYear = 0;
@@ -130,6 +159,23 @@ const std::vector<TUpperRename>& UpperRenames()
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Plain loops: a character set search costs a library call per character.
+bool HasNonZeroDigit(std::string_view s)
+{
+    for (char c : s)
+        if (c >= '1' && c <= '9')
+            return true;
+    return false;
+}
+
+bool OnlyDigitsAndSlashes(std::string_view s)
+{
+    for (char c : s)
+        if (!IsDigit(c) && c != '/')
+            return false;
+    return true;
+}
 
 bool HasLetterOrNonAscii(std::string_view s)
 {
@@ -292,26 +338,13 @@ struct TOrderResult {
 };
 
 // Reads the three parts under one order ("d/m/y"); false rejects the order.
-bool TryOrder(const TDateState& st, std::string_view order, const std::vector<std::string>& parts,
+bool TryOrder(const TDateState& st, const TOrderFields& order, const std::vector<std::string>& parts,
               TOrderResult& result)
 {
-    const std::vector<std::string> fields = rtl::SplitString(order, '/');
-    if (fields.size() != 3)
+    if (order.DayAt < 0 || order.MonthAt < 0 || order.YearAt < 0)
         return false;
-    int dayAt = -1, monthAt = -1, yearAt = -1;
-    for (int i = 0; i < 3; ++i) {
-        if (fields[i].empty())
-            continue;
-        const char c = static_cast<char>(rtl::LowerCase(fields[i].substr(0, 1))[0]);
-        if (c == 'd')
-            dayAt = i;
-        else if (c == 'm')
-            monthAt = i;
-        else if (c == 'y')
-            yearAt = i;
-    }
-    if (dayAt < 0 || monthAt < 0 || yearAt < 0)
-        return false;
+    const auto dayAt = static_cast<std::size_t>(order.DayAt), monthAt = static_cast<std::size_t>(order.MonthAt),
+               yearAt = static_cast<std::size_t>(order.YearAt);
 
     const std::string dayText = rtl::Trim(parts[dayAt]);
     const long long day = rtl::CharLength(dayText) <= 2 ? NumberOrZero(dayText) : -1;
@@ -340,28 +373,11 @@ bool TryOrder(const TDateState& st, std::string_view order, const std::vector<st
                               result.Value);
 }
 
-} // namespace
-
-void TDateHelper::Init(const rtl::FormatSettings& fs) { Setup(RawState(), fs); }
-
-void TDateHelper::Shutdown()
+// Steps a free-form date text (trimmed, ASCII upper-cased, time of day cut)
+// toward day, month and year separated by "/"; false when it can't be a
+// date.
+bool NormalizeDateText(std::string& t)
 {
-    // Used again afterwards, the state starts afresh as without Init.
-    RawState() = TDateState{};
-}
-
-bool TDateHelper::ConvertDate(std::string_view s, TDate& aDate, std::string_view aDateFormat, int YearToUse)
-{
-    TDateState& st = State();
-    aDate = 0;
-    if (YearToUse == 0)
-        YearToUse = st.DefaultYear;
-    const std::string format = aDateFormat.empty() ? st.Preferred : std::string(aDateFormat);
-
-    std::string t(s);
-    CutTimeOfDay(t);
-    t = rtl::UpperCase(rtl::Trim(t));
-
     // A time-zone remark: "... (UTC...".
     {
         const std::size_t blank = t.find(' '), paren = t.find('('), utc = t.find("UTC");
@@ -419,14 +435,14 @@ bool TDateHelper::ConvertDate(std::string_view s, TDate& aDate, std::string_view
         }
     }
 
-    if (t.find_first_of("123456789") == std::string::npos)
+    if (!HasNonZeroDigit(t))
         return false;
     if (t.starts_with("BALANCE"))
         return false;
 
     t = rtl::Trim(t);
     if (letters)
-        t = MonthToEnglish(t);
+        t = TDateHelper::MonthToEnglish(t);
 
     t = InsertBoundaries(t);
 
@@ -434,7 +450,7 @@ bool TDateHelper::ConvertDate(std::string_view s, TDate& aDate, std::string_view
     // third character (31.12.2017).
     if (t.find('.') != std::string::npos) {
         const std::size_t dot = t.find('.');
-        if (letters && LocateMonth(std::string_view(t).substr(0, dot)) > 0)
+        if (letters && TDateHelper::LocateMonth(std::string_view(t).substr(0, dot)) > 0)
             t[dot] = '/';
         if (rtl::Pos(".", t) == 3)
             ReplaceAll(t, ".", "/");
@@ -453,13 +469,46 @@ bool TDateHelper::ConvertDate(std::string_view s, TDate& aDate, std::string_view
         }
     }
 
-    for (const std::string& separator : GetDateSeparators())
+    for (const std::string& separator : TDateHelper::GetDateSeparators())
         if (separator != "/")
             ReplaceAll(t, separator, "/");
 
     // Eight digits with the year first: 20171231 -> 2017/12/31.
     if (t.find('/') == std::string::npos && rtl::CharLength(t) == 8 && NumberOrZero(rtl::Copy(t, 1, 4)) > 1900)
         t = rtl::Copy(t, 1, 4) + "/" + rtl::Copy(t, 5, 2) + "/" + rtl::Copy(t, 7, 2);
+
+    return true;
+}
+
+} // namespace
+
+void TDateHelper::Init(const rtl::FormatSettings& fs) { Setup(RawState(), fs); }
+
+void TDateHelper::Shutdown()
+{
+    // Used again afterwards, the state starts afresh as without Init.
+    RawState() = TDateState{};
+}
+
+bool TDateHelper::ConvertDate(std::string_view s, TDate& aDate, std::string_view aDateFormat, int YearToUse)
+{
+    TDateState& st = State();
+    aDate = 0;
+    if (YearToUse == 0)
+        YearToUse = st.DefaultYear;
+    const std::string format = aDateFormat.empty() ? st.Preferred : std::string(aDateFormat);
+
+    std::string t(s);
+    CutTimeOfDay(t);
+    t = rtl::UpperCase(rtl::Trim(t));
+
+    // Digits and slashes only ("12/31/2017", the common case): every
+    // rewrite below would leave such a text as it is.
+    if (t.find('/') != std::string::npos && OnlyDigitsAndSlashes(t)) {
+        if (!HasNonZeroDigit(t))
+            return false;
+    } else if (!NormalizeDateText(t))
+        return false;
 
     std::vector<std::string> parts = rtl::SplitString(t, '/');
     if (parts.size() == 2) {
@@ -486,11 +535,12 @@ bool TDateHelper::ConvertDate(std::string_view s, TDate& aDate, std::string_view
             start = i;
             break;
         }
-    const bool confirmable = !IsPlainNumber(t) && s.find_first_of("/.") != std::string_view::npos;
+    const bool confirmable = !IsPlainNumber(t) && (s.find('/') != std::string_view::npos || s.find('.') != std::string_view::npos);
     for (std::size_t i = 0; i < orders.size(); ++i) {
-        const std::string& order = orders[(start + i) % orders.size()];
+        const std::size_t index = (start + i) % orders.size();
+        const std::string& order = orders[index];
         TOrderResult found;
-        if (!TryOrder(st, order, parts, found))
+        if (!TryOrder(st, st.OrderFields[index], parts, found))
             continue;
         aDate = found.Value;
         // A day above 12 can't be a month: the order is certain.
@@ -595,8 +645,12 @@ std::string TDateHelper::MonthToEnglish(std::string_view s)
 const std::vector<std::string>& TDateHelper::GetDefaultDateFormats()
 {
     TDateState& st = State();
-    if (!st.Orders)
+    if (!st.Orders) {
         st.Orders = rtl::SplitString("m/d/y,d/m/y,y/m/d", ',');
+        st.OrderFields.clear();
+        for (const std::string& order : *st.Orders)
+            st.OrderFields.push_back(ParseOrder(order));
+    }
     return *st.Orders;
 }
 

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -361,6 +362,32 @@ TEST_F(DateHelperTest, InitTakesTheYearFromTheClock)
     EXPECT_EQ(TDateHelper::CurrentYear(), 2031);
     EXPECT_EQ(TDateHelper::DefaultYear(), 2031);
     Check({{"3/4", "m/d/y", 0, "2031-03-04"}, {"1/1/60", "m/d/y", 0, "2060-01-01"}});
+}
+
+} // namespace
+
+namespace {
+
+// Texts of digits and slashes take a shortcut; a "#" (which the full road
+// drops) sends the same text the full road, and both must agree.
+TEST_F(DateHelperTest, DigitsAndSlashesReadAsOnTheFullRoad)
+{
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    const std::string alphabet = "0123456789//";
+    for (int i = 0; i < 5000; ++i) {
+        std::string text;
+        const std::size_t length = 1 + next() % 12;
+        for (std::size_t k = 0; k < length; ++k)
+            text += alphabet[next() % alphabet.size()];
+        for (const char* order : {"m/d/y", "d/m/y", "y/m/d"})
+            for (int year : {0, -1})
+                ASSERT_EQ(Convert(text, order, year), Convert(text + "#", order, year))
+                    << "\"" << text << "\" under " << order << ", year " << year;
+    }
 }
 
 } // namespace

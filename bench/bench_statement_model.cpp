@@ -1,0 +1,61 @@
+// What the readers pay per record: building transactions in an account,
+// handing them over and freeing them, and reading QIF date texts.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "statement/DateHelper.h"
+#include "statement/ParsedAccount.h"
+#include "statement/ParsedTransaction.h"
+#include "statement/StatementModel.h"
+
+namespace {
+
+// A reader's work for n bank lines, then a presenter freeing its rows from
+// the first to the last.
+void BM_BuildAndFreeTransactions(benchmark::State& state)
+{
+    TStatementImportScope scope;
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::vector<std::unique_ptr<TParsedTransaction>> rows;
+    rows.reserve(n);
+    for (auto _ : state) {
+        auto* account = new TParsedAccount("bench.ofx");
+        for (std::size_t i = 0; i < n; ++i) {
+            auto T = std::make_unique<TParsedTransaction>(account);
+            T->SetRow(static_cast<int>(i + 1));
+            T->SetDate(42000 + static_cast<double>(i % 365));
+            T->SetAmount(i % 2 ? -12.34 : 56.78);
+            T->SetPayee("ACME STORE #" + std::to_string(i % 1000));
+            T->SetMemo("POS PURCHASE");
+            T->SetReference("2017123100000" + std::to_string(i));
+            T->SetTransType("DEBIT");
+            rows.push_back(std::move(T));
+        }
+        account->RawBalance = "1000.00";
+        account->ApplyBalance(false, false, rtl::FormatSettings::UsEnglish());
+        rows.clear();
+        delete account;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
+}
+BENCHMARK(BM_BuildAndFreeTransactions)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ConvertDate(benchmark::State& state, std::vector<std::string> texts)
+{
+    TStatementImportScope scope;
+    TDate d = 0;
+    for (auto _ : state)
+        for (const std::string& text : texts)
+            benchmark::DoNotOptimize(TDateHelper::ConvertDate(text, d, "m/d/y", 0));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * texts.size()));
+}
+BENCHMARK_CAPTURE(BM_ConvertDate, slashes, std::vector<std::string>{"12/31/2017", "1/2/17", "31/12/2017"});
+BENCHMARK_CAPTURE(BM_ConvertDate, quicken, std::vector<std::string>{"1/ 2'17", "12/31'2017", "31.12.2017"});
+BENCHMARK_CAPTURE(BM_ConvertDate, month_names,
+                  std::vector<std::string>{"Jan 5, 2017", "15 janvier 2017", "Tuesday, March 7th, 2017"});
+
+} // namespace
+BENCHMARK_MAIN();

@@ -137,6 +137,10 @@ void TParsedAccount::AddTransaction(TParsedTransaction* T)
         return;
     if (T->FAccount && T->FAccount != this)
         T->FAccount->RemoveTransaction(T);
+    // Holes never outnumber the transactions for long: the list stays linear
+    // in size however rows come and go.
+    if (FHoles > 16 && FHoles > FCount)
+        Compact();
     T->FAccount = this;
     T->FAccountIndex = FTransactions.size();
     FTransactions.push_back(T);
@@ -157,10 +161,8 @@ void TParsedAccount::RemoveTransaction(TParsedTransaction* T)
             ++FHoles;
         }
         --FCount;
-        // Keep the holes at most as many as the transactions, so the list
-        // stays linear in size while a presenter frees rows one by one.
-        if (FHoles > 16 && FHoles > FCount)
-            Compact();
+        // No compaction here: a caller may be walking Transactions() while
+        // it frees them.
         if (FCount > 0)
             FMinMaxStale = true;
     }

@@ -75,6 +75,7 @@ public:
     TDate MinDate() const;
     TDate MaxDate() const;
     // The attached transactions in the order they joined (not owned).
+    // Freeing transactions while walking this list is safe; attaching is not.
     const std::vector<TParsedTransaction*>& Transactions() const;
     std::size_t TransactionCount() const { return FCount; }
     // "A" + registry count at creation + "-" + tick count.

@@ -325,3 +325,24 @@ TEST_F(ParsedAccountTest, ParentAccountIsFoundOrCreatedWithTheLabel)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ParsedAccountTest, FreeingWhileWalkingTheList)
+{
+    auto* account = new TParsedAccount("f.ofx");
+    for (int i = 0; i < 100; ++i)
+        new TParsedTransaction(account);
+    int freed = 0;
+    for (TParsedTransaction* T : account->Transactions())
+        if (T) {
+            delete T;
+            ++freed;
+        }
+    EXPECT_EQ(freed, 100);
+    EXPECT_FALSE(account->HasTransactions());
+    EXPECT_TRUE(account->Transactions().empty());
+    delete account;
+}
+
+} // namespace

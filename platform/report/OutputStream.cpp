@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,28 +24,49 @@ namespace {
 
 TAtomicFileStream::TAtomicFileStream(const std::string& path) : FPath(path)
 {
+    // A symbolic link stays a link: the file it points to is replaced.
+    std::string target = path;
+    struct stat linkStat {};
+    if (::lstat(path.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
         if (S_ISDIR(st.st_mode)) Fail("Cannot create file", path, EISDIR);
         FDirect = true;
-        FFd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        FFd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (FFd < 0) Fail("Cannot create file", path, errno);
         return;
     }
-    FTempPath = path + ".XXXXXX";
-    std::vector<char> name(FTempPath.begin(), FTempPath.end());
-    name.push_back('\0');
-    FFd = ::mkostemp(name.data(), O_CLOEXEC);
+    FTarget = target;
+    // A hidden name beside the target, so the rename stays on one file
+    // system and a half-written file never looks like a report.
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    FTempPath = folder + "." + name + ".XXXXXX";
+    std::vector<char> buf(FTempPath.begin(), FTempPath.end());
+    buf.push_back('\0');
+    FFd = ::mkostemp(buf.data(), O_CLOEXEC);
     if (FFd < 0) {
         const int err = errno;
         FTempPath.clear();
         Fail("Cannot create file", path, err);
     }
-    FTempPath.assign(name.data());
-    // mkostemp makes the file private; a report is an ordinary document.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(FFd, 0666 & ~mask);
+    FTempPath.assign(buf.data());
+    // An existing file keeps its permissions; a new one gets what the
+    // umask allows, as any new file.
+    if (exists) {
+        ::fchmod(FFd, st.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(FFd, 0666 & ~mask);
+    }
 }
 
 TAtomicFileStream::~TAtomicFileStream() { Abort(); }
@@ -90,12 +112,20 @@ void TAtomicFileStream::Commit()
         Fail("Cannot write file", FPath, err);
     }
     FFd = -1;
-    if (::rename(FTempPath.c_str(), FPath.c_str()) != 0) {
+    if (::rename(FTempPath.c_str(), FTarget.c_str()) != 0) {
         const int err = errno;
         Abort();
         Fail("Cannot replace file", FPath, err);
     }
     FTempPath.clear();
+    // Make the rename itself durable.
+    const std::size_t slash = FTarget.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : FTarget.substr(0, slash));
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
 }
 
 void TAtomicFileStream::Abort()

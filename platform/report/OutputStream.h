@@ -33,7 +33,8 @@ private:
 // everything is on disk. Destroying an uncommitted stream removes the
 // temporary file, so a failed export leaves any older file untouched.
 // A target that exists but is not a regular file (a device such as
-// /dev/null) is written directly, since it cannot be replaced by a rename.
+// /dev/null) is written directly, since it cannot be replaced by a rename;
+// a symbolic link stays a link, and an existing file keeps its permissions.
 class TAtomicFileStream : public TOutputStream {
 public:
     explicit TAtomicFileStream(const std::string& path); // raises EFileError
@@ -49,7 +50,7 @@ public:
     const std::string& Path() const { return FPath; }
 
 private:
-    std::string FPath, FTempPath;
+    std::string FPath, FTarget, FTempPath;
     int FFd = -1;
     bool FDirect = false;
     void Close();

@@ -306,6 +306,20 @@ TEST(AtomicFile, WholeOrNothing)
     EXPECT_EQ(Slurp(target), "new contents");
     EXPECT_EQ(EntriesIn(dir.Path), 1u);
 
+    // Through a symbolic link: the link stays and its file is replaced.
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::create_symlink(target, dir.Path / "link.pdf");
+    {
+        TAtomicFileStream s((dir.Path / "link.pdf").string());
+        s.Write("through the link");
+        s.Commit();
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path / "link.pdf"));
+    EXPECT_EQ(Slurp(target), "through the link");
+    EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(EntriesIn(dir.Path), 2u);
+
     EXPECT_THROW(TAtomicFileStream((dir.Path / "no/such/dir.pdf").string()), rtl::EFileError);
     EXPECT_THROW(TAtomicFileStream(dir.Path.string()), rtl::EFileError);
     {

@@ -32,7 +32,10 @@ bool ReadNumber(std::string_view s, long long& out)
 
 std::vector<int> ParsePageNumbers(std::string_view text, int pageCount)
 {
-    std::vector<int> pages;
+    if (pageCount <= 0) return {};
+    // Each range marks its start and its end in one pass, so many long
+    // ranges cost no more than the pages and the text.
+    std::vector<int> starts(static_cast<std::size_t>(pageCount) + 2, 0);
     while (!text.empty()) {
         const auto comma = text.find_first_of(",;");
         std::string_view piece = text.substr(0, comma);
@@ -56,10 +59,16 @@ std::vector<int> ParsePageNumbers(std::string_view text, int pageCount)
         if (first > last) std::swap(first, last);
         first = std::max<long long>(first, 1);
         last = std::min<long long>(last, pageCount);
-        for (long long p = first; p <= last; ++p) pages.push_back(static_cast<int>(p));
+        if (first > last) continue;
+        ++starts[static_cast<std::size_t>(first)];
+        --starts[static_cast<std::size_t>(last) + 1];
     }
-    std::sort(pages.begin(), pages.end());
-    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    std::vector<int> pages;
+    int open = 0;
+    for (int p = 1; p <= pageCount; ++p) {
+        open += starts[static_cast<std::size_t>(p)];
+        if (open > 0) pages.push_back(p);
+    }
     return pages;
 }
 

@@ -212,10 +212,11 @@ bool TStorage::WriteStringList(std::string_view key, const std::vector<std::stri
         } else if (!d.Write(kMain, key, std::to_string(value.size()))) {
             return false;
         }
-        d.EraseSection(section);
+        std::vector<std::pair<std::string, std::string>> items;
+        items.reserve(value.size());
         for (std::size_t i = 0; i < value.size(); ++i)
-            d.Write(section, std::to_string(i), value[i]);
-        return true;
+            items.emplace_back(std::to_string(i), value[i]);
+        return d.ReplaceSection(section, items);
     });
 }
 
@@ -233,11 +234,19 @@ void TStorage::ReadStringList(std::string_view key, std::vector<std::string>& va
         return;
     if (n > kMaxListItems)
         n = kMaxListItems;
-    std::string section = ListSection(key);
-    value.reserve(static_cast<std::size_t>(n));
-    for (long long i = 0; i < n; ++i) {
-        std::optional<std::string> item = doc->Read(section, std::to_string(i));
-        value.push_back(item ? *item : std::string());
+    // One pass over the section: a long list must not cost a search per item.
+    value.assign(static_cast<std::size_t>(n), std::string());
+    std::vector<bool> seen(static_cast<std::size_t>(n), false);
+    for (auto& [k, v] : doc->Entries(ListSection(key))) {
+        std::size_t i = 0;
+        if (k.empty() || k.size() > 9 || (k.size() > 1 && k[0] == '0') ||
+            k.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        i = std::stoul(k);
+        if (i < seen.size() && !seen[i]) { // the first of two equal keys counts
+            seen[i] = true;
+            value[i] = std::move(v);
+        }
     }
 }
 

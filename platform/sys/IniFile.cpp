@@ -1,5 +1,7 @@
 #include "platform/sys/IniFile.h"
 
+#include <set>
+
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/TextFile.h"
 
@@ -134,6 +136,16 @@ std::vector<std::string> TIniDocument::Keys(std::string_view section) const
     return keys;
 }
 
+std::vector<std::pair<std::string, std::string>> TIniDocument::Entries(std::string_view section) const
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    if (const Section* s = FindSection(section))
+        for (const Line& l : s->Lines)
+            if (l.IsEntry)
+                entries.emplace_back(l.Key, l.Value);
+    return entries;
+}
+
 std::vector<std::string> TIniDocument::Sections() const
 {
     std::vector<std::string> names;
@@ -200,6 +212,30 @@ void TIniDocument::DeleteKey(std::string_view section, std::string_view key)
 void TIniDocument::EraseSection(std::string_view section)
 {
     std::erase_if(FSections, [&](const Section& s) { return s.Named && rtl::SameText(s.Name, section); });
+}
+
+bool TIniDocument::ReplaceSection(std::string_view section,
+                                  const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    if (!IsValidSectionName(section))
+        return false;
+    Section n;
+    n.Named = true;
+    n.Name = std::string(section);
+    std::set<std::string> keys;
+    for (const auto& [k, v] : entries) {
+        if (!IsValidKey(k) || !keys.insert(rtl::LowerCase(k)).second)
+            return false;
+        Line l;
+        l.IsEntry = true;
+        l.Key = k;
+        l.Value = v;
+        n.Lines.push_back(std::move(l));
+    }
+    EraseSection(section);
+    if (!n.Lines.empty())
+        FSections.push_back(std::move(n));
+    return true;
 }
 
 std::string TIniDocument::EncodeValue(std::string_view value)

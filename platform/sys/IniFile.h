@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sys {
@@ -40,6 +41,8 @@ public:
     bool HasSection(std::string_view section) const;
     // Keys of the first section of that name, in file order.
     std::vector<std::string> Keys(std::string_view section) const;
+    // Keys and values of the first section of that name, in file order.
+    std::vector<std::pair<std::string, std::string>> Entries(std::string_view section) const;
     // Names of all sections in file order (duplicates included).
     std::vector<std::string> Sections() const;
 
@@ -52,6 +55,10 @@ public:
     void DeleteKey(std::string_view section, std::string_view key);
     // Removes every section of that name with all its lines.
     void EraseSection(std::string_view section);
+    // Removes every section of that name and appends one holding exactly
+    // these entries (none: no section). False, and nothing changed, when a
+    // name cannot be stored or a key is given twice.
+    bool ReplaceSection(std::string_view section, const std::vector<std::pair<std::string, std::string>>& entries);
 
     static bool IsValidKey(std::string_view key);
     static bool IsValidSectionName(std::string_view section);

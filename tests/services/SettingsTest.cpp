@@ -83,6 +83,9 @@ TEST(SettingsLists, MissingAndSillyCounts)
         {"count above the items", "[main]\nL=4\n[main_L]\n0=a\n", {"a", "", "", ""}},
         {"items out of order", "[main]\nL=2\n[main_L]\n1=b\n0=a\n", {"a", "b"}},
         {"count with blanks", "[main]\nL = 1 \n[main_L]\n0 = a \n", {"a"}},
+        {"first of two equal keys", "[main]\nL=1\n[main_L]\n0=a\n0=b\n", {"a"}},
+        {"index written with a leading zero is no index", "[main]\nL=2\n[main_L]\n00=x\n1=b\n", {"", "b"}},
+        {"items of a second section of that name", "[main]\nL=2\n[main_L]\n0=a\n[main_L]\n1=b\n", {"a", ""}},
     };
     for (const CountCase& c : cases) {
         StoreFixture f;

@@ -114,6 +114,19 @@ TEST(IniEdit, DeleteAndEraseRemoveEveryCopy)
     EXPECT_EQ(doc.Serialize(), "[main]\nj=3\n");
 }
 
+TEST(IniEdit, ReplaceSectionWritesExactlyTheGivenEntries)
+{
+    TIniDocument doc = TIniDocument::Parse("[list]\n0=old\n9=stale\n[main]\nk=1\n[LIST]\n5=x\n");
+    ASSERT_TRUE(doc.ReplaceSection("list", {{"0", "a"}, {"1", "b"}}));
+    EXPECT_EQ(doc.Serialize(), "[main]\nk=1\n[list]\n0=a\n1=b\n");
+    EXPECT_FALSE(doc.ReplaceSection("list", {{"0", "a"}, {"0", "b"}}));
+    EXPECT_FALSE(doc.ReplaceSection("list", {{"a=b", "x"}}));
+    EXPECT_FALSE(doc.ReplaceSection("li]st", {{"0", "x"}}));
+    EXPECT_EQ(doc.Serialize(), "[main]\nk=1\n[list]\n0=a\n1=b\n");
+    ASSERT_TRUE(doc.ReplaceSection("list", {}));
+    EXPECT_EQ(doc.Serialize(), "[main]\nk=1\n");
+}
+
 TEST(IniEdit, RefusesNamesThatWouldBreakTheFile)
 {
     const char* badKeys[] = {"", "a=b", "two\nlines", "[sec", ";c", " padded"};

@@ -147,6 +147,18 @@ void OpenURLInBrowser(const std::string& url)
         ShellOpen(url);
 }
 
+std::string GetSpecialFolder(int csidl)
+{
+    std::string folder;
+    if (csidl == 5)
+        folder = sys::GetDocumentsFolder();
+    else if (csidl == 26)
+        folder = sys::GetConfigFolder();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
 std::string GetTempFolder()
 {
     return sys::GetTempFolder();

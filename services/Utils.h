@@ -65,6 +65,10 @@ void OpenURLInBrowser(const std::string& url);
 // Tests: make the openers above wait for the started program to end.
 void SetOpenWait(bool wait);
 
+// A shell folder by its Windows number, without a trailing "/": 5 the
+// documents folder, 26 the config folder (where the settings live); "" for
+// any other number or when the folder is unknown.
+std::string GetSpecialFolder(int csidl);
 std::string GetTempFolder();        // with trailing "/"
 std::string GetMyDocumentsFolder(); // with trailing "/"
 

@@ -1,5 +1,6 @@
 #include "platform/sys/Process.h"
 
+#include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>

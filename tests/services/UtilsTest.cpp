@@ -66,6 +66,9 @@ TEST(DataFolder, SameResultWithOrWithoutTrailingSlashAndCreated)
     ::mkdir((dir / "Documents").c_str(), 0755);
     EXPECT_EQ(services::GetDataFolder("Veskora", "", ""), dir / "Documents/Veskora/");
     EXPECT_EQ(services::GetMyDocumentsFolder(), dir / "Documents/");
+    EXPECT_EQ(services::GetSpecialFolder(5), dir / "Documents");
+    EXPECT_EQ(services::GetSpecialFolder(26), dir / "cfg");
+    EXPECT_EQ(services::GetSpecialFolder(40), "");
     // A folder that cannot be made is not reported.
     WriteFile(dir / "file", "");
     EXPECT_EQ(services::GetDataFolder("Veskora", "", dir / "file"), dir / "file/Veskora/");

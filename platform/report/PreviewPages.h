@@ -1,6 +1,7 @@
 #pragma once
 // The prepared report: its pages and the named anchors on them.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,10 +21,16 @@ struct TReportXMLItem {
 
 class TReportPreviewPages {
 public:
-    int Count() const { return static_cast<int>(FPages.size()); }
-    TReportPage& Page(int index) { return *FPages.at(static_cast<std::size_t>(index)); }
-    const TReportPage& Page(int index) const { return *FPages.at(static_cast<std::size_t>(index)); }
+    using TPageSource = std::function<std::unique_ptr<TReportPage>(int index)>;
+
+    int Count() const;
+    // With a page source, the page is built when asked for and stays valid
+    // until another page is asked for.
+    TReportPage& Page(int index);
+    const TReportPage& Page(int index) const;
     TReportPage& AddPage(std::unique_ptr<TReportPage> page);
+    // Pages built on demand by `source` in place of stored ones.
+    void SetPageSource(int count, TPageSource source);
     void Clear();
 
     void AddAnchor(const std::string& name, int pageIndex, double top);
@@ -33,6 +40,10 @@ public:
 private:
     std::vector<std::unique_ptr<TReportPage>> FPages;
     std::vector<TReportXMLItem> FAnchors;
+    TPageSource FSource;
+    int FSourceCount = 0;
+    mutable std::unique_ptr<TReportPage> FBuilt;
+    mutable int FBuiltIndex = -1;
 };
 
 } // namespace engine

@@ -1,0 +1,242 @@
+#include "platform/report/ReportDrawText.h"
+
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/fonts/FontErrors.h"
+#include "platform/fonts/FontFace.h"
+#include "platform/fonts/FontLookup.h"
+#include "platform/fonts/TextShaper.h"
+#include "platform/rtl/Strings.h"
+
+namespace engine {
+
+namespace {
+
+// Widths of a face that can't be found: about an average Latin letter, so a
+// report still lays out (its text then can't be written either).
+constexpr int FallbackAdvance = 556;
+// Cell height (ascent plus descent) of a face that can't be found.
+constexpr int FallbackCellHeight = 1150;
+// The advance cache is dropped when it holds this many texts, so a report
+// of many distinct texts stays within bounded memory.
+constexpr std::size_t MaxCachedTexts = 50000;
+
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+} // namespace
+
+struct TReportDrawText::TImpl {
+    struct TFaceEntry {
+        std::unique_ptr<fonts::TFontFace> Face; // null when none was found
+        int CellHeight = FallbackCellHeight;    // thousandths of the em
+    };
+    std::map<std::tuple<std::string, bool, bool>, TFaceEntry> Faces;
+    TFaceEntry* Current = nullptr;
+    TReportFont Font;
+    TDrawTextOptions Options;
+    double ParagraphGap = 0, CharSpacing = 0, LineSpacing = 0;
+    TIntRect Rect;
+    // Advances per UTF-16 unit of a text in the current face, thousandths of
+    // the em; the key is the face's address and the text.
+    std::unordered_map<std::string, std::vector<std::int32_t>> Advances;
+
+    TFaceEntry& FaceFor(const TReportFont& font)
+    {
+        const auto key = std::make_tuple(font.Name, (font.Style & fsBold) != 0, (font.Style & fsItalic) != 0);
+        auto it = Faces.find(key);
+        if (it != Faces.end()) return it->second;
+        TFaceEntry entry;
+        try {
+            entry.Face = fonts::TFontFace::Open(
+                fonts::FindFontFile({font.Name, std::get<1>(key), std::get<2>(key)}));
+            const fonts::TOutlineMetrics& m = entry.Face->Metrics();
+            const int cell = m.Ascent - m.Descent;
+            if (cell > 0) entry.CellHeight = cell;
+        } catch (const fonts::EFontError&) {
+            entry.Face.reset();
+        }
+        return Faces.emplace(key, std::move(entry)).first->second;
+    }
+
+    const std::vector<std::int32_t>& AdvancesOf(const std::u16string& text)
+    {
+        std::string key(reinterpret_cast<const char*>(&Current), sizeof Current);
+        key.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+        auto it = Advances.find(key);
+        if (it != Advances.end()) return it->second;
+        if (Advances.size() >= MaxCachedTexts) Advances.clear();
+        std::vector<std::int32_t> adv(text.size(), 0);
+        if (Current->Face) {
+            const auto glyphs = fonts::ShapeText(*Current->Face, text,
+                                                 Options.RTLReading ? fonts::TParagraphDirection::RightToLeft
+                                                                    : fonts::TParagraphDirection::LeftToRight);
+            for (const fonts::TShapedGlyph& g : glyphs)
+                if (g.Cluster < adv.size()) adv[g.Cluster] += g.Advance;
+        } else {
+            for (std::size_t i = 0; i < text.size(); ++i)
+                if (!IsLowSurrogate(text[i])) adv[i] = FallbackAdvance;
+        }
+        return Advances.emplace(std::move(key), std::move(adv)).first->second;
+    }
+
+    // Report pixels per thousandth of the em at the font's size.
+    double Scale() const { return Font.Size / 1000.0 / 0.75; }
+};
+
+TReportDrawText::TReportDrawText() : FImpl(std::make_unique<TImpl>())
+{
+    SetFont(TReportFont{});
+}
+
+TReportDrawText::~TReportDrawText() = default;
+
+void TReportDrawText::SetFont(const TReportFont& font)
+{
+    FImpl->Font = font;
+    FImpl->Current = &FImpl->FaceFor(font);
+}
+
+void TReportDrawText::SetOptions(const TDrawTextOptions& options) { FImpl->Options = options; }
+
+void TReportDrawText::SetGaps(double paragraphGap, double charSpacing, double lineSpacing)
+{
+    FImpl->ParagraphGap = paragraphGap;
+    FImpl->CharSpacing = charSpacing;
+    FImpl->LineSpacing = lineSpacing;
+}
+
+void TReportDrawText::SetDimensions(double scaleX, double scaleY, double printScale, const TIntRect& originalRect,
+                                    const TIntRect& scaledRect)
+{
+    (void)scaleX;
+    (void)scaleY;
+    (void)printScale;
+    (void)originalRect;
+    FImpl->Rect = scaledRect;
+}
+
+double TReportDrawText::LineHeight() const
+{
+    // Whole pixels for the cell, as a screen font reports its height.
+    const double cell = std::round(FImpl->Current->CellHeight * FImpl->Font.Size / 750.0);
+    return cell + FImpl->LineSpacing;
+}
+
+std::int64_t TReportDrawText::TextAdvance(std::string_view text)
+{
+    const auto& adv = FImpl->AdvancesOf(rtl::Utf8ToUtf16(text));
+    std::int64_t sum = 0;
+    for (std::int32_t a : adv) sum += a;
+    return sum;
+}
+
+double TReportDrawText::TextWidth(std::string_view text)
+{
+    const std::u16string u = rtl::Utf8ToUtf16(text);
+    const auto& adv = FImpl->AdvancesOf(u);
+    std::int64_t sum = 0;
+    for (std::int32_t a : adv) sum += a;
+    return static_cast<double>(sum) * FImpl->Scale() + FImpl->CharSpacing * static_cast<double>(u.size());
+}
+
+void TReportDrawText::SetText(const std::vector<std::string>& lines, bool firstParaBreak)
+{
+    FLines.clear();
+    // The available width as the PDF text path computes it: the rectangle
+    // holds one extra pixel on the right.
+    const double width = FImpl->Rect.Right - FImpl->Rect.Left - 1;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::size_t first = FLines.size();
+        if (FImpl->Options.WordWrap && width > 0)
+            WrapParagraph(lines[i], width);
+        else
+            FLines.push_back({lines[i], 0});
+        if (FLines.size() == first) FLines.push_back({std::string(), 0});
+        if (!(i == 0 && firstParaBreak)) FLines[first].Flags |= lfParagraphStart;
+        FLines.back().Flags |= lfParagraphEnd;
+    }
+}
+
+void TReportDrawText::WrapParagraph(std::string_view text, double width)
+{
+    const std::u16string u = rtl::Utf8ToUtf16(text);
+    if (u.empty()) {
+        FLines.push_back({std::string(), 0});
+        return;
+    }
+    const std::vector<std::int32_t> adv = FImpl->AdvancesOf(u); // copied: the cache may be cleared
+    const double scale = FImpl->Scale();
+    const double cs = FImpl->CharSpacing;
+    const std::size_t n = u.size();
+
+    auto unitWidth = [&](std::size_t k) { return adv[k] * scale + (IsLowSurrogate(u[k]) ? 0.0 : cs); };
+
+    std::size_t start = 0;
+    bool paragraphStart = true;
+    while (start < n) {
+        const double avail = width - (paragraphStart ? FImpl->ParagraphGap : 0.0);
+        double w = 0;
+        std::size_t k = start;
+        std::size_t lastSpace = std::string::npos; // break before this space
+        while (k < n) {
+            const double next = w + unitWidth(k);
+            if (u[k] == u' ') {
+                lastSpace = k;
+            } else if (next > avail + 1e-9 && k > start) {
+                break;
+            }
+            w = next;
+            ++k;
+        }
+        std::size_t end, resume;
+        if (k >= n) {
+            end = n;
+            resume = n;
+        } else if (lastSpace != std::string::npos && lastSpace > start) {
+            end = lastSpace;
+            resume = lastSpace;
+            while (resume < n && u[resume] == u' ') ++resume;
+        } else {
+            // A word wider than the line: broken between characters, never
+            // inside a surrogate pair, at least one character per line.
+            end = k;
+            if (end < n && IsLowSurrogate(u[end]) && end > start + 1) --end;
+            if (end == start) end = start + 1;
+            if (end < n && IsLowSurrogate(u[end])) ++end;
+            resume = end;
+        }
+        // Trailing spaces of a wrapped line are not drawn.
+        std::size_t visibleEnd = end;
+        if (end < n)
+            while (visibleEnd > start && u[visibleEnd - 1] == u' ') --visibleEnd;
+        FLines.push_back({rtl::Utf16ToUtf8(std::u16string_view(u).substr(start, visibleEnd - start)), 0});
+        start = resume;
+        paragraphStart = false;
+    }
+}
+
+std::string TReportDrawText::WrappedText() const
+{
+    std::string s;
+    for (std::size_t i = 0; i < FLines.size(); ++i) {
+        if (i) s += "\r\n";
+        s += FLines[i].Text;
+    }
+    return s;
+}
+
+void TReportDrawText::ClearCache()
+{
+    FImpl->Advances.clear();
+}
+
+TReportDrawText& ReportDrawText()
+{
+    static TReportDrawText instance;
+    return instance;
+}
+
+} // namespace engine

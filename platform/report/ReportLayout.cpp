@@ -1,0 +1,370 @@
+#include "platform/report/ReportLayout.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/report/Report.h"
+#include "platform/report/ReportDrawText.h"
+#include "platform/report/ReportPage.h"
+#include "platform/report/ReportTable.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
+
+namespace engine {
+
+namespace {
+
+// Text lines split at CR LF, LF or CR.
+std::vector<std::string> SplitTextLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            lines.emplace_back(text.substr(start, i - start));
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+    }
+    lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+TDrawTextOptions OptionsOf(const TTemplateMemo& m)
+{
+    TDrawTextOptions o;
+    o.WordWrap = m.WordWrap;
+    return o;
+}
+
+} // namespace
+
+std::string NumberPatternOf(const std::string& displayFormat)
+{
+    // %[width][.decimals]type
+    std::string_view f = displayFormat;
+    if (f.size() < 2 || f.front() != '%') throw EReportError("Unknown display format '" + displayFormat + "'");
+    f.remove_prefix(1);
+    std::size_t i = 0;
+    while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i]))) ++i;
+    int decimals = -1;
+    if (i < f.size() && f[i] == '.') {
+        const std::size_t d0 = ++i;
+        while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i]))) ++i;
+        if (i == d0 || i - d0 > 2) throw EReportError("Unknown display format '" + displayFormat + "'");
+        decimals = std::stoi(std::string(f.substr(d0, i - d0)));
+    }
+    if (i + 1 != f.size()) throw EReportError("Unknown display format '" + displayFormat + "'");
+    const char type = static_cast<char>(std::tolower(static_cast<unsigned char>(f[i])));
+    if (decimals < 0) decimals = type == 'd' ? 0 : 2;
+    const std::string fraction = decimals > 0 ? "." + std::string(static_cast<std::size_t>(decimals), '0') : "";
+    switch (type) {
+    case 'n': return "#,##0" + fraction;
+    case 'f': return "0" + fraction;
+    case 'd': return "0";
+    default: throw EReportError("Unknown display format '" + displayFormat + "'");
+    }
+}
+
+std::string FloatToText(double value, const rtl::FormatSettings& fs)
+{
+    if (value == 0) return "0"; // also for -0
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    std::string s(buf, r.ptr);
+    // Exponent form as the classic formatter writes it: 1.5E20.
+    std::string mantissa = s, exponent;
+    if (const std::size_t e = s.find('e'); e != std::string::npos) {
+        mantissa = s.substr(0, e);
+        int ex = std::stoi(s.substr(e + 1));
+        exponent = "E" + std::to_string(ex);
+    }
+    if (mantissa.find('.') != std::string::npos) {
+        while (mantissa.back() == '0') mantissa.pop_back();
+        if (mantissa.back() == '.') mantissa.pop_back();
+    }
+    const std::size_t dot = mantissa.find('.');
+    if (dot != std::string::npos) mantissa.replace(dot, 1, fs.DecimalSeparator);
+    return mantissa + exponent;
+}
+
+struct TReportLayout::TImpl {
+    TReportTemplate Template;
+    const TTemplatePage* Page = nullptr;
+    std::vector<const TReportTable*> Tables;
+    TPrepareOptions Options;
+    rtl::TDateTime Now = 0;
+    const TReportTable* Master = nullptr; // the table of the data band
+    // Per memo (by address): resolved field indexes of its parts and the
+    // number pattern of its display format.
+    struct TBound {
+        std::vector<const TReportTable*> PartTables;
+        std::vector<int> PartFields;
+        std::string NumberPattern;
+        std::string DatePattern;
+    };
+    std::vector<std::pair<const TTemplateMemo*, TBound>> Bound;
+    std::vector<std::pair<std::pair<const TReportTable*, int>, double>> SumCache;
+
+    const TBound& BoundOf(const TTemplateMemo& m) const
+    {
+        for (const auto& [memo, b] : Bound)
+            if (memo == &m) return b;
+        throw EReportError("Object '" + m.Name + "' is not part of the report");
+    }
+
+    const TReportTable* TableNamed(const std::string& name) const
+    {
+        for (const TReportTable* t : Tables)
+            if (t && rtl::SameText(t->Name, name)) return t;
+        return nullptr;
+    }
+
+    double SumOf(const TReportTable* t, int field)
+    {
+        for (const auto& [key, value] : SumCache)
+            if (key.first == t && key.second == field) return value;
+        long double sum = 0;
+        for (int r = 0; r < t->RecordCount(); ++r) sum += t->AsFloat(r, field);
+        SumCache.push_back({{t, field}, static_cast<double>(sum)});
+        return static_cast<double>(sum);
+    }
+};
+
+TReportLayout::TReportLayout(const TReportTemplate& reportTemplate, std::vector<const TReportTable*> tables,
+                             TPrepareOptions options)
+    : FImpl(std::make_unique<TImpl>())
+{
+    TImpl& s = *FImpl;
+    s.Template = reportTemplate;
+    s.Tables = std::move(tables);
+    s.Options = std::move(options);
+    s.Now = s.Options.HasNow ? s.Options.Now : rtl::Now();
+    if (s.Template.Pages.empty()) throw EReportError("The report template has no page");
+    s.Page = &s.Template.Pages.front();
+    if (const TTemplateBand* data = s.Page->FindBand(TBandKind::bkMasterData)) {
+        s.Master = s.TableNamed(data->DataSet);
+        if (!s.Master) throw EReportError("Data set '" + data->DataSet + "' of band '" + data->Name + "' not found");
+    }
+    for (const TTemplateBand& band : s.Page->Bands) {
+        for (const TTemplateMemo& memo : band.Memos) {
+            TImpl::TBound b;
+            for (const TTextPart& p : memo.Parts) {
+                const TReportTable* t = nullptr;
+                int field = -1;
+                if (p.Kind == TTextPartKind::tpField || p.Kind == TTextPartKind::tpSum) {
+                    t = s.TableNamed(p.DataSet);
+                    if (!t) throw EReportError("Data set '" + p.DataSet + "' in '" + memo.Name + "' not found");
+                    field = t->FieldIndex(p.FieldName);
+                    if (field < 0)
+                        throw EReportError("Field '" + p.FieldName + "' in '" + memo.Name + "' not found");
+                }
+                b.PartTables.push_back(t);
+                b.PartFields.push_back(field);
+            }
+            if (memo.DisplayKind == TDisplayKind::dkNumeric)
+                b.NumberPattern = NumberPatternOf(memo.DisplayFormat);
+            b.DatePattern = memo.DisplayKind == TDisplayKind::dkDateTime && !memo.DisplayFormat.empty()
+                                ? memo.DisplayFormat
+                                : s.Options.Format.ShortDatePattern;
+            if (memo.DisplayKind == TDisplayKind::dkDateTime) {
+                try {
+                    (void)rtl::FormatDateTime(b.DatePattern, 1, s.Options.Format);
+                } catch (const std::exception& e) {
+                    throw EReportError("Display format of '" + memo.Name + "': " + e.what());
+                }
+            }
+            s.Bound.emplace_back(&memo, std::move(b));
+        }
+    }
+    MakePlan();
+}
+
+TReportLayout::~TReportLayout() = default;
+
+std::string TReportLayout::MemoText(const TTemplateMemo& memo, int row, int page) const
+{
+    TImpl& s = *FImpl;
+    const TImpl::TBound& b = s.BoundOf(memo);
+    const rtl::FormatSettings& fs = s.Options.Format;
+    auto number = [&](double v) -> std::string {
+        if (memo.HideZeros && v == 0) return {};
+        if (!b.NumberPattern.empty()) return rtl::FormatFloat(b.NumberPattern, v, fs);
+        return FloatToText(v, fs);
+    };
+    std::string out;
+    for (std::size_t i = 0; i < memo.Parts.size(); ++i) {
+        const TTextPart& p = memo.Parts[i];
+        switch (p.Kind) {
+        case TTextPartKind::tpLiteral: out += p.Text; break;
+        case TTextPartKind::tpField: {
+            const TReportTable* t = b.PartTables[i];
+            if (row < 0 || row >= t->RecordCount()) break;
+            const int f = b.PartFields[i];
+            const TFieldValue& v = t->Value(row, f);
+            if (const std::string* text = std::get_if<std::string>(&v)) {
+                out += *text;
+            } else if (const double* d = std::get_if<double>(&v)) {
+                if (t->Field(f).Kind == TFieldKind::fkDate) {
+                    // 0 is "no date": an empty cell, not the epoch.
+                    if (*d != 0) out += rtl::FormatDateTime(b.DatePattern, *d, fs);
+                } else {
+                    out += number(*d);
+                }
+            }
+            break;
+        }
+        case TTextPartKind::tpDate: out += rtl::FormatDateTime(b.DatePattern, rtl::DateOf(s.Now), fs); break;
+        case TTextPartKind::tpTime: out += rtl::FormatDateTime(fs.LongTimePattern, s.Now, fs); break;
+        case TTextPartKind::tpPage: out += std::to_string(page + 1); break;
+        case TTextPartKind::tpTotalPages: out += std::to_string(PageCount()); break;
+        // A count is always shown, also 0: "0 transaction(s)".
+        case TTextPartKind::tpCount: out += std::to_string(s.Master ? s.Master->RecordCount() : 0); break;
+        case TTextPartKind::tpSum: out += number(s.SumOf(b.PartTables[i], b.PartFields[i])); break;
+        }
+    }
+    return out;
+}
+
+double TReportLayout::MemoTextHeight(const TTemplateMemo& memo, const std::string& text) const
+{
+    TReportDrawText& dt = ReportDrawText();
+    TDrawTextLock lock(dt);
+    dt.SetFont(memo.Font);
+    dt.SetOptions(OptionsOf(memo));
+    dt.SetGaps(memo.ParagraphGap, memo.CharSpacing, memo.LineSpacing);
+    const int gx = static_cast<int>(std::nearbyint(memo.GapX));
+    const int w = static_cast<int>(std::nearbyint(memo.Width));
+    const TIntRect r{gx, 0, w - gx + 1, 0};
+    dt.SetDimensions(1, 1, 1, r, r);
+    dt.SetText(SplitTextLines(text), false);
+    return dt.TextHeight() + 2 * memo.GapY;
+}
+
+double TReportLayout::BandHeight(const TTemplateBand& band, int row) const
+{
+    double h = band.Height;
+    if (!band.Stretched) return h;
+    for (const TTemplateMemo& m : band.Memos)
+        if (m.Stretch == TStretchMode::smActualHeight)
+            h = std::max(h, m.Top + MemoTextHeight(m, MemoText(m, row, 0)));
+    return h;
+}
+
+void TReportLayout::MakePlan()
+{
+    const TImpl& s = *FImpl;
+    const TTemplatePage& page = *s.Page;
+    const double paperHeight = page.PaperHeight / 25.4 * PixelsPerInch;
+    const double top = page.TopMargin * PixelsPerMm;
+    const TTemplateBand* title = page.FindBand(TBandKind::bkReportTitle);
+    const TTemplateBand* header = page.FindBand(TBandKind::bkPageHeader);
+    const TTemplateBand* footer = page.FindBand(TBandKind::bkPageFooter);
+    const TTemplateBand* masterHeader = page.FindBand(TBandKind::bkMasterHeader);
+    const TTemplateBand* data = page.FindBand(TBandKind::bkMasterData);
+    const TTemplateBand* masterFooter = page.FindBand(TBandKind::bkMasterFooter);
+    const double footerTop = paperHeight - page.BottomMargin * PixelsPerMm - (footer ? footer->Height : 0);
+
+    FPlan.Pages.clear();
+    double cursor = 0;
+    bool fresh = true; // nothing but the page header on the page yet
+    int lastRow = -1;
+
+    auto newPage = [&](int row) {
+        if (!FPlan.Pages.empty() && footer)
+            FPlan.Pages.back().Bands.push_back({footer, -1, footerTop, footer->Height});
+        FPlan.Pages.emplace_back();
+        FPlan.Pages.back().CurrentRow = row >= 0 ? row : lastRow;
+        cursor = top;
+        fresh = true;
+    };
+    auto place = [&](const TTemplateBand* band, int row, double height, bool pageHeader = false) {
+        FPlan.Pages.back().Bands.push_back({band, row, cursor, height});
+        cursor += height;
+        if (!pageHeader) fresh = false;
+    };
+    auto startPage = [&](int row) {
+        newPage(row);
+        if (header) place(header, -1, header->Height, true);
+    };
+    // Places a band, on a new page when it does not fit on this one; a band
+    // taller than an empty page is placed anyway and runs past its foot.
+    auto flow = [&](const TTemplateBand* band, int row, double height) {
+        if (!fresh && cursor + height > footerTop + 1e-6) startPage(row);
+        if (row >= 0 && FPlan.Pages.back().CurrentRow < 0) FPlan.Pages.back().CurrentRow = row;
+        place(band, row, height);
+        if (row >= 0) lastRow = row;
+    };
+
+    const int rows = s.Master ? s.Master->RecordCount() : 0;
+    newPage(rows > 0 ? 0 : -1);
+    if (title) place(title, -1, title->Height);
+    if (header) place(header, -1, header->Height, true);
+    if (masterHeader) flow(masterHeader, -1, masterHeader->Height);
+    if (data)
+        for (int r = 0; r < rows; ++r) flow(data, r, BandHeight(*data, r));
+    if (masterFooter) flow(masterFooter, -1, masterFooter->Height);
+    if (footer) FPlan.Pages.back().Bands.push_back({footer, -1, footerTop, footer->Height});
+}
+
+std::unique_ptr<TReportPage> TReportLayout::BuildPage(int index) const
+{
+    const TImpl& s = *FImpl;
+    const TTemplatePage& tp = *s.Page;
+    const TPlannedPage& planned = FPlan.Pages.at(static_cast<std::size_t>(index));
+    auto page = std::make_unique<TReportPage>();
+    page->SetPaper(tp.PaperWidth, tp.PaperHeight);
+    page->SetMargins(tp.LeftMargin, tp.TopMargin, tp.RightMargin, tp.BottomMargin);
+    page->Color = tp.Color;
+    const double left = tp.LeftMargin * PixelsPerMm;
+    for (const TPlacedBand& pb : planned.Bands) {
+        auto* band = page->Add<TReportBand>();
+        band->Name = pb.Band->Name;
+        band->Left = left + pb.Band->Left;
+        band->Top = pb.Top;
+        band->Width = pb.Band->Width;
+        band->Height = pb.Height;
+        const int row = pb.Row >= 0 ? pb.Row : planned.CurrentRow;
+        for (const TTemplateMemo& m : pb.Band->Memos) {
+            auto memo = std::make_unique<TReportMemoView>();
+            memo->Name = m.Name;
+            memo->Left = m.Left;
+            memo->Top = m.Top;
+            memo->Width = m.Width;
+            const std::string text = MemoText(m, row, index);
+            switch (m.Stretch) {
+            case TStretchMode::smDontStretch: memo->Height = m.Height; break;
+            case TStretchMode::smActualHeight: memo->Height = std::max(m.Height, MemoTextHeight(m, text)); break;
+            case TStretchMode::smMaxHeight: memo->Height = std::max(m.Height, pb.Height - m.Top); break;
+            }
+            memo->Memo = SplitTextLines(text);
+            memo->Font = m.Font;
+            memo->HAlign = m.HAlign;
+            memo->VAlign = m.VAlign;
+            memo->WordWrap = m.WordWrap;
+            memo->GapX = m.GapX;
+            memo->GapY = m.GapY;
+            memo->LineSpacing = m.LineSpacing;
+            memo->CharSpacing = m.CharSpacing;
+            memo->ParagraphGap = m.ParagraphGap;
+            memo->Color = m.Color;
+            memo->BrushStyle = m.Color == clNone ? TBrushStyle::bsClear : TBrushStyle::bsSolid;
+            memo->Frame = m.Frame;
+            band->Add(std::move(memo));
+        }
+    }
+    return page;
+}
+
+void PrepareReport(TReport& report, const TReportTemplate& reportTemplate, std::vector<const TReportTable*> tables,
+                   const TPrepareOptions& options)
+{
+    auto layout = std::make_shared<const TReportLayout>(reportTemplate, std::move(tables), options);
+    report.PreviewPages.Clear();
+    report.Outline.Clear();
+    report.PreviewPages.SetPageSource(layout->PageCount(),
+                                      [layout](int index) { return layout->BuildPage(index); });
+}
+
+} // namespace engine

@@ -233,6 +233,21 @@ void TReportDrawText::ClearCache()
     FImpl->Advances.clear();
 }
 
+TIntRect MemoTextRect(double absLeft, double absTop, double width, double height, const TReportFrame& frame,
+                      double gapX, double gapY)
+{
+    auto whole = [](double v) { return static_cast<int>(std::nearbyint(v)); };
+    int l = whole(absLeft), t = whole(absTop);
+    int r = whole(l + width), b = whole(t + height);
+    const double fw = frame.Width;
+    if (frame.Has(ftLeft)) l += whole((fw - 1) / 2);
+    if (frame.Has(ftTop)) t += whole((fw - 1) / 2);
+    if (frame.Has(ftRight)) r -= whole(fw / 2);
+    if (frame.Has(ftBottom)) b -= whole(fw / 2);
+    const int gx = whole(gapX), gy = whole(gapY);
+    return {l + gx, t + gy, r - gx + 1, b - gy + 1};
+}
+
 TReportDrawText& ReportDrawText()
 {
     static TReportDrawText instance;

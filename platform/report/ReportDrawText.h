@@ -85,6 +85,12 @@ private:
     void WrapParagraph(std::string_view text, double width);
 };
 
+// The whole-pixel rectangle a memo's text is laid out in: the box rounded
+// (halves to even), moved in by the frame's sides and the gaps, with one
+// extra pixel on the right and bottom.
+TIntRect MemoTextRect(double absLeft, double absTop, double width, double height, const TReportFrame& frame,
+                      double gapX, double gapY);
+
 // The process-wide instance.
 TReportDrawText& ReportDrawText();
 

@@ -227,16 +227,14 @@ std::string TReportLayout::MemoText(const TTemplateMemo& memo, int row, int page
     return out;
 }
 
-double TReportLayout::MemoTextHeight(const TTemplateMemo& memo, const std::string& text) const
+double TReportLayout::MemoTextHeight(const TTemplateMemo& memo, const std::string& text, double absLeft) const
 {
     TReportDrawText& dt = ReportDrawText();
     TDrawTextLock lock(dt);
     dt.SetFont(memo.Font);
     dt.SetOptions(OptionsOf(memo));
     dt.SetGaps(memo.ParagraphGap, memo.CharSpacing, memo.LineSpacing);
-    const int gx = static_cast<int>(std::nearbyint(memo.GapX));
-    const int w = static_cast<int>(std::nearbyint(memo.Width));
-    const TIntRect r{gx, 0, w - gx + 1, 0};
+    const TIntRect r = MemoTextRect(absLeft, 0, memo.Width, memo.Height, memo.Frame, memo.GapX, memo.GapY);
     dt.SetDimensions(1, 1, 1, r, r);
     dt.SetText(SplitTextLines(text), false);
     return dt.TextHeight() + 2 * memo.GapY;
@@ -248,8 +246,13 @@ double TReportLayout::BandHeight(const TTemplateBand& band, int row) const
     if (!band.Stretched) return h;
     for (const TTemplateMemo& m : band.Memos)
         if (m.Stretch == TStretchMode::smActualHeight)
-            h = std::max(h, m.Top + MemoTextHeight(m, MemoText(m, row, 0)));
+            h = std::max(h, m.Top + MemoTextHeight(m, MemoText(m, row, 0), BandLeft(band) + m.Left));
     return h;
+}
+
+double TReportLayout::BandLeft(const TTemplateBand& band) const
+{
+    return FImpl->Page->LeftMargin * PixelsPerMm + band.Left;
 }
 
 void TReportLayout::MakePlan()
@@ -335,7 +338,8 @@ std::unique_ptr<TReportPage> TReportLayout::BuildPage(int index) const
             const std::string text = MemoText(m, row, index);
             switch (m.Stretch) {
             case TStretchMode::smDontStretch: memo->Height = m.Height; break;
-            case TStretchMode::smActualHeight: memo->Height = std::max(m.Height, MemoTextHeight(m, text)); break;
+            case TStretchMode::smActualHeight: memo->Height = MemoTextHeight(m, text, band->Left + m.Left);
+                break;
             case TStretchMode::smMaxHeight: memo->Height = std::max(m.Height, pb.Height - m.Top); break;
             }
             memo->Memo = SplitTextLines(text);

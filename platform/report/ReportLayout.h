@@ -59,8 +59,9 @@ public:
 
     // A memo's text for a row (or -1) on a page (from 0), expressions filled.
     std::string MemoText(const TTemplateMemo& memo, int row, int page) const;
-    // The height a growing memo takes for its text.
-    double MemoTextHeight(const TTemplateMemo& memo, const std::string& text) const;
+    // The height a growing memo takes for its text, laid out where it
+    // stands (absLeft, report pixels) as the text path will lay it out.
+    double MemoTextHeight(const TTemplateMemo& memo, const std::string& text, double absLeft) const;
 
 private:
     struct TImpl;
@@ -69,6 +70,7 @@ private:
 
     void MakePlan();
     double BandHeight(const TTemplateBand& band, int row) const;
+    double BandLeft(const TTemplateBand& band) const;
 };
 
 // Lays the template out and makes the report's prepared pages the pages of

@@ -1,0 +1,500 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/report/Report.h"
+#include "platform/report/ReportDrawText.h"
+#include "platform/report/ReportLayout.h"
+#include "platform/report/ReportPage.h"
+#include "platform/report/ReportTable.h"
+#include "platform/report/ReportTemplate.h"
+#include "platform/rtl/DateTime.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr const char* TemplateName = "REP_PARSED_TRANSACTIONS";
+
+TReportTable MakeTable()
+{
+    TReportTable t;
+    t.Name = "txDB";
+    t.AddField("tdate", TFieldKind::fkDate, "Date");
+    t.AddField("amount", TFieldKind::fkCurrency, "Amount");
+    t.AddField("inflow", TFieldKind::fkCurrency, "In");
+    t.AddField("outflow", TFieldKind::fkCurrency, "Out");
+    t.AddField("balance", TFieldKind::fkCurrency, "Balance");
+    t.AddField("payee", TFieldKind::fkString, "Payee", 255);
+    t.AddField("memo", TFieldKind::fkString, "Memo", 255);
+    t.AddField("category", TFieldKind::fkString, "Category", 255);
+    t.AddField("checknum", TFieldKind::fkString, "Check #", 255);
+    t.AddField("filename", TFieldKind::fkString, "File Name", 255);
+    return t;
+}
+
+void AddRow(TReportTable& t, double date, double in, double out, double balance, const std::string& payee,
+            const std::string& memo, const std::string& check = "", const std::string& file = "a.ofx")
+{
+    t.Append();
+    t.SetFloat("tdate", date);
+    t.SetFloat("amount", in - out);
+    t.SetFloat("inflow", in);
+    t.SetFloat("outflow", out);
+    t.SetFloat("balance", balance);
+    t.SetText("payee", payee);
+    t.SetText("memo", memo);
+    t.SetText("checknum", check);
+    t.SetText("filename", file);
+    t.Post();
+}
+
+TPrepareOptions FixedOptions()
+{
+    TPrepareOptions o;
+    o.HasNow = true;
+    o.Now = rtl::EncodeDate(2024, 3, 9) + 0.5;
+    return o;
+}
+
+const TTemplateMemo& MemoNamed(const TReportTemplate& t, const std::string& name)
+{
+    for (const TTemplateBand& b : t.Pages.at(0).Bands)
+        for (const TTemplateMemo& m : b.Memos)
+            if (m.Name == name) return m;
+    throw std::runtime_error("no memo " + name);
+}
+
+// Texts of a built page, by object name.
+std::map<std::string, std::string> PageTexts(const TReportPage& page)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& band : page.Objects().Objects())
+        for (const auto& obj : band->Objects())
+            if (auto* memo = dynamic_cast<const TReportMemoView*>(obj.get())) out[memo->Name] += memo->Text() + "|";
+    return out;
+}
+
+std::vector<std::string> BandNames(const TPlannedPage& page)
+{
+    std::vector<std::string> names;
+    for (const TPlacedBand& b : page.Bands) names.push_back(b.Band->Name);
+    return names;
+}
+
+} // namespace
+
+TEST(ReportTemplate, TheTransactionTemplateHoldsItsBandsAndObjects)
+{
+    const TReportTemplate t = TReportTemplate::LoadFromResource(TemplateName);
+    ASSERT_EQ(t.Pages.size(), 1u);
+    const TTemplatePage& p = t.Pages[0];
+    EXPECT_DOUBLE_EQ(p.PaperWidth, 215.9);
+    EXPECT_DOUBLE_EQ(p.PaperHeight, 279.4);
+    EXPECT_DOUBLE_EQ(p.LeftMargin, 10);
+    EXPECT_DOUBLE_EQ(p.BottomMargin, 10);
+    EXPECT_EQ(t.PreviewButtons, 4095);
+    std::vector<std::string> bands;
+    for (const TTemplateBand& b : p.Bands) bands.push_back(b.Name);
+    EXPECT_EQ(bands, (std::vector<std::string>{"ReportTitle1", "PageHeader1", "PageFooter1", "MasterHeader1",
+                                               "MasterData1", "MasterFooter1"}));
+    struct Case {
+        const char* Name;
+        double Left, Width;
+        int Points;
+        bool Bold;
+        THAlign Align;
+        const char* Text;
+    } cases[] = {
+        {"Memo16", 4.2047, 629.98423, 9, false, THAlign::haLeft, "[<txDB.\"filename\">]"},
+        {"Memo13", 566.91342, 173.32282, 8, false, THAlign::haRight, "[DATE]"},
+        {"Memo14", 2, 488, 14, true, THAlign::haLeft, "Transactions"},
+        {"Memo15", 548.01577, 188.44094, 8, false, THAlign::haRight, "Page [PAGE#] of [TOTALPAGES#]"},
+        {"Memo7", 0, 77.32282, 10, true, THAlign::haLeft, "Date"},
+        {"Memo20", 642.5201, 96.22047, 10, true, THAlign::haRight, "Balance"},
+        {"Memo2", 79.32282, 254.70872, 8, false, THAlign::haLeft, "[<txDB.\"payee\">]\r\n[<txDB.\"memo\">]"},
+        {"Memo11", 449.76407, 96.22047, 8, false, THAlign::haRight, "[<txDB.\"inflow\">]"},
+        {"Memo9", 447.48021, 100, 8, true, THAlign::haRight, "[sum(<txDB.\"inflow\">)]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TTemplateMemo& m = MemoNamed(t, c.Name);
+        EXPECT_DOUBLE_EQ(m.Left, c.Left);
+        EXPECT_DOUBLE_EQ(m.Width, c.Width);
+        EXPECT_EQ(m.Font.Name, "Arial");
+        EXPECT_EQ(m.Font.Size, c.Points);
+        EXPECT_EQ((m.Font.Style & fsBold) != 0, c.Bold);
+        EXPECT_EQ(m.HAlign, c.Align);
+        EXPECT_EQ(m.Text, c.Text);
+    }
+    EXPECT_EQ(MemoNamed(t, "Memo1").DisplayFormat, "YYYY-MM-DD");
+    EXPECT_EQ(MemoNamed(t, "Memo21").DisplayFormat, "%2.2n");
+    EXPECT_FALSE(MemoNamed(t, "Memo21").HideZeros);
+    EXPECT_TRUE(MemoNamed(t, "Memo5").HideZeros);
+    EXPECT_EQ(MemoNamed(t, "Memo9").Frame.Typ, ftTop);
+    EXPECT_EQ(MemoNamed(t, "Memo2").Stretch, TStretchMode::smActualHeight);
+}
+
+TEST(ReportTemplate, BadTemplatesAreRefusedWithTheObjectNamed)
+{
+    struct Case {
+        const char* Xml;
+        const char* Message;
+    } cases[] = {
+        {"<notxml", "not readable XML"},
+        {"<Other/>", "no TReport element"},
+        {"<TReport/>", "no page"},
+        {"<TReport><Page><Band Name='B1'/></Page></TReport>", "Band without a kind in 'B1'"},
+        {"<TReport><Page><Band Name='B1' Kind='Sideways'/></Page></TReport>", "Unknown value 'Sideways'"},
+        {"<TReport><Page><Band Kind='MasterData'><Memo Name='M1' Text='[foo]'/></Band></Page></TReport>",
+         "Unknown expression [foo] in 'M1'"},
+        {"<TReport><Page><Band Kind='MasterData'><Memo Name='M2' Text='[PAGE#'/></Band></Page></TReport>",
+         "Bracket left open in 'M2'"},
+        {"<TReport><Page><Band Kind='MasterData'><Memo Name='M3' Width='1e'/></Band></Page></TReport>",
+         "Bad number '1e'"},
+        {"<TReport><Page TopMargin='200' BottomMargin='80'/></TReport>", "leaves no room"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Xml);
+        try {
+            (void)TReportTemplate::LoadFromXml(c.Xml);
+            ADD_FAILURE() << "accepted";
+        } catch (const EReportError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW((void)TReportTemplate::LoadFromResource("REP_NO_SUCH_TEMPLATE"), EReportError);
+}
+
+TEST(ReportTemplate, TextPartsOfExpressions)
+{
+    const auto parts = ParseTextParts("[COUNT()] x [ sum(<txDB.\"inflow\">) ][page#]/[TotalPages#][<a.\"b c\">]", "M");
+    ASSERT_EQ(parts.size(), 7u);
+    EXPECT_EQ(parts[0].Kind, TTextPartKind::tpCount);
+    EXPECT_EQ(parts[1].Kind, TTextPartKind::tpLiteral);
+    EXPECT_EQ(parts[1].Text, " x ");
+    EXPECT_EQ(parts[2].Kind, TTextPartKind::tpSum);
+    EXPECT_EQ(parts[2].FieldName, "inflow");
+    EXPECT_EQ(parts[3].Kind, TTextPartKind::tpPage);
+    EXPECT_EQ(parts[5].Kind, TTextPartKind::tpTotalPages);
+    EXPECT_EQ(parts[6].Kind, TTextPartKind::tpField);
+    EXPECT_EQ(parts[6].DataSet, "a");
+    EXPECT_EQ(parts[6].FieldName, "b c");
+    for (const char* bad : {"[<txDB.payee>]", "[sum(txDB)]", "[<.\"x\">]", "[<txDB.\"\">]"})
+        EXPECT_THROW(ParseTextParts(bad, "M"), EReportError) << bad;
+}
+
+TEST(ReportFormats, DisplayFormatsAndPlainNumbers)
+{
+    const rtl::FormatSettings us = rtl::FormatSettings::UsEnglish();
+    rtl::FormatSettings de = us;
+    de.DecimalSeparator = ",";
+    de.ThousandSeparator = ".";
+    EXPECT_EQ(NumberPatternOf("%2.2n"), "#,##0.00");
+    EXPECT_EQ(NumberPatternOf("%0.3f"), "0.000");
+    EXPECT_EQ(NumberPatternOf("%d"), "0");
+    for (const char* bad : {"", "2.2n", "%2.2x", "%2.n", "%2.2nn", "%2.123n"})
+        EXPECT_THROW(NumberPatternOf(bad), EReportError) << bad;
+    struct Case {
+        double Value;
+        const char* Us;
+        const char* De;
+    } cases[] = {
+        {0, "0", "0"},          {-0.0, "0", "0"},           {1234.5, "1234.5", "1234,5"},
+        {-12.25, "-12.25", "-12,25"}, {0.1 + 0.2, "0.3", "0,3"}, {1e20, "1E20", "1E20"},
+        {100, "100", "100"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FloatToText(c.Value, us), c.Us) << c.Value;
+        EXPECT_EQ(FloatToText(c.Value, de), c.De) << c.Value;
+    }
+}
+
+TEST(ReportTable, TextsKeepEveryCharacterCutAtTheFieldSize)
+{
+    TReportTable t = MakeTable();
+    const std::string cyr = "Оплата кафе «Ёлка»";
+    std::string longText;
+    for (int i = 0; i < 300; ++i) longText += "ж";
+    std::string invalid = "ab\xff" "cd";
+    AddRow(t, 0, 0, 0, 0, cyr, longText);
+    AddRow(t, 0, 0, 0, 0, invalid, "€" + std::string(260, 'x'));
+    EXPECT_EQ(t.AsText(0, t.FieldIndex("payee")), cyr);
+    EXPECT_EQ(t.AsText(0, t.FieldIndex("memo")), longText.substr(0, 255 * 2)); // two bytes each
+    EXPECT_EQ(t.AsText(1, t.FieldIndex("payee")), invalid);
+    EXPECT_EQ(t.AsText(1, t.FieldIndex("memo")), "€" + std::string(254, 'x'));
+    EXPECT_EQ(t.FieldIndex("PAYEE"), t.FieldIndex("payee"));
+    EXPECT_EQ(t.FieldIndex("nope"), -1);
+
+    EXPECT_THROW(t.SetText("payee", "x"), std::logic_error); // no row started
+    t.Append();
+    EXPECT_THROW(t.SetText("nope", "x"), std::out_of_range);
+    EXPECT_THROW(t.SetFloat("payee", 1), std::logic_error);
+    EXPECT_THROW(t.SetText("inflow", "1"), std::logic_error);
+    t.Cancel();
+    EXPECT_EQ(t.RecordCount(), 2);
+    EXPECT_THROW(t.AddField("late", TFieldKind::fkString, "Late"), std::logic_error);
+    t.Close();
+    EXPECT_EQ(t.RecordCount(), 0);
+    EXPECT_THROW(t.Append(), std::logic_error);
+    t.Open();
+    t.DisableControls();
+    t.DisableControls();
+    t.EnableControls();
+    EXPECT_TRUE(t.ControlsDisabled());
+    t.EnableControls();
+    EXPECT_FALSE(t.ControlsDisabled());
+}
+
+TEST(ReportDrawText, WrapsAtSpacesBreaksLongWordsAndFlagsParagraphs)
+{
+    TReportDrawText& dt = ReportDrawText();
+    TDrawTextLock lock(dt);
+    TReportFont font;
+    font.Size = 10;
+    dt.SetFont(font);
+    dt.SetOptions({});
+    dt.SetGaps(0, 0, 2);
+    const double wordWidth = dt.TextWidth("word");
+    ASSERT_GT(wordWidth, 10);
+    const double space = dt.TextWidth(" ");
+    auto lay = [&](double width, std::vector<std::string> text, bool wrap = true) {
+        TDrawTextOptions o;
+        o.WordWrap = wrap;
+        dt.SetOptions(o);
+        const int w = static_cast<int>(std::ceil(width));
+        const TIntRect r{0, 0, w + 1, 100};
+        dt.SetDimensions(1, 1, 1, r, r);
+        dt.SetText(text, false);
+        std::vector<std::string> lines;
+        for (const TDrawTextLine& l : dt.FText())
+            lines.push_back(l.Text + "/" + std::to_string(l.Flags));
+        return lines;
+    };
+    using V = std::vector<std::string>;
+    // Two words fit exactly; the third goes to the next line.
+    EXPECT_EQ(lay(2 * wordWidth + space, {"word word word"}), (V{"word word/1", "word/2"}));
+    // Nothing is wrapped when the line fits, or wrapping is off.
+    EXPECT_EQ(lay(1000, {"word word word"}), (V{"word word word/3"}));
+    EXPECT_EQ(lay(wordWidth, {"word word"}, false), (V{"word word/3"}));
+    // A word wider than the line is broken between characters.
+    EXPECT_EQ(lay(dt.TextWidth("wor"), {"wordword"}), (V{"wor/1", "dw/0", "ord/2"}));
+    // Paragraphs stay apart; an empty one is an empty line.
+    EXPECT_EQ(lay(1000, {"payee", "", "memo"}), (V{"payee/3", "/3", "memo/3"}));
+    // No room at all: each paragraph stays one line instead of looping.
+    EXPECT_EQ(lay(-5, {"word word"}), (V{"word word/3"}));
+    // Even a tiny width takes at least one character per line; a
+    // character outside the basic plane is never split.
+    EXPECT_EQ(lay(1, {"a\U0001D400b"}).size(), 3u);
+    EXPECT_EQ(lay(1, {"a\U0001D400b"})[1], "\U0001D400/0");
+
+    EXPECT_EQ(dt.WrappedText(), "a\r\n\U0001D400\r\nb");
+    // The line height: a whole-pixel cell plus the line spacing.
+    const double lh = dt.LineHeight();
+    EXPECT_EQ(lh - 2, std::round(lh - 2));
+    EXPECT_GT(lh, 12);
+    EXPECT_LT(lh, 20);
+}
+
+TEST(ReportDrawText, WidthsAreTheShapedAdvancesAtTheFontSize)
+{
+    TReportDrawText& dt = ReportDrawText();
+    TDrawTextLock lock(dt);
+    TReportFont font;
+    font.Size = 12;
+    dt.SetFont(font);
+    dt.SetOptions({});
+    dt.SetGaps(0, 0, 2);
+    // Liberation Sans, like Arial, gives digits 556 thousandths of the em.
+    EXPECT_EQ(dt.TextAdvance("0123456789"), 5560);
+    EXPECT_NEAR(dt.TextWidth("0123456789"), 5560 * 12 / 1000.0 / 0.75, 1e-9);
+    dt.SetGaps(0, 1.5, 2);
+    EXPECT_NEAR(dt.TextWidth("00"), 2 * 556 * 12 / 1000.0 / 0.75 + 3, 1e-9);
+}
+
+TEST(ReportLayout, AnEmptyTableGivesOnePageWithCaptionsAndAZeroCount)
+{
+    TReportTable t = MakeTable();
+    TReportLayout layout(TReportTemplate::LoadFromResource(TemplateName), {&t}, FixedOptions());
+    ASSERT_EQ(layout.PageCount(), 1);
+    EXPECT_EQ(BandNames(layout.Plan().Pages[0]),
+              (std::vector<std::string>{"ReportTitle1", "PageHeader1", "MasterHeader1", "MasterFooter1", "PageFooter1"}));
+    auto texts = PageTexts(*layout.BuildPage(0));
+    EXPECT_EQ(texts["Memo6"], "0 transaction(s)|");
+    EXPECT_EQ(texts["Memo9"], "|"); // a zero total is an empty cell
+    EXPECT_EQ(texts["Memo15"], "Page 1 of 1|");
+    EXPECT_EQ(texts["Memo13"], "3/9/2024|");
+    EXPECT_EQ(texts["Memo16"], "|");
+}
+
+TEST(ReportLayout, CellsShowTheRowsAsTheTemplateFormatsThem)
+{
+    TReportTable t = MakeTable();
+    AddRow(t, rtl::EncodeDate(2023, 1, 31), 1234.5, 0, 1234.5, "Café Zoë", "deposit", "1001", "one.ofx");
+    AddRow(t, 0, 0, 20.004, 0, "Магазин", "", "", "one.ofx");
+    AddRow(t, rtl::EncodeDate(2023, 2, 1) + 13.0 / 24, 0, 1000000, -999999.99, "X", "y", "0", "two.qif");
+    TReportLayout layout(TReportTemplate::LoadFromResource(TemplateName), {&t}, FixedOptions());
+    ASSERT_EQ(layout.PageCount(), 1);
+    auto texts = PageTexts(*layout.BuildPage(0));
+    EXPECT_EQ(texts["Memo1"], "2023-01-31||2023-02-01|");
+    EXPECT_EQ(texts["Memo2"], "Café Zoë\r\ndeposit|Магазин\r\n|X\r\ny|");
+    EXPECT_EQ(texts["Memo4"], "1001||0|");
+    EXPECT_EQ(texts["Memo11"], "1,234.50|||");
+    EXPECT_EQ(texts["Memo5"], "|20.00|1,000,000.00|");
+    EXPECT_EQ(texts["Memo21"], "1,234.50|0.00|-999,999.99|");
+    EXPECT_EQ(texts["Memo6"], "3 transaction(s)|");
+    EXPECT_EQ(texts["Memo22"], "Total:|");
+    EXPECT_EQ(texts["Memo9"], "1234.5|");
+    EXPECT_EQ(texts["Memo19"], "1000020.004|");
+    EXPECT_EQ(texts["Memo16"], "one.ofx|");
+
+    // The same report under another locale's notation.
+    TPrepareOptions de = FixedOptions();
+    de.Format.DecimalSeparator = ",";
+    de.Format.ThousandSeparator = ".";
+    de.Format.ShortDatePattern = "dd.MM.yyyy";
+    TReportLayout deLayout(TReportTemplate::LoadFromResource(TemplateName), {&t}, de);
+    auto deTexts = PageTexts(*deLayout.BuildPage(0));
+    EXPECT_EQ(deTexts["Memo11"], "1.234,50|||");
+    EXPECT_EQ(deTexts["Memo1"], "2023-01-31||2023-02-01|");
+    EXPECT_EQ(deTexts["Memo13"], "09.03.2024|");
+}
+
+TEST(ReportLayout, PagesBreakWhenABandDoesNotFitAndFootersCloseEveryPage)
+{
+    TReportTable t = MakeTable();
+    for (int i = 0; i < 150; ++i)
+        AddRow(t, rtl::EncodeDate(2023, 1, 1) + i, i, 0, i, "Payee " + std::to_string(i), "memo",
+               "", i < 100 ? "first.ofx" : "second.ofx");
+    TReportLayout layout(TReportTemplate::LoadFromResource(TemplateName), {&t}, FixedOptions());
+    const TLayoutPlan& plan = layout.Plan();
+    ASSERT_GE(plan.Pages.size(), 3u);
+    const double paper = 279.4 / 25.4 * 96, top = 10 * 96 / 25.4, bottomLimit = paper - 10 * 96 / 25.4;
+    int nextRow = 0;
+    for (std::size_t p = 0; p < plan.Pages.size(); ++p) {
+        SCOPED_TRACE(p);
+        const auto& bands = plan.Pages[p].Bands;
+        const std::vector<std::string> names = BandNames(plan.Pages[p]);
+        // The captions stand on the first page only; the page header on all.
+        EXPECT_EQ(std::count(names.begin(), names.end(), "MasterHeader1"), p == 0 ? 1 : 0);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "PageHeader1"), 1);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "ReportTitle1"), p == 0 ? 1 : 0);
+        ASSERT_EQ(names.back(), "PageFooter1");
+        EXPECT_NEAR(bands.back().Top + bands.back().Height, bottomLimit, 1e-6);
+        EXPECT_NEAR(bands.front().Top, top, 1e-6);
+        double cursor = top;
+        for (std::size_t b = 0; b + 1 < bands.size(); ++b) {
+            EXPECT_NEAR(bands[b].Top, cursor, 1e-6) << names[b];
+            cursor += bands[b].Height;
+            if (bands[b].Row >= 0) {
+                EXPECT_EQ(bands[b].Row, nextRow++);
+            }
+        }
+        EXPECT_LE(cursor, bands.back().Top + 1e-6); // nothing runs into the footer
+    }
+    EXPECT_EQ(nextRow, 150);
+    const int n = layout.PageCount();
+    EXPECT_EQ(BandNames(plan.Pages.back()).rbegin()[1], "MasterFooter1");
+    for (int p = 0; p < n; ++p) {
+        auto texts = PageTexts(*layout.BuildPage(p));
+        EXPECT_EQ(texts["Memo15"], "Page " + std::to_string(p + 1) + " of " + std::to_string(n) + "|");
+        // The page header names the file of the page's first row.
+        const int firstRow = plan.Pages[static_cast<std::size_t>(p)].CurrentRow;
+        EXPECT_EQ(texts["Memo16"], std::string(firstRow < 100 ? "first.ofx" : "second.ofx") + "|");
+    }
+}
+
+TEST(ReportLayout, DataBandsGrowWithTheirText)
+{
+    TReportTable t = MakeTable();
+    std::string words;
+    for (int i = 0; i < 18; ++i) words += "several words ";
+    AddRow(t, 1, 0, 0, 0, "short", "");
+    AddRow(t, 1, 0, 0, 0, "short", words);
+    TReportLayout layout(TReportTemplate::LoadFromResource(TemplateName), {&t}, FixedOptions());
+    std::vector<double> heights;
+    for (const TPlacedBand& b : layout.Plan().Pages.at(0).Bands)
+        if (b.Row >= 0) heights.push_back(b.Height);
+    ASSERT_EQ(heights.size(), 2u);
+    TReportDrawText& dt = ReportDrawText();
+    double lh;
+    {
+        TDrawTextLock lock(dt);
+        TReportFont f;
+        f.Size = 8;
+        dt.SetFont(f);
+        dt.SetGaps(0, 0, 2);
+        lh = dt.LineHeight();
+    }
+    // Payee over an empty memo: two lines and the two gaps.
+    EXPECT_DOUBLE_EQ(heights[0], 2 * lh + 2);
+    EXPECT_GE(heights[1], 4 * lh + 2);
+    EXPECT_EQ(std::fmod(heights[1] - 2, lh), 0);
+    // The grown memo in the built page is as tall as its band.
+    auto page = layout.BuildPage(0);
+    bool found = false;
+    for (const auto& band : page->Objects().Objects()) {
+        for (const auto& obj : band->Objects()) {
+            if (obj->Name != "Memo2" || band->Height != heights[1]) continue;
+            EXPECT_DOUBLE_EQ(obj->Height, heights[1]);
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST(ReportLayout, ABandTallerThanAPageIsPlacedOnAPageOfItsOwn)
+{
+    TReportTable t = MakeTable();
+    AddRow(t, 1, 0, 0, 0, "short", "");
+    AddRow(t, 1, 0, 0, 0, std::string(200, 'W'), "");
+    AddRow(t, 1, 0, 0, 0, "after", "");
+    // One character per line in a narrow growing text.
+    const TReportTemplate tpl = TReportTemplate::LoadFromXml(
+        "<TReport><Page><Band Name='H' Kind='PageHeader' Height='40'/><Band Name='F' Kind='PageFooter' Height='20'/>"
+        "<Band Name='D' Kind='MasterData' DataSet='txDB' Height='18' Stretched='true'>"
+        "<Memo Name='M' Width='14' Height='15' Stretch='ActualHeight' Text='[&lt;txDB.&quot;payee&quot;&gt;]'/>"
+        "</Band></Page></TReport>");
+    TReportLayout layout(tpl, {&t}, FixedOptions());
+    const TLayoutPlan& plan = layout.Plan();
+    ASSERT_EQ(plan.Pages.size(), 3u);
+    EXPECT_EQ(BandNames(plan.Pages[1]), (std::vector<std::string>{"H", "D", "F"}));
+    const TPlacedBand& big = plan.Pages[1].Bands[1];
+    EXPECT_EQ(big.Row, 1);
+    EXPECT_GT(big.Height, 279.4 / 25.4 * 96);
+    EXPECT_EQ(plan.Pages[2].Bands[1].Row, 2);
+}
+
+TEST(ReportLayout, PreparedPagesAreBuiltWhenAskedFor)
+{
+    TReportTable t = MakeTable();
+    for (int i = 0; i < 200; ++i) AddRow(t, 1, 1, 0, 1, "p", "m");
+    TReport report;
+    PrepareReport(report, TReportTemplate::LoadFromResource(TemplateName), {&t}, FixedOptions());
+    ASSERT_GT(report.PreviewPages.Count(), 2);
+    TReportPage& first = report.PreviewPages.Page(0);
+    EXPECT_DOUBLE_EQ(first.Width, 816);
+    EXPECT_DOUBLE_EQ(first.Height, 1056);
+    const std::size_t count = first.Objects().Objects().size();
+    EXPECT_EQ(&report.PreviewPages.Page(0), &first); // the same page while it is the current one
+    EXPECT_NE(report.PreviewPages.Page(1).Objects().Objects().size(), 0u);
+    EXPECT_EQ(report.PreviewPages.Page(0).Objects().Objects().size(), count);
+    EXPECT_THROW(report.PreviewPages.Page(report.PreviewPages.Count()), std::out_of_range);
+    EXPECT_THROW(report.PreviewPages.AddPage(std::make_unique<TReportPage>()), std::logic_error);
+}
+
+TEST(ReportLayout, ExpressionsNamingMissingTablesOrFieldsAreRefused)
+{
+    TReportTable t = MakeTable();
+    TReportTemplate tpl = TReportTemplate::LoadFromXml(
+        "<TReport><Page><Band Kind='MasterData' DataSet='txDB'><Memo Name='M' Text='[&lt;txDB.&quot;nope&quot;&gt;]'/>"
+        "</Band></Page></TReport>");
+    EXPECT_THROW(TReportLayout(tpl, {&t}, FixedOptions()), EReportError);
+    TReportTemplate other = TReportTemplate::LoadFromXml(
+        "<TReport><Page><Band Kind='MasterData' DataSet='other'/></Page></TReport>");
+    EXPECT_THROW(TReportLayout(other, {&t}, FixedOptions()), EReportError);
+    TReportTemplate badFormat = TReportTemplate::LoadFromXml(
+        "<TReport><Page><Band Kind='MasterData' DataSet='txDB'><Memo Name='M' DisplayKind='Numeric' "
+        "DisplayFormat='%q' Text='[&lt;txDB.&quot;inflow&quot;&gt;]'/></Band></Page></TReport>");
+    EXPECT_THROW(TReportLayout(badFormat, {&t}, FixedOptions()), EReportError);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The bridge from the transaction list to the report: the ticked
+// transactions are copied into the report's table ("txDB"), the report
+// template is laid out over it, and the pages are written as a PDF file or
+// shown in the preview.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FormatSettings.h"
+
+class TParsedTransaction;
+
+namespace engine {
+class TReport;
+class TReportTable;
+}
+
+namespace pdf {
+class TPDFExport;
+}
+
+// One row of the transaction list as the printer needs it: its tick and
+// its transaction (null for rows that are not transactions).
+struct TTransactionListItem {
+    bool Checked = false;
+    const TParsedTransaction* Transaction = nullptr;
+};
+
+class TTransactionPrinter {
+public:
+    TTransactionPrinter();
+    ~TTransactionPrinter();
+    TTransactionPrinter(const TTransactionPrinter&) = delete;
+    TTransactionPrinter& operator=(const TTransactionPrinter&) = delete;
+
+    // The report table, created with its ten fields on the first call; owned
+    // by the printer.
+    engine::TReportTable* GetDataset();
+    // Appends one row for T.
+    static void AddTransaction(engine::TReportTable* aDataSet, const TParsedTransaction& T);
+    // Appends the ticked transactions of the list, in list order.
+    void AddTransactions(engine::TReportTable* aDataSet, std::span<const TTransactionListItem> aListView);
+
+    // Lays the template resource out over the table and writes the PDF file
+    // without any dialog. True only when the file was written; otherwise
+    // LastError says why and no file is left behind. Nothing happens (false)
+    // when aDataset is null.
+    bool PDF(const std::string& aFileName, const std::string& aResourceName, const std::string& aTitle,
+             engine::TReportTable* aDataset);
+    // Lays the report out and shows it in the preview window. False when
+    // aDataset is null, no preview is registered, or the layout failed.
+    bool Print(const std::string& aResourceName, const std::string& aTitle, engine::TReportTable* aDataset);
+
+    std::string LastError;
+
+    // Seams: the format settings and the date the report shows, and a hook
+    // that adjusts the PDF writer before it runs (document id, options).
+    rtl::FormatSettings FormatSettings = rtl::FormatSettings::UsEnglish();
+    std::optional<rtl::TDateTime> Now;
+    std::function<void(pdf::TPDFExport&)> ConfigureExport;
+
+    // The preview window: shows the prepared report modally and returns when
+    // it is closed. Registered by the user interface; none in quiet mode.
+    using TPreviewWindow = std::function<void(engine::TReport&)>;
+    static void SetPreviewWindow(TPreviewWindow preview);
+
+private:
+    std::unique_ptr<engine::TReportTable> FDataset;
+    bool Prepare(engine::TReport& report, const std::string& aResourceName, const std::string& aTitle,
+                 engine::TReportTable& aDataset);
+};

@@ -419,7 +419,7 @@ void TPDFExport::DrawPageFrame(const TReportPage& page)
 
 void TPDFExport::ExportObject(TReportComponent& obj)
 {
-    auto* view = dynamic_cast<TReportView*>(&obj);
+    auto* view = obj.AsView();
     if (!view) return;
     if ((ExportNotPrintable && !(view->Visibility & vsPrint)) || (view->Visibility & vsExport))
         ExportReportObject(*view);

@@ -79,22 +79,24 @@ void TPDFExport::ExportReportObject(TReportView& view)
     if (!view.Hyperlink.Value.empty()) AddHyperlink(view.Hyperlink);
     else if (!view.URL.empty()) AddUrlLink(view.URL);
 
-    if (auto* memo = dynamic_cast<TReportMemoView*>(&view);
-        memo && (memo->BrushStyle == TBrushStyle::bsSolid || memo->BrushStyle == TBrushStyle::bsClear) &&
-        !ShowsTags(*memo, HTMLTags)) {
-        WriteMemo(*memo);
-    } else if (auto* line = dynamic_cast<TReportLineView*>(&view)) {
-        DrawLineObject(*line);
-    } else if (auto* shape = dynamic_cast<TReportShapeView*>(&view)) {
-        DrawShape(*shape);
-    } else if (auto* box = dynamic_cast<TReportCheckBoxView*>(&view)) {
-        DrawCheckBox(*box);
-    } else if (view.Name == PageBackgroundName && !Background) {
-        // The page's colour and frame were drawn by StartPage.
-    } else if (view.Height <= 0 || view.Width <= 0) {
-    } else {
-        WritePicture(view);
+    switch (view.Kind()) {
+    case TViewKind::Memo: {
+        auto& memo = static_cast<TReportMemoView&>(view);
+        if ((memo.BrushStyle == TBrushStyle::bsSolid || memo.BrushStyle == TBrushStyle::bsClear) &&
+            !ShowsTags(memo, HTMLTags)) {
+            WriteMemo(memo);
+            return;
+        }
+        break;
     }
+    case TViewKind::Line: DrawLineObject(static_cast<TReportLineView&>(view)); return;
+    case TViewKind::Shape: DrawShape(static_cast<TReportShapeView&>(view)); return;
+    case TViewKind::CheckBox: DrawCheckBox(static_cast<TReportCheckBoxView&>(view)); return;
+    default: break;
+    }
+    if (view.Name == PageBackgroundName && !Background) return; // StartPage drew the page's colour and frame
+    if (view.Height <= 0 || view.Width <= 0) return;
+    WritePicture(view);
 }
 
 void TPDFExport::AddHyperlink(const TReportHyperlink& link)

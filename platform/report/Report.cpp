@@ -34,7 +34,7 @@ std::unique_ptr<TReportPictureView> MakePageBackground(const TReportPage& page)
 
 void ExportTree(TReportExportFilter& filter, TReportComponent& obj)
 {
-    auto* view = dynamic_cast<TReportView*>(&obj);
+    auto* view = obj.AsView();
     if (!view || (view->Visibility & vsExport))
         filter.ExportObject(obj);
     for (const auto& child : obj.Objects()) ExportTree(filter, *child);

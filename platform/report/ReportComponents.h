@@ -12,6 +12,13 @@
 
 namespace engine {
 
+class TReportView;
+
+// What a view is, for code that picks a drawing path per object without a
+// chain of dynamic casts. A class derived from one of the views keeps its
+// base's kind, as a cast to the base would find it.
+enum class TViewKind { View, Memo, Line, Shape, CheckBox, Picture };
+
 class TReportComponent {
 public:
     virtual ~TReportComponent();
@@ -21,6 +28,8 @@ public:
 
     // The engine's class name, for the few places that test it by name.
     virtual const char* ClassName() const { return "TReportComponent"; }
+    // The component as a view, or null for containers.
+    virtual TReportView* AsView() { return nullptr; }
 
     std::string Name;
     double Left = 0, Top = 0, Width = 0, Height = 0;
@@ -61,6 +70,8 @@ struct TRealBounds {
 class TReportView : public TReportComponent {
 public:
     const char* ClassName() const override { return "TReportView"; }
+    TReportView* AsView() override { return this; }
+    virtual TViewKind Kind() const { return TViewKind::View; }
     TColor Color = clNone; // fill
     TBrushStyle BrushStyle = TBrushStyle::bsSolid;
     TReportFrame Frame;
@@ -84,6 +95,7 @@ struct TReportHighlight {
 class TReportMemoView : public TReportView {
 public:
     const char* ClassName() const override { return "TReportMemoView"; }
+    TViewKind Kind() const override { return TViewKind::Memo; }
     std::vector<std::string> Memo; // the text lines
     TReportFont Font;
     THAlign HAlign = THAlign::haLeft;
@@ -105,6 +117,7 @@ public:
 class TReportLineView : public TReportView {
 public:
     const char* ClassName() const override { return "TReportLineView"; }
+    TViewKind Kind() const override { return TViewKind::Line; }
     TReportLineView() { Frame.Typ = ftLeft; }
     bool ArrowStart = false, ArrowEnd = false;
     int ArrowLength = 20, ArrowWidth = 5;
@@ -116,6 +129,7 @@ enum class TReportShapeKind { skRectangle, skRoundRectangle, skEllipse, skTriang
 class TReportShapeView : public TReportView {
 public:
     const char* ClassName() const override { return "TReportShapeView"; }
+    TViewKind Kind() const override { return TViewKind::Shape; }
     TReportShapeKind Shape = TReportShapeKind::skRectangle;
     int Curve = 0;
 };
@@ -126,6 +140,7 @@ enum class TUncheckStyle { usEmpty, usCross, usLineCross, usMinus };
 class TReportCheckBoxView : public TReportView {
 public:
     const char* ClassName() const override { return "TReportCheckBoxView"; }
+    TViewKind Kind() const override { return TViewKind::CheckBox; }
     bool Checked = true;
     TCheckStyle CheckStyle = TCheckStyle::csCheck;
     TUncheckStyle UncheckStyle = TUncheckStyle::usEmpty;
@@ -143,6 +158,7 @@ struct TReportGraphic {
 class TReportPictureView : public TReportView {
 public:
     const char* ClassName() const override { return "TReportPictureView"; }
+    TViewKind Kind() const override { return TViewKind::Picture; }
     std::shared_ptr<TReportGraphic> Picture; // null: no graphic
     bool Stretched = true, Center = false, KeepAspectRatio = true, Transparent = false;
     TColor TransparentColor = clWhite;

@@ -186,6 +186,21 @@ void WriteFileAtomic(const std::string& shownPath, std::string_view bytes)
             std::free(resolved);
         }
     }
+    // A device or pipe (/dev/stdout, a FIFO) is written in place: renaming a
+    // file over it would replace the device node itself.
+    struct stat targetStat{};
+    if (::stat(path.c_str(), &targetStat) == 0 && !S_ISREG(targetStat.st_mode) && !S_ISDIR(targetStat.st_mode)) {
+        const int out = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (out < 0)
+            FileError("Cannot write file", shownPath, errno);
+        int writeError = 0;
+        const bool written = WriteAll(out, bytes, writeError);
+        if (::close(out) != 0 && written)
+            writeError = errno;
+        if (!written || writeError != 0)
+            FileError("Cannot write file", shownPath, writeError);
+        return;
+    }
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/rtl/Errors.h"
@@ -225,6 +226,31 @@ TEST_F(TempFolder, ReadingAMissingFileNamesIt)
         EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
     }
     EXPECT_THROW(ReadFileBytes(FFolder), EFileError);
+}
+
+// Renaming a temporary file over a device would replace the device node
+// (as root it succeeds), so devices and pipes are written in place.
+TEST_F(TempFolder, WriteFileAtomicWritesDevicesAndPipesInPlace)
+{
+    WriteFileAtomic("/dev/null", "discarded");
+    struct stat st{};
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+    EXPECT_THROW(WriteFileAtomic("/dev/full", "no room"), EFileError);
+    ASSERT_EQ(::stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+    const std::string fifo = FFolder + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = ReadFileBytes(fifo); });
+    WriteFileAtomic(fifo, "through the pipe");
+    reader.join();
+    EXPECT_EQ(received, "through the pipe");
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"pipe"});
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <mutex>
 #include <numbers>
+#include <unordered_map>
 
 #include "pdf/PdfExport.h"
 #include "pdf/PdfFont.h"
@@ -49,6 +50,39 @@ private:
 
 void Real(std::string& o, double v) { AppendReal(o, v); }
 
+// A document font that remembers the glyph strings of the lines it has
+// set: a report repeats many texts (amounts, dates, payees), and shaping
+// one again would only record glyphs that are recorded already.
+class TCachingPdfFont : public TPDFFont {
+public:
+    using TPDFFont::TPDFFont;
+
+    struct TRemapped {
+        std::u16string Glyphs;
+        int Width = 0;
+        int Spaces = 0;
+        std::vector<bool> SpaceFlags;
+    };
+
+    const TRemapped& Remap(const std::u16string& text, bool rtl)
+    {
+        auto& cache = FCache[rtl ? 1 : 0];
+        if (auto it = cache.find(text); it != cache.end()) return it->second;
+        // Bounded: a report of distinct texts drops what it cached.
+        if (cache.size() >= MaxEntries) cache.clear();
+        TRemapped r;
+        r.Glyphs = RemapString(text, rtl);
+        r.Width = LastRemappedStrWidth;
+        r.Spaces = LastRemappedStrSpacesCount;
+        r.SpaceFlags = LastRemappedSpaces;
+        return cache.emplace(text, std::move(r)).first->second;
+    }
+
+private:
+    static constexpr std::size_t MaxEntries = 20000;
+    std::unordered_map<std::u16string, TRemapped> FCache[2];
+};
+
 const char HexDigits[] = "0123456789ABCDEF";
 
 void AppendHex4(std::string& o, char16_t u)
@@ -69,7 +103,7 @@ TPDFFont& GetDocumentFont(TPDFExport& writer, const TReportFont& font)
             (pf->SourceFont.Style == font.Style || IsNoStyleSuffixFont(font.Name)))
             return *pf;
     }
-    auto created = std::make_unique<TPDFFont>(font);
+    auto created = std::make_unique<TCachingPdfFont>(font);
     created->FillOutlineTextMetrix();
     created->Name = "/F" + std::to_string(writer.FFonts.size());
     TPDFFont& ref = *created;
@@ -338,12 +372,22 @@ void TPDFExport::WriteMemo(TReportMemoView& memo)
                 if (line.Text.empty()) continue;
                 if (memo.HAlign != THAlign::haRight) cs = 0;
                 const std::u16string text = rtl::Utf8ToUtf16(line.Text);
-                const std::u16string g = font.RemapString(text, memo.RTLReading);
+                TCachingPdfFont::TRemapped direct;
+                const TCachingPdfFont::TRemapped* remapped = &direct;
+                if (auto* caching = dynamic_cast<TCachingPdfFont*>(&font)) {
+                    remapped = &caching->Remap(text, memo.RTLReading);
+                } else {
+                    direct.Glyphs = font.RemapString(text, memo.RTLReading);
+                    direct.Width = font.LastRemappedStrWidth;
+                    direct.Spaces = font.LastRemappedStrSpacesCount;
+                    direct.SpaceFlags = font.LastRemappedSpaces;
+                }
+                const std::u16string& g = remapped->Glyphs;
                 if (!font.FSubstitutedFont.empty() &&
                     std::find(FSubstitutedFonts.begin(), FSubstitutedFonts.end(), font.FSubstitutedFont) ==
                         FSubstitutedFonts.end())
                     FSubstitutedFonts.push_back(font.FSubstitutedFont);
-                double tw = fs * font.LastRemappedStrWidth / 0.75 / 1000;
+                double tw = fs * remapped->Width / 0.75 / 1000;
                 const double len = static_cast<double>(text.size());
                 double tdx, tdy, avail;
                 if (rotated) {
@@ -377,12 +421,12 @@ void TPDFExport::WriteMemo(TReportMemoView& memo)
                     o += " w " + rgb + " RG\r\n";
                 }
                 const bool justify = memo.HAlign == THAlign::haBlock && !paraEnd &&
-                                     font.LastRemappedStrSpacesCount >= 1 && avail > 0;
+                                     remapped->Spaces >= 1 && avail > 0;
                 if (justify) {
                     tw = avail;
                     const double ws =
-                        (font.LastRemappedStrWidth - avail * 0.75 * 1000 / fs) / font.LastRemappedStrSpacesCount;
-                    o += "[<" + HexGlyphStringSpaced(g, font.LastRemappedSpaces, ws) + ">] TJ\r\nET\r\n";
+                        (remapped->Width - avail * 0.75 * 1000 / fs) / remapped->Spaces;
+                    o += "[<" + HexGlyphStringSpaced(g, remapped->SpaceFlags, ws) + ">] TJ\r\nET\r\n";
                 } else {
                     o += "<" + HexGlyphString(g) + "> Tj\r\nET\r\n";
                 }

@@ -32,6 +32,10 @@ struct TReportDrawText::TImpl {
     struct TFaceEntry {
         std::unique_ptr<fonts::TFontFace> Face; // null when none was found
         int CellHeight = FallbackCellHeight;    // thousandths of the em
+        // Advances of characters below SimpleLimit: -1 not looked up yet,
+        // -2 when the character needs shaping (no glyph of its own, a mark,
+        // a control or an ignorable character).
+        std::vector<std::int32_t> Simple;
     };
     std::map<std::tuple<std::string, bool, bool>, TFaceEntry> Faces;
     TFaceEntry* Current = nullptr;
@@ -42,6 +46,7 @@ struct TReportDrawText::TImpl {
     // Advances per UTF-16 unit of a text in the current face, thousandths of
     // the em; the key is the face's address and the text.
     std::unordered_map<std::string, std::vector<std::int32_t>> Advances;
+    std::vector<std::int32_t> Scratch;
 
     TFaceEntry& FaceFor(const TReportFont& font)
     {
@@ -61,21 +66,59 @@ struct TReportDrawText::TImpl {
         return Faces.emplace(key, std::move(entry)).first->second;
     }
 
+    // Characters that shaping maps one to one onto their own glyph with its
+    // own advance (kerning and ligatures are off): Latin, Greek and Cyrillic
+    // letters, digits and punctuation. Marks, controls, the soft hyphen and
+    // anything the font has no glyph for go through the shaper.
+    static constexpr char16_t SimpleLimit = 0x0530;
+    static bool MaybeSimple(char16_t c)
+    {
+        return c >= 0x20 && c < SimpleLimit && !(c >= 0x7F && c < 0xA0) && c != 0xAD &&
+               !(c >= 0x0300 && c < 0x0370) && !(c >= 0x0483 && c < 0x048A);
+    }
+
+    // The advances of a text made of simple characters only, without
+    // shaping; false when some character needs the shaper.
+    bool SimpleAdvances(std::u16string_view text, std::vector<std::int32_t>& adv)
+    {
+        TFaceEntry& f = *Current;
+        if (!f.Face) return false;
+        if (f.Simple.empty()) f.Simple.assign(SimpleLimit, -1);
+        adv.resize(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i];
+            if (!MaybeSimple(c)) return false;
+            std::int32_t& a = f.Simple[c];
+            if (a == -1) {
+                const std::uint32_t glyph = f.Face->GlyphForChar(c);
+                a = glyph == 0 ? -2 : f.Face->GlyphAdvance(glyph);
+            }
+            if (a < 0) return false;
+            adv[i] = a;
+        }
+        return true;
+    }
+
+    // Valid until the next call.
     const std::vector<std::int32_t>& AdvancesOf(const std::u16string& text)
     {
+        // Simple texts cost a table lookup per character: no cache needed.
+        if (SimpleAdvances(text, Scratch)) return Scratch;
         std::string key(reinterpret_cast<const char*>(&Current), sizeof Current);
         key.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
         auto it = Advances.find(key);
         if (it != Advances.end()) return it->second;
         if (Advances.size() >= MaxCachedTexts) Advances.clear();
-        std::vector<std::int32_t> adv(text.size(), 0);
+        std::vector<std::int32_t> adv;
         if (Current->Face) {
+            adv.assign(text.size(), 0);
             const auto glyphs = fonts::ShapeText(*Current->Face, text,
                                                  Options.RTLReading ? fonts::TParagraphDirection::RightToLeft
                                                                     : fonts::TParagraphDirection::LeftToRight);
             for (const fonts::TShapedGlyph& g : glyphs)
                 if (g.Cluster < adv.size()) adv[g.Cluster] += g.Advance;
         } else {
+            adv.assign(text.size(), 0);
             for (std::size_t i = 0; i < text.size(); ++i)
                 if (!IsLowSurrogate(text[i])) adv[i] = FallbackAdvance;
         }
@@ -167,7 +210,7 @@ void TReportDrawText::WrapParagraph(std::string_view text, double width)
         FLines.push_back({std::string(), 0});
         return;
     }
-    const std::vector<std::int32_t> adv = FImpl->AdvancesOf(u); // copied: the cache may be cleared
+    const std::vector<std::int32_t>& adv = FImpl->AdvancesOf(u); // valid until the next lookup
     const double scale = FImpl->Scale();
     const double cs = FImpl->CharSpacing;
     const std::size_t n = u.size();

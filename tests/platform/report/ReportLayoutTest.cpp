@@ -8,7 +8,11 @@
 #include "platform/report/ReportPage.h"
 #include "platform/report/ReportTable.h"
 #include "platform/report/ReportTemplate.h"
+#include "platform/fonts/FontFace.h"
+#include "platform/fonts/FontLookup.h"
+#include "platform/fonts/TextShaper.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Strings.h"
 
 using namespace engine;
 
@@ -497,4 +501,24 @@ TEST(ReportLayout, ExpressionsNamingMissingTablesOrFieldsAreRefused)
         "<TReport><Page><Band Kind='MasterData' DataSet='txDB'><Memo Name='M' DisplayKind='Numeric' "
         "DisplayFormat='%q' Text='[&lt;txDB.&quot;inflow&quot;&gt;]'/></Band></Page></TReport>");
     EXPECT_THROW(TReportLayout(badFormat, {&t}, FixedOptions()), EReportError);
+}
+
+// The measured width of a text is the shaper's, whether the text takes the
+// quick road of one glyph per character or goes through the shaper.
+TEST(ReportDrawText, MeasuredAdvancesAreTheShapedAdvances)
+{
+    const auto face = fonts::TFontFace::Open(fonts::FindFontFile({"Arial", false, false}));
+    TReportDrawText& dt = ReportDrawText();
+    TDrawTextLock lock(dt);
+    dt.SetFont(TReportFont{});
+    dt.SetOptions({});
+    for (const char* text : {"Plain ASCII 1,234.50", "Café Zoë Ångström", "Ёлка и Ко — «кафе»", "e\u0301 combining",
+                             "soft\u00ADhyphen", "zero\u200Bwidth", "tab\there", "\U0001F600 emoji", "fi ligature ffl",
+                             "AV kerning To", "\u05E9\u05DC\u05D5\u05DD mixed"}) {
+        std::int64_t shaped = 0;
+        for (const fonts::TShapedGlyph& g :
+             fonts::ShapeText(*face, rtl::Utf8ToUtf16(text), fonts::TParagraphDirection::LeftToRight))
+            shaped += g.Advance;
+        EXPECT_EQ(dt.TextAdvance(text), shaped) << text;
+    }
 }

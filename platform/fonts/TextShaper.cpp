@@ -6,7 +6,6 @@
 #include <hb.h>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 
 namespace fonts {
@@ -73,6 +72,12 @@ std::vector<hb_script_t> ResolveScripts(const std::vector<TCodePoint>& cps)
 
 std::vector<FriBidiLevel> BidiLevels(const std::vector<TCodePoint>& cps, TParagraphDirection direction)
 {
+    // Left-to-right text without a character of a right-to-left script (the
+    // first of which is at U+0590) or a bidi control stays at level 0.
+    if (direction == TParagraphDirection::LeftToRight &&
+        std::all_of(cps.begin(), cps.end(), [](const TCodePoint& cp) { return cp.Char < 0x0590; }))
+        return std::vector<FriBidiLevel>(cps.size(), 0);
+
     const auto n = static_cast<FriBidiStrIndex>(cps.size());
     std::vector<FriBidiChar> chars(cps.size());
     for (std::size_t i = 0; i < cps.size(); ++i)
@@ -159,14 +164,17 @@ void ShapeRun(const TFontFace& face, std::u16string_view text, const std::vector
     const std::uint32_t unitEnd = run.Last < cps.size() ? cps[run.Last].Unit : static_cast<std::uint32_t>(text.size());
     const bool rtl = run.Level % 2 == 1;
 
-    std::unique_ptr<hb_buffer_t, TBufferDeleter> buffer(hb_buffer_create());
+    // One buffer per thread, reset for each run.
+    thread_local std::unique_ptr<hb_buffer_t, TBufferDeleter> buffer(hb_buffer_create());
+    hb_buffer_reset(buffer.get());
     // The whole line goes in as context; only the run is shaped.
     hb_buffer_add_utf16(buffer.get(), reinterpret_cast<const std::uint16_t*>(text.data()),
                         static_cast<int>(text.size()), unitBegin, static_cast<int>(unitEnd - unitBegin));
     hb_buffer_set_direction(buffer.get(), rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_set_script(buffer.get(), run.Script);
     // A fixed language: shaping must not depend on the process locale.
-    hb_buffer_set_language(buffer.get(), hb_language_from_string("und", -1));
+    static const hb_language_t language = hb_language_from_string("und", -1);
+    hb_buffer_set_language(buffer.get(), language);
     hb_buffer_set_flags(buffer.get(), HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES);
     const auto& features = ShapingFeatures();
     hb_shape(face.HarfBuzzFont(), buffer.get(), features.data(), static_cast<unsigned>(features.size()));
@@ -176,37 +184,42 @@ void ShapeRun(const TFontFace& face, std::u16string_view text, const std::vector
     if (count == 0)
         return;
 
-    // Cluster extents: each cluster runs to the next cluster start.
-    std::vector<std::uint32_t> starts;
-    starts.reserve(count);
-    for (unsigned i = 0; i < count; ++i)
-        starts.push_back(infos[i].cluster);
-    std::sort(starts.begin(), starts.end());
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-
+    // Cluster extents: each cluster runs to the next cluster start. Indexed
+    // by the cluster's first unit, relative to the run.
     struct TClusterText {
-        std::u16string Text;
+        bool Start = false;
         bool OnlyIgnorable = true;
         bool Assigned = false;
+        std::u16string Text;
     };
-    std::map<std::uint32_t, TClusterText> clusters;
-    for (std::size_t k = 0; k < starts.size(); ++k) {
-        const std::uint32_t end = k + 1 < starts.size() ? starts[k + 1] : unitEnd;
-        TClusterText ct;
-        for (const TCodePoint& cp : DecodeUtf16(text.substr(starts[k], end - starts[k]))) {
-            if (IsDefaultIgnorable(cp.Char))
-                continue;
-            ct.OnlyIgnorable = false;
-            const std::uint32_t at = starts[k] + cp.Unit;
-            ct.Text.append(text.substr(at, cp.Char >= 0x10000 ? 2 : 1));
+    std::vector<TClusterText> clusters(unitEnd - unitBegin);
+    for (unsigned i = 0; i < count; ++i)
+        clusters[infos[i].cluster - unitBegin].Start = true;
+    for (std::uint32_t at = unitBegin; at < unitEnd;) {
+        std::uint32_t end = at + 1;
+        while (end < unitEnd && !clusters[end - unitBegin].Start)
+            ++end;
+        TClusterText& ct = clusters[at - unitBegin];
+        for (std::uint32_t u = at; u < end;) {
+            char32_t c = text[u];
+            std::uint32_t len = 1;
+            if (c >= 0xD800 && c <= 0xDBFF && u + 1 < end && text[u + 1] >= 0xDC00 && text[u + 1] <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (text[u + 1] - 0xDC00);
+                len = 2;
+            }
+            if (!IsDefaultIgnorable(c)) {
+                ct.OnlyIgnorable = false;
+                ct.Text.append(text.substr(u, len));
+            }
+            u += len;
         }
-        clusters.emplace(starts[k], std::move(ct));
+        at = end;
     }
 
     const std::size_t first = out.size();
     for (unsigned i = 0; i < count; ++i) {
         const hb_glyph_info_t& info = infos[i];
-        if (clusters[info.cluster].OnlyIgnorable)
+        if (clusters[info.cluster - unitBegin].OnlyIgnorable)
             continue;
         TShapedGlyph g;
         g.GlyphId = info.codepoint;
@@ -217,7 +230,7 @@ void ShapeRun(const TFontFace& face, std::u16string_view text, const std::vector
     // The cluster's text goes to its first glyph in logical order: the
     // leftmost in a left-to-right run, the rightmost in a right-to-left one.
     auto assign = [&](TShapedGlyph& g) {
-        TClusterText& ct = clusters[g.Cluster];
+        TClusterText& ct = clusters[g.Cluster - unitBegin];
         if (!ct.Assigned) {
             g.Text = ct.Text;
             ct.Assigned = true;

@@ -13,7 +13,6 @@
 #include <functional>
 
 #include <map>
-#include <regex>
 #include <set>
 
 namespace {
@@ -30,13 +29,34 @@ using pdftest::TempDir;
     return std::make_unique<TPDFFont>(ReportFont(name, style), std::make_unique<fonts::TFontFace>(bytes, face));
 }
 
+// The decimal number at `p`, moving `p` past it; -1 when there is none.
+long ReadNumber(const std::string& s, std::size_t& p)
+{
+    const std::size_t start = p;
+    const bool negative = p < s.size() && s[p] == '-';
+    if (negative)
+        ++p;
+    long v = 0;
+    const std::size_t digits = p;
+    while (p < s.size() && s[p] >= '0' && s[p] <= '9')
+        v = v * 10 + (s[p++] - '0');
+    if (p == digits) {
+        p = start;
+        return -1;
+    }
+    return negative ? -v : v;
+}
+
 // The numbers after each occurrence of `key` as an indirect reference.
 std::vector<int> References(const std::string& raw, const std::string& key)
 {
     std::vector<int> out;
-    const std::regex re(key + " (\\d+) 0 R");
-    for (auto it = std::sregex_iterator(raw.begin(), raw.end(), re); it != std::sregex_iterator(); ++it)
-        out.push_back(std::stoi((*it)[1]));
+    for (std::size_t p = raw.find(key + " "); p != std::string::npos; p = raw.find(key + " ", p + 1)) {
+        std::size_t q = p + key.size() + 1;
+        const long n = ReadNumber(raw, q);
+        if (n >= 0 && raw.compare(q, 4, " 0 R") == 0)
+            out.push_back(static_cast<int>(n));
+    }
     return out;
 }
 
@@ -44,16 +64,35 @@ std::vector<int> References(const std::string& raw, const std::string& key)
 std::vector<std::map<int, int>> WidthArrays(const std::string& raw)
 {
     std::vector<std::map<int, int>> out;
-    const std::regex array(R"(/W \[ ((?:\d+ \[-?\d+\] )*)\])");
-    const std::regex entry(R"((\d+) \[(-?\d+)\])");
-    for (auto it = std::sregex_iterator(raw.begin(), raw.end(), array); it != std::sregex_iterator(); ++it) {
+    for (std::size_t p = raw.find("/W [ "); p != std::string::npos; p = raw.find("/W [ ", p + 1)) {
         std::map<int, int> widths;
-        const std::string body = (*it)[1];
-        for (auto e = std::sregex_iterator(body.begin(), body.end(), entry); e != std::sregex_iterator(); ++e)
-            widths[std::stoi((*e)[1])] = std::stoi((*e)[2]);
+        std::size_t q = p + 5;
+        for (;;) {
+            const long glyph = ReadNumber(raw, q);
+            if (glyph < 0 || raw.compare(q, 2, " [") != 0)
+                break;
+            q += 2;
+            const long width = ReadNumber(raw, q);
+            if (raw.compare(q, 2, "] ") != 0)
+                break;
+            q += 2;
+            widths[static_cast<int>(glyph)] = static_cast<int>(width);
+        }
         out.push_back(widths);
     }
     return out;
+}
+
+// "ABCDEF+" (six capitals and a plus) followed by `base`, or by anything
+// when `base` is empty.
+bool IsSubsetName(const std::string& name, const std::string& base = "")
+{
+    if (name.size() < 8 || name[6] != '+')
+        return false;
+    for (int i = 0; i < 6; ++i)
+        if (name[static_cast<std::size_t>(i)] < 'A' || name[static_cast<std::size_t>(i)] > 'Z')
+            return false;
+    return base.empty() || name.substr(7) == base;
 }
 
 std::string ObjectStream(const std::string& pdfPath, int object)
@@ -125,10 +164,10 @@ TEST(PdfFontDocument, EmbeddedSubsetsPassTheIndependentTools)
         EXPECT_EQ(r.Emb, "yes") << r.Name;
         EXPECT_EQ(r.Sub, "yes") << r.Name;
         EXPECT_EQ(r.Uni, "yes") << r.Name;
-        EXPECT_TRUE(std::regex_match(r.Name, std::regex("[A-Z]{6}\\+.+"))) << r.Name;
+        EXPECT_TRUE(IsSubsetName(r.Name)) << r.Name;
     }
-    EXPECT_TRUE(std::regex_match(rows[0].Name, std::regex("[A-Z]{6}\\+DejaVu Sans"))) << rows[0].Name;
-    EXPECT_TRUE(std::regex_match(rows[1].Name, std::regex("[A-Z]{6}\\+Liberation Sans,Bold"))) << rows[1].Name;
+    EXPECT_TRUE(IsSubsetName(rows[0].Name, "DejaVu Sans")) << rows[0].Name;
+    EXPECT_TRUE(IsSubsetName(rows[1].Name, "Liberation Sans,Bold")) << rows[1].Name;
 
     const std::string text = RunTool("pdftotext -enc UTF-8 " + Quote(path) + " -").Output;
     for (const char* expected : {"Hello, World 123", "caf\xC3\xA9 \xE2\x82\xAC 12.50", "Total 1,234.56",
@@ -291,13 +330,15 @@ TEST(PdfFontDocument, ToUnicodeInBlocksOfAtMostHundred)
     const auto maps = References(raw, "/ToUnicode");
     ASSERT_EQ(maps.size(), 1u);
     const std::string cmap = ObjectStream(path, maps[0]);
-    const std::regex block(R"((\d+) beginbfchar\r\n)");
     std::size_t total = 0, blocks = 0;
-    for (auto it = std::sregex_iterator(cmap.begin(), cmap.end(), block); it != std::sregex_iterator(); ++it) {
-        const std::size_t n = std::stoul((*it)[1]);
-        EXPECT_LE(n, 100u);
-        EXPECT_GT(n, 0u);
-        total += n;
+    for (std::size_t p = cmap.find(" beginbfchar\r\n"); p != std::string::npos;
+         p = cmap.find(" beginbfchar\r\n", p + 1)) {
+        std::size_t start = cmap.rfind('\n', p) + 1;
+        const long n = ReadNumber(cmap, start);
+        EXPECT_EQ(start, p);
+        EXPECT_LE(n, 100);
+        EXPECT_GT(n, 0);
+        total += static_cast<std::size_t>(n);
         ++blocks;
     }
     EXPECT_EQ(total, many.size());

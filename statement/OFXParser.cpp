@@ -1,0 +1,572 @@
+#include "statement/OFXParser.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <memory>
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/TextFile.h"
+#include "statement/AmountHelper.h"
+#include "statement/OFXScanner.h"
+#include "statement/ParsedAccount.h"
+#include "statement/ParsedTransaction.h"
+#include "statement/SecurityRegistry.h"
+
+namespace {
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsLowerAscii(std::string_view s, std::string_view lower)
+{
+    if (s.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (AsciiLower(s[i]) != lower[i]) return false;
+    return true;
+}
+
+// The character a reference between "&" and ";" names; false for none.
+bool EntityChar(std::string_view name, char32_t& cp)
+{
+    if (name.size() >= 2 && name[0] == '#') {
+        std::uint32_t v = 0;
+        std::size_t i = 1;
+        const bool hex = name[1] == 'x' || name[1] == 'X';
+        if (hex) ++i;
+        if (i >= name.size()) return false;
+        for (; i < name.size(); ++i) {
+            const char c = name[i];
+            std::uint32_t d;
+            if (c >= '0' && c <= '9') d = static_cast<std::uint32_t>(c - '0');
+            else if (hex && c >= 'a' && c <= 'f') d = static_cast<std::uint32_t>(c - 'a' + 10);
+            else if (hex && c >= 'A' && c <= 'F') d = static_cast<std::uint32_t>(c - 'A' + 10);
+            else return false;
+            v = v * (hex ? 16 : 10) + d;
+            if (v > 0x10FFFF) return false;
+        }
+        // NUL and the surrogate halves are no characters of their own.
+        if (v == 0 || (v >= 0xD800 && v <= 0xDFFF)) return false;
+        cp = v;
+        return true;
+    }
+    if (EqualsLowerAscii(name, "amp")) cp = U'&';
+    else if (EqualsLowerAscii(name, "lt")) cp = U'<';
+    else if (EqualsLowerAscii(name, "gt")) cp = U'>';
+    else if (EqualsLowerAscii(name, "quot")) cp = U'"';
+    else if (EqualsLowerAscii(name, "apos")) cp = U'\'';
+    else return false;
+    return true;
+}
+
+// Longest reference we decode: "&#x10FFFF;" and decimal forms with leading
+// zeros are rare; a bound keeps a stray "&" from scanning far ahead.
+constexpr std::size_t kMaxEntityName = 12;
+
+} // namespace
+
+std::string DecodeAmpEntity(std::string_view text)
+{
+    if (text.find('&') == std::string_view::npos) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t amp = text.find('&', i);
+        if (amp == std::string_view::npos) {
+            out.append(text.substr(i));
+            break;
+        }
+        out.append(text.substr(i, amp - i));
+        const std::size_t limit = std::min(text.size(), amp + 2 + kMaxEntityName);
+        std::size_t semi = amp + 1;
+        while (semi < limit && text[semi] != ';' && text[semi] != '&') ++semi;
+        char32_t cp = 0;
+        if (semi < limit && text[semi] == ';' &&
+            EntityChar(text.substr(amp + 1, semi - amp - 1), cp)) {
+            rtl::AppendUtf8(out, cp);
+            i = semi + 1;
+        } else {
+            out += '&';
+            i = amp + 1;
+        }
+    }
+    return out;
+}
+
+TDate TOFXParser::OFXStrToDate(std::string_view s)
+{
+    std::string_view part = s.substr(0, s.find('['));
+    int msec = 0;
+    const std::size_t dot = part.find('.');
+    if (dot != std::string_view::npos) {
+        // The fraction of a second is OFX notation, a "." whatever the
+        // user's locale, so it is read locale-free.
+        static const rtl::FormatSettings kDot = rtl::FormatSettings::UsEnglish();
+        double fraction = 0;
+        if (rtl::TryStrToFloat("0" + std::string(part.substr(dot)), fraction, kDot) &&
+            fraction >= 0 && fraction < 1)
+            msec = static_cast<int>(fraction * 1000);
+        part = part.substr(0, dot);
+    }
+    auto field = [&](std::size_t from, std::size_t len) -> int {
+        if (from >= part.size()) return 0;
+        long long v = rtl::StrToIntDef(part.substr(from, len), 0);
+        return (v < 0 || v > 99999) ? -1 : static_cast<int>(v);
+    };
+    const int year = field(0, 4);
+    const int month = field(4, 2);
+    const int day = field(6, 2);
+    const int hour = field(8, 2);
+    const int minute = field(10, 2);
+    const int second = field(12, 2);
+    rtl::TDateTime date = 0;
+    rtl::TDateTime time = 0;
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0) return 0;
+    if (!rtl::TryEncodeDate(year, month, day, date)) return 0;
+    if (!rtl::TryEncodeTime(hour, minute, second, msec, time)) return 0;
+    // Dates before 1899-12-30 are negative with the time counted away from
+    // zero, as the classic encoding has it.
+    return date >= 0 ? date + time : date - time;
+}
+
+namespace {
+
+// The name part of a path: what each account's FileName holds.
+std::string NamePart(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Amount text in the user's notation with no thousands separators, the
+// shortest that reads back to the same number: how a ledger balance is kept.
+std::string AmountText(double v, const rtl::FormatSettings& fs)
+{
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    std::string s(buf, res.ptr);
+    const std::size_t dot = s.find('.');
+    if (dot != std::string::npos) s.replace(dot, 1, fs.DecimalSeparator);
+    return s;
+}
+
+bool IsInvestmentAggregate(std::string_view name)
+{
+    static constexpr std::string_view kNames[] = {
+        "BUYDEBT",  "BUYMF",      "BUYOPT",  "BUYOTHER",  "BUYSTOCK", "CLOSUREOPT", "INCOME",
+        "INVEXPENSE", "JRNLFUND", "JRNLSEC", "MARGININTEREST", "REINVEST", "RETOFCAP",
+        "SELLDEBT", "SELLMF",     "SELLOPT", "SELLOTHER", "SELLSTOCK", "SPLIT",     "TRANSFER"};
+    for (std::string_view n : kNames)
+        if (n == name) return true;
+    return false;
+}
+
+// The texts collected for the open transaction, one slot each.
+struct TCollected {
+    std::string TransType, Posted, User, Settle, Trade, Amount, FITID, Name, Memo, CheckNum,
+        UniqueId, UniqueIdType, Units, UnitPrice, Markup, Commission, OptSellType, OptBuyType, Fees;
+    void Clear() { *this = TCollected(); }
+};
+
+struct TSecurityTexts {
+    std::string UniqueId, UniqueIdType, Name, Ticker;
+    void Clear() { *this = TSecurityTexts(); }
+};
+
+// One read: the state of the scanning loop and the accounts it made.
+class TOFXRead {
+public:
+    TOFXRead(const std::string& filename, const rtl::FormatSettings& fs)
+        : FFileName(NamePart(filename)), FFs(fs)
+    {
+    }
+
+    // Acts on one tag and its value; true when the same pair has to be acted
+    // on once more (a statement or transaction opener that first closed the
+    // open one).
+    bool Process(const std::string& tag, std::string_view value);
+    // Running balances, securities, payee clean-up and the hand-over.
+    void HandOver(const TImportItemCallback& ViewCallback, TLoadProgress& progress);
+    // On every way out: the current account completed, or freed when empty.
+    void EndStep();
+    int Accepted() const { return FAccepted; }
+
+private:
+    void SecurityList(const std::string& tag, std::string_view value);
+    void EndStatement();
+    void Commit();
+    TParsedAccount* EnsureAccount();
+    void CardTarget(std::string_view value);
+    void CompleteAccount(TParsedAccount* A);
+    void DropCurrentIfEmpty();
+
+    std::string FFileName;
+    const rtl::FormatSettings& FFs;
+    std::vector<TParsedAccount*> FAccounts; // this read's accounts, in order; not owned
+    std::vector<bool> FCompleted;            // balances applied, per entry of FAccounts
+    TParsedAccount* FCurrent = nullptr;
+    std::size_t FStatementFirst = 0; // first entry of FAccounts made by the open statement
+    bool FInStatement = false;
+    bool FInTransaction = false;
+    bool FInCardTarget = false;
+    bool FInBankTarget = false;
+    bool FInLedgerBalance = false;
+    bool FInSecurityList = false;
+    bool FFlushSecurity = false;
+    std::string FInvestmentAction;
+    TCollected FTexts;
+    TSecurityTexts FSecurity;
+    int FAccepted = 0;
+};
+
+void TOFXRead::SecurityList(const std::string& tag, std::string_view value)
+{
+    if (tag == "<SECLIST>") {
+        FInSecurityList = true;
+        FSecurity.Clear();
+    } else if (tag == "</SECINFO>") {
+        FFlushSecurity = true;
+    } else if (tag == "</SECLIST>") {
+        FInSecurityList = false;
+        FFlushSecurity = true;
+    } else if (FInSecurityList) {
+        if (tag == "<UNIQUEID>") FSecurity.UniqueId = value;
+        else if (tag == "<UNIQUEIDTYPE>") FSecurity.UniqueIdType = value;
+        else if (tag == "<SECNAME>") FSecurity.Name = DecodeAmpEntity(value);
+        else if (tag == "<TICKER>") FSecurity.Ticker = value;
+    }
+    if (FFlushSecurity) {
+        if (!FSecurity.UniqueId.empty())
+            RegisterSecurityById(FSecurity.UniqueId, FSecurity.UniqueIdType, FSecurity.Name,
+                                 FSecurity.Ticker);
+        FSecurity.Clear();
+        FFlushSecurity = false;
+    }
+}
+
+TParsedAccount* TOFXRead::EnsureAccount()
+{
+    // Only after a closing statement tag with no statement before it: the
+    // account-level tags and transactions that follow need an account.
+    if (!FCurrent) {
+        FCurrent = new TParsedAccount(FFileName); // kept alive by the account registry
+        FAccounts.push_back(FCurrent);
+        FCompleted.push_back(false);
+    }
+    return FCurrent;
+}
+
+void TOFXRead::EndStatement()
+{
+    FInStatement = false;
+    FInCardTarget = false;
+    FInBankTarget = false;
+    if (FInTransaction) Commit();
+    FInTransaction = false;
+}
+
+void TOFXRead::DropCurrentIfEmpty()
+{
+    if (!FCurrent || FCurrent->HasTransactions()) return;
+    const auto it = std::find(FAccounts.begin(), FAccounts.end(), FCurrent);
+    if (it != FAccounts.end()) {
+        FCompleted.erase(FCompleted.begin() + (it - FAccounts.begin()));
+        FAccounts.erase(it);
+    }
+    delete FCurrent;
+    FCurrent = nullptr;
+    if (FStatementFirst > FAccounts.size()) FStatementFirst = FAccounts.size();
+}
+
+// "<ACCTID>" inside "<CCACCTTO>": the card the transactions belong to. Each
+// card of a statement gets an account of its own, with the statement's
+// identity; a card met again goes back to its account.
+void TOFXRead::CardTarget(std::string_view value)
+{
+    TParsedAccount* A = EnsureAccount();
+    if (A->SubAccountID.empty()) {
+        A->SubAccountID = value;
+        return;
+    }
+    if (A->SubAccountID == value) return;
+    for (std::size_t i = FStatementFirst; i < FAccounts.size(); ++i) {
+        TParsedAccount* other = FAccounts[i];
+        if (other->SubAccountID == value && other->AccountID == A->AccountID) {
+            FCurrent = other;
+            return;
+        }
+    }
+    auto* B = new TParsedAccount(FFileName); // kept alive by the account registry
+    B->AccountID = A->AccountID;
+    B->AccountName = A->AccountName;
+    B->AccountRawType = A->AccountRawType;
+    B->AccountType = A->AccountType;
+    B->Currency = A->Currency;
+    B->BankID = A->BankID;
+    B->BranchID = A->BranchID;
+    B->IntuBID = A->IntuBID;
+    B->SubAccountID = value;
+    FAccounts.push_back(B);
+    FCompleted.push_back(false);
+    FCurrent = B;
+}
+
+void TOFXRead::Commit()
+{
+    auto T = std::make_unique<TParsedTransaction>();
+    const std::string* dateText = nullptr;
+    for (const std::string* s : {&FTexts.Posted, &FTexts.User, &FTexts.Settle, &FTexts.Trade})
+        if (!s->empty()) {
+            dateText = s;
+            break;
+        }
+    if (dateText) T->SetDate(TOFXParser::OFXStrToDate(*dateText));
+    const TDate date = T->Date();
+    T->SetInitiatedDate(FTexts.User.empty() ? date : TOFXParser::OFXStrToDate(FTexts.User));
+    T->SetSettleDate(FTexts.Settle.empty() ? date : TOFXParser::OFXStrToDate(FTexts.Settle));
+    T->SetTradeDate(FTexts.Trade.empty() ? date : TOFXParser::OFXStrToDate(FTexts.Trade));
+    if (!FTexts.OptSellType.empty()) T->SetOptionSellType(FTexts.OptSellType);
+    if (!FTexts.OptBuyType.empty()) T->SetOptionBuyType(FTexts.OptBuyType);
+    if (!FTexts.Amount.empty()) {
+        const double v = StrToAmount(FTexts.Amount, FFs);
+        if (v > 0) T->SetAmountIn(v);
+        else T->SetAmountOut(v == 0 ? 0.0 : -v);
+    }
+    if (!FTexts.Memo.empty()) T->SetMemo(FTexts.Memo);
+    if (!FTexts.Name.empty()) T->SetPayee(FTexts.Name);
+    if (!FTexts.CheckNum.empty()) T->SetCheckNum(FTexts.CheckNum);
+    if (!FTexts.FITID.empty()) T->SetReference(FTexts.FITID);
+    if (!FInvestmentAction.empty()) T->SetInvestmentAction(FInvestmentAction);
+    if (!FTexts.TransType.empty()) T->SetTransType(FTexts.TransType);
+    if (!FTexts.UniqueId.empty()) {
+        T->SetSecurityID(FTexts.UniqueId);
+        T->SetSecurityType(FTexts.UniqueIdType);
+    }
+    if (!FTexts.UnitPrice.empty()) T->SetPrice(StrToAmount(FTexts.UnitPrice, FFs));
+    if (!FTexts.Commission.empty()) T->SetCommission(StrToAmount(FTexts.Commission, FFs));
+    if (!FTexts.Units.empty()) T->SetQuantity(StrToAmount(FTexts.Units, FFs));
+    if (!FTexts.Fees.empty()) T->SetFees(StrToAmount(FTexts.Fees, FFs));
+    if (!FTexts.Markup.empty()) T->SetMarkup(StrToAmount(FTexts.Markup, FFs));
+    ++FAccepted;
+    T->SetRow(FAccepted);
+    // From here the account frees it unless it is handed over.
+    EnsureAccount()->AddTransaction(T.release());
+    FTexts.Clear();
+}
+
+bool TOFXRead::Process(const std::string& tag, std::string_view value)
+{
+    bool repeat = false;
+    SecurityList(tag, value);
+
+    if (tag == "<STMTRS>" || tag == "<CCSTMTRS>" || tag == "<INVSTMTRS>") {
+        if (FInStatement) {
+            EndStatement();
+            repeat = true;
+        } else {
+            FInStatement = true;
+            FCurrent = new TParsedAccount(FFileName); // kept alive by the account registry
+            FStatementFirst = FAccounts.size();
+            FAccounts.push_back(FCurrent);
+            FCompleted.push_back(false);
+            if (tag == "<STMTRS>") {
+                FCurrent->AccountType = AccountTypeBank;
+                FCurrent->AccountRawType = "Bank";
+            } else if (tag == "<CCSTMTRS>") {
+                FCurrent->AccountType = AccountTypeCreditCard;
+                FCurrent->AccountRawType = "Credit Card";
+            } else {
+                FCurrent->AccountType = AccountTypeInvestment;
+                FCurrent->AccountRawType = "Investment";
+            }
+        }
+        FInLedgerBalance = false;
+    } else if (tag == "</STMTRS>" || tag == "</CCSTMTRS>" || tag == "</INVSTMTRS>") {
+        if (FInStatement) EndStatement();
+        else FInStatement = true; // a stray closing tag: later tags act on the current account
+        FInLedgerBalance = false;
+    }
+
+    if (FInStatement && !repeat) {
+        const bool inTarget = FInBankTarget || FInCardTarget;
+        if (tag == "<ACCTID>") {
+            if (FInCardTarget) CardTarget(value);
+            else if (!FInBankTarget) EnsureAccount()->AccountID = value;
+        } else if (tag == "<CCACCTTO>") {
+            FInCardTarget = true;
+        } else if (tag == "</CCACCTTO>") {
+            FInCardTarget = false;
+        } else if (tag == "<BANKACCTTO>") {
+            FInBankTarget = true;
+        } else if (tag == "</BANKACCTTO>") {
+            FInBankTarget = false;
+        } else if (tag == "<BANKID>") {
+            if (!inTarget) EnsureAccount()->BankID = value;
+        } else if (tag == "<BRANCHID>") {
+            if (!inTarget) EnsureAccount()->BranchID = value;
+        } else if (tag == "<INTU.BID>") {
+            EnsureAccount()->IntuBID = value;
+        } else if (tag == "<ORG>") {
+            EnsureAccount()->FinancialOrganization = DecodeAmpEntity(value);
+        } else if (tag == "<FID>") {
+            EnsureAccount()->FinancialOrganizationID = value;
+        } else if (tag == "<ACCTTYPE>") {
+            if (!inTarget) {
+                TParsedAccount* A = EnsureAccount();
+                A->AccountName = value;
+                A->AccountRawType = value;
+                A->AccountType = TParsedAccount::GetAccountType(value);
+            }
+        } else if (tag == "<CURDEF>") {
+            EnsureAccount()->Currency = value;
+        } else if (tag == "<LEDGERBAL>") {
+            FInLedgerBalance = true;
+        } else if (tag == "<AVAILBAL>" || tag == "</LEDGERBAL>") {
+            FInLedgerBalance = false;
+        } else if (tag == "<BALAMT>") {
+            if (FInLedgerBalance) {
+                double v = 0;
+                // Read like a transaction amount, so "1,234.56" or "1234,56"
+                // keep their value; kept in the user's notation.
+                EnsureAccount()->RawBalance =
+                    ParseAmount(value, v, FFs) ? AmountText(v, FFs) : std::string(value);
+            }
+        } else if (tag.size() > 2 && tag.back() == '>' &&
+                   (tag == "<STMTTRN>" ||
+                    (tag[1] != '/' && IsInvestmentAggregate(std::string_view(tag).substr(1, tag.size() - 2))))) {
+            if (FInTransaction) {
+                // An opener inside an open transaction closes that one first.
+                Commit();
+                FInTransaction = false;
+                FInBankTarget = false;
+                repeat = true;
+            } else {
+                FInTransaction = true;
+                FTexts.Clear();
+                FInvestmentAction = tag == "<STMTTRN>" ? std::string()
+                                                       : tag.substr(1, tag.size() - 2);
+            }
+        } else if (tag == "</STMTTRN>" ||
+                   (tag.size() > 3 && tag[1] == '/' &&
+                    IsInvestmentAggregate(std::string_view(tag).substr(2, tag.size() - 3)))) {
+            if (FInTransaction) {
+                Commit();
+                FInTransaction = false;
+                FInBankTarget = false;
+            }
+        }
+
+        if (FInTransaction && !repeat) {
+            if (tag == "<TRNTYPE>") FTexts.TransType = value;
+            else if (tag == "<DTPOSTED>") FTexts.Posted = value;
+            else if (tag == "<DTUSER>") FTexts.User = value;
+            else if (tag == "<DTSETTLE>") FTexts.Settle = value;
+            else if (tag == "<DTTRADE>") FTexts.Trade = value;
+            else if (tag == "<TRNAMT>" || tag == "<TOTAL>") FTexts.Amount = value;
+            else if (tag == "<FITID>") FTexts.FITID = value;
+            else if (tag == "<NAME>") FTexts.Name = DecodeAmpEntity(value);
+            else if (tag == "<MEMO>") FTexts.Memo = DecodeAmpEntity(value);
+            else if (tag == "<CHECKNUM>") FTexts.CheckNum = value;
+            else if (tag == "<UNIQUEID>") FTexts.UniqueId = value;
+            else if (tag == "<UNIQUEIDTYPE>") FTexts.UniqueIdType = value;
+            else if (tag == "<UNITS>") FTexts.Units = value;
+            else if (tag == "<UNITPRICE>") FTexts.UnitPrice = value;
+            else if (tag == "<MARKUP>") FTexts.Markup = value;
+            else if (tag == "<COMMISSION>") FTexts.Commission = value;
+            else if (tag == "<OPTSELLTYPE>") FTexts.OptSellType = value;
+            else if (tag == "<OPTBUYTYPE>") FTexts.OptBuyType = value;
+            else if (tag == "<FEES>") FTexts.Fees = value;
+        }
+    }
+
+    // Outside statements an account that received nothing goes away, so an
+    // empty statement leaves no account.
+    if (!FInStatement) DropCurrentIfEmpty();
+    return repeat;
+}
+
+void TOFXRead::CompleteAccount(TParsedAccount* A)
+{
+    const std::vector<TParsedTransaction*>& list = A->Transactions();
+    if (list.size() < 2) {
+        A->ApplyBalance(false, false, FFs);
+    } else {
+        // Newest first: the ledger balance belongs to the first line.
+        const bool d = list.front()->Date() > list.back()->Date();
+        A->ApplyBalance(d, d, FFs);
+    }
+    A->PopulateSecurities();
+}
+
+void TOFXRead::HandOver(const TImportItemCallback& ViewCallback, TLoadProgress& progress)
+{
+    for (std::size_t a = 0; a < FAccounts.size(); ++a) {
+        TParsedAccount* A = FAccounts[a];
+        CompleteAccount(A);
+        FCompleted[a] = true;
+        // A copy: the receiver may free what it is given, which takes it out
+        // of the account's list.
+        const std::vector<TParsedTransaction*> list = A->Transactions();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            TParsedTransaction* T = list[i];
+            T->EnhanceMemo();
+            std::unique_ptr<TParsedTransaction> owned(T);
+            if (ViewCallback) ViewCallback(std::move(owned));
+            if (!progress.Progress(static_cast<int>(i))) return;
+        }
+    }
+}
+
+void TOFXRead::EndStep()
+{
+    if (!FCurrent) return;
+    const auto it = std::find(FAccounts.begin(), FAccounts.end(), FCurrent);
+    const bool completed = it != FAccounts.end() && FCompleted[it - FAccounts.begin()];
+    if (FCurrent->HasTransactions()) {
+        if (!completed) CompleteAccount(FCurrent);
+    } else {
+        DropCurrentIfEmpty();
+    }
+}
+
+} // namespace
+
+int TOFXParser::ParseStrings(const std::vector<std::string>& list, const std::string& filename,
+                             const TLoadCallback& LoadCallback,
+                             const TImportItemCallback& ViewCallback,
+                             const rtl::FormatSettings& fs)
+{
+    TLoadProgress progress(LoadCallback);
+    TOFXRead read(filename, fs);
+    try {
+        const std::string body = JoinOFXBody(list);
+        TOFXScanner scanner(body);
+        TOFXToken token;
+        bool going = true;
+        while (going && scanner.Next(token)) {
+            // Each repeat closes an open statement or transaction, so a tag
+            // is acted on at most three times.
+            do {
+                going = progress.Progress(read.Accepted());
+                if (!going) break;
+            } while (read.Process(token.Tag, token.Value));
+        }
+        read.HandOver(ViewCallback, progress);
+        read.EndStep();
+    } catch (...) {
+        read.EndStep();
+        throw; // the load callback's end call follows in TLoadProgress
+    }
+    progress.Finish();
+    return read.Accepted();
+}
+
+int TOFXParser::ParseFile(const std::string& filename, const TLoadCallback& LoadCallback,
+                          const TImportItemCallback& ViewCallback, const rtl::FormatSettings& fs)
+{
+    const std::vector<std::string> lines =
+        rtl::SplitLines(DecodeOFXText(rtl::ReadFileBytes(filename)));
+    return ParseStrings(lines, filename, LoadCallback, ViewCallback, fs);
+}

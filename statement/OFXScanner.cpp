@@ -1,0 +1,226 @@
+#include "statement/OFXScanner.h"
+
+#include <algorithm>
+
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/TextFile.h"
+
+namespace {
+
+// Characters up to U+0020 are blanks here, as rtl::Trim has it; bytes of a
+// UTF-8 sequence are all above 0x7F, so trimming bytes trims characters.
+bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+std::string_view TrimView(std::string_view s)
+{
+    std::size_t b = 0;
+    std::size_t e = s.size();
+    while (b < e && IsBlankByte(s[b])) ++b;
+    while (e > b && IsBlankByte(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Position of `needle` (upper-case ASCII) in `hay` ignoring ASCII letter case.
+std::size_t FindNoCase(std::string_view hay, std::string_view needle, std::size_t from = 0)
+{
+    if (needle.empty() || hay.size() < needle.size()) return std::string_view::npos;
+    const char first = needle[0];
+    for (std::size_t i = from; i + needle.size() <= hay.size(); ++i) {
+        if (AsciiUpper(hay[i]) != first) continue;
+        std::size_t k = 1;
+        while (k < needle.size() && AsciiUpper(hay[i + k]) == needle[k]) ++k;
+        if (k == needle.size()) return i;
+    }
+    return std::string_view::npos;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefixUpper)
+{
+    if (s.size() < prefixUpper.size()) return false;
+    for (std::size_t i = 0; i < prefixUpper.size(); ++i)
+        if (AsciiUpper(s[i]) != prefixUpper[i]) return false;
+    return true;
+}
+
+// An encoding name as a declaration writes it, to what we make of it.
+TOFXDeclaredEncoding ClassifyEncodingName(std::string_view name)
+{
+    std::string n;
+    for (char c : name)
+        if (c != '-' && c != '_' && c != ' ') n += AsciiUpper(c);
+    if (n == "UTF8" || n == "UNICODE") return TOFXDeclaredEncoding::Utf8;
+    if (n == "UTF16" || n == "UTF16LE" || n == "UTF16BE" || n == "UCS2")
+        return TOFXDeclaredEncoding::Utf16;
+    if (n == "1252" || n == "WINDOWS1252" || n == "CP1252" || n == "WIN1252")
+        return TOFXDeclaredEncoding::Cp1252;
+    if (n == "ISO88591" || n == "88591" || n == "LATIN1" || n == "ISOLATIN1" || n == "L1")
+        return TOFXDeclaredEncoding::Latin1;
+    return TOFXDeclaredEncoding::None;
+}
+
+// The value of an SGML header line "KEY:value" within the header text.
+std::string_view HeaderValue(std::string_view header, std::string_view keyUpper)
+{
+    std::size_t at = 0;
+    while (at < header.size()) {
+        std::size_t end = header.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) end = header.size();
+        std::string_view line = TrimView(header.substr(at, end - at));
+        if (StartsWithNoCase(line, keyUpper)) return TrimView(line.substr(keyUpper.size()));
+        at = end + 1;
+    }
+    return {};
+}
+
+bool HasNonAscii(std::string_view bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+bool LooksLikeUtf16(std::string_view b, bool& bigEndian)
+{
+    if (b.size() < 4) return false;
+    // An OFX file begins with ASCII ("O", "<", a blank or a line end), so
+    // its first UTF-16 unit has one zero byte and one non-zero byte.
+    if (b[0] == 0 && b[1] != 0 && b[2] == 0 && b[3] != 0) {
+        bigEndian = true;
+        return true;
+    }
+    if (b[0] != 0 && b[1] == 0 && b[2] != 0 && b[3] == 0) {
+        bigEndian = false;
+        return true;
+    }
+    return false;
+}
+
+std::string DecodeUtf16(std::string_view b, bool bigEndian)
+{
+    std::u16string units;
+    units.reserve(b.size() / 2);
+    for (std::size_t i = 0; i + 1 < b.size(); i += 2) {
+        const auto hi = static_cast<unsigned char>(b[bigEndian ? i : i + 1]);
+        const auto lo = static_cast<unsigned char>(b[bigEndian ? i + 1 : i]);
+        units.push_back(static_cast<char16_t>((hi << 8) | lo));
+    }
+    return rtl::Utf16ToUtf8(units);
+}
+
+} // namespace
+
+bool TOFXScanner::Next(TOFXToken& token)
+{
+    const std::size_t n = FBody.size();
+    // A ">" before the next "<" is dropped with what precedes it, so the tag
+    // runs from the first "<" to the first ">" after it.
+    const std::size_t p = FBody.find('<', FOffset);
+    if (p == std::string_view::npos) {
+        FOffset = n;
+        return false;
+    }
+    const std::size_t q = FBody.find('>', p + 1);
+    if (q == std::string_view::npos) {
+        FOffset = n;
+        return false;
+    }
+    const std::size_t valueStart = q + 1;
+    if (valueStart >= n) {
+        // Nothing follows the tag: it is never completed.
+        FOffset = n;
+        return false;
+    }
+    std::size_t next = FBody.find('<', valueStart);
+    if (next == std::string_view::npos) next = n;
+
+    token.Tag.assign(FBody.data() + p, q + 1 - p);
+    for (char& c : token.Tag) c = AsciiUpper(c);
+    token.Value = TrimView(FBody.substr(valueStart, next - valueStart));
+    FOffset = next;
+    return true;
+}
+
+std::string JoinOFXBody(const std::vector<std::string>& lines)
+{
+    std::string body;
+    std::size_t i = 0;
+    std::size_t at = std::string_view::npos;
+    for (; i < lines.size(); ++i) {
+        at = FindNoCase(lines[i], "<OFX>");
+        if (at == std::string_view::npos) at = FindNoCase(lines[i], "<OFC>");
+        if (at != std::string_view::npos) break;
+    }
+    if (i == lines.size()) return body;
+    std::size_t total = 0;
+    for (std::size_t k = i; k < lines.size(); ++k) total += lines[k].size();
+    body.reserve(total);
+    // Both start tags are five characters long; the tag itself is never a token.
+    body.append(TrimView(std::string_view(lines[i]).substr(at + 5)));
+    for (++i; i < lines.size(); ++i) body.append(TrimView(lines[i]));
+    return body;
+}
+
+TOFXDeclaredEncoding FindOFXDeclaredEncoding(std::string_view bytes)
+{
+    // The declaration stands before the start tag; look no further than that
+    // (or the first few kilobytes) so a one-line file is not scanned twice.
+    std::string_view head = bytes.substr(0, std::min<std::size_t>(bytes.size(), 4096));
+    const std::size_t start = FindNoCase(head, "<OFX>");
+    if (start != std::string_view::npos) head = head.substr(0, start);
+
+    const std::size_t xml = FindNoCase(head, "<?XML");
+    if (xml != std::string_view::npos) {
+        std::size_t end = head.find("?>", xml);
+        std::string_view decl = head.substr(xml, end == std::string_view::npos ? head.size() - xml
+                                                                                : end - xml);
+        const std::size_t e = FindNoCase(decl, "ENCODING");
+        if (e != std::string_view::npos) {
+            std::size_t k = e + 8;
+            while (k < decl.size() && (IsBlankByte(decl[k]) || decl[k] == '=')) ++k;
+            if (k < decl.size() && (decl[k] == '"' || decl[k] == '\'')) {
+                const char quote = decl[k];
+                const std::size_t close = decl.find(quote, k + 1);
+                if (close != std::string_view::npos)
+                    return ClassifyEncodingName(decl.substr(k + 1, close - k - 1));
+            }
+        }
+        return TOFXDeclaredEncoding::None;
+    }
+
+    const auto encoding = ClassifyEncodingName(HeaderValue(head, "ENCODING:"));
+    if (encoding == TOFXDeclaredEncoding::Utf8 || encoding == TOFXDeclaredEncoding::Utf16)
+        return encoding;
+    // ENCODING:USASCII leaves the character set to CHARSET.
+    return ClassifyEncodingName(HeaderValue(head, "CHARSET:"));
+}
+
+std::string DecodeOFXText(std::string_view bytes)
+{
+    if (bytes.size() >= 2) {
+        const auto b0 = static_cast<unsigned char>(bytes[0]);
+        const auto b1 = static_cast<unsigned char>(bytes[1]);
+        const bool bom16 = (b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF);
+        const bool bom8 = bytes.size() >= 3 && b0 == 0xEF && b1 == 0xBB &&
+                          static_cast<unsigned char>(bytes[2]) == 0xBF;
+        if (bom16 || bom8) return rtl::DecodeText(bytes);
+    }
+    bool bigEndian = false;
+    if (LooksLikeUtf16(bytes, bigEndian)) return DecodeUtf16(bytes, bigEndian);
+
+    switch (FindOFXDeclaredEncoding(bytes)) {
+    case TOFXDeclaredEncoding::Utf8:
+        if (rtl::IsValidUtf8(bytes)) return std::string(bytes);
+        return rtl::DecodeCp1252(bytes);
+    case TOFXDeclaredEncoding::Cp1252:
+        if (HasNonAscii(bytes) && rtl::IsValidUtf8(bytes)) return std::string(bytes);
+        return rtl::DecodeCp1252(bytes);
+    case TOFXDeclaredEncoding::Latin1:
+        if (HasNonAscii(bytes) && rtl::IsValidUtf8(bytes)) return std::string(bytes);
+        return rtl::DecodeLatin1(bytes);
+    case TOFXDeclaredEncoding::Utf16: // an 8-bit file can't be UTF-16: the default rule
+    case TOFXDeclaredEncoding::None:
+        break;
+    }
+    return rtl::DecodeText(bytes);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The lexical layer of the OFX-family reader: turns the bytes of an OFX, QFX,
+// QBO, OFC or ASO file into text, joins the body after the start tag, and
+// reads it as a stream of tag and value pairs. It knows nothing of the
+// statement model, so it can be tested and fuzzed alone.
+//
+// One scanner reads the SGML form of OFX 1.x (leaf elements not closed), the
+// XML form of OFX 2.x and the older OFC form alike: a tag is the text from a
+// "<" to the next ">", its value the text from there to the next "<".
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One element as the scanner meets it.
+struct TOFXToken {
+    // The tag with its angle brackets, ASCII upper-cased: "<STMTTRN>",
+    // "</STMTTRN>".
+    std::string Tag;
+    // The text between the tag's ">" and the next "<" (or the end of the
+    // body), without leading and trailing characters up to U+0020. Points into
+    // the scanner's body; valid while the body lives.
+    std::string_view Value;
+};
+
+// Reads tag and value pairs from a body held elsewhere. It keeps an offset
+// into the body and never copies or trims the body itself, so a read is
+// linear in the length of the body, also when the whole file is one line.
+class TOFXScanner {
+public:
+    // `body` is not owned and must outlive the scanner and its tokens.
+    explicit TOFXScanner(std::string_view body) : FBody(body) {}
+
+    // The next pair; false at the end of the body. Text before the first "<"
+    // and a ">" with no "<" before it are skipped. A tag that has no text at
+    // all after it (the very end of the body) is not returned, nor is a "<"
+    // that is never closed by a ">".
+    bool Next(TOFXToken& token);
+
+    // Bytes of the body consumed so far.
+    std::size_t Offset() const { return FOffset; }
+    std::size_t Size() const { return FBody.size(); }
+
+private:
+    std::string_view FBody;
+    std::size_t FOffset = 0;
+};
+
+// The body of an OFX file: the text after the first start tag "<OFX>" (or,
+// in a file without one, "<OFC>"), found without regard to letter case, with
+// every line from there on trimmed and joined without a separator (a value
+// broken over two lines reads as its halves run together). Lines before the
+// start tag (file headers, the XML prologue) are skipped. Empty when the file
+// holds no start tag.
+std::string JoinOFXBody(const std::vector<std::string>& lines);
+
+// The text of an OFX-family file, as UTF-8. A byte-order mark decides first;
+// then a UTF-16 file without one is recognised by its zero bytes; then the
+// file's own declaration is honoured when it names UTF-8, UTF-16,
+// Windows-1252 or ISO-8859-1 (the SGML header's ENCODING and CHARSET lines,
+// or the XML declaration's encoding). Without a usable declaration the text
+// is UTF-8 when it is valid UTF-8, else Windows-1252.
+//
+// Two guards keep characters from being lost or garbled: a file declared as
+// UTF-8 that is not valid UTF-8 is read as Windows-1252 (no byte becomes
+// U+FFFD), and a file declared as Windows-1252 or ISO-8859-1 whose bytes are
+// valid UTF-8 with multi-byte sequences is read as UTF-8, since exporters
+// often copy the 1252 header onto UTF-8 text and real single-byte text is
+// practically never valid UTF-8.
+std::string DecodeOFXText(std::string_view bytes);
+
+// The declared encoding that DecodeOFXText found, for tests and messages.
+enum class TOFXDeclaredEncoding { None, Utf8, Utf16, Cp1252, Latin1 };
+TOFXDeclaredEncoding FindOFXDeclaredEncoding(std::string_view bytes);

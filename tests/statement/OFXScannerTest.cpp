@@ -1,0 +1,179 @@
+#include "statement/OFXScanner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+Pairs ScanAll(std::string_view body)
+{
+    Pairs out;
+    TOFXScanner scanner(body);
+    TOFXToken token;
+    std::size_t lastOffset = 0;
+    while (scanner.Next(token)) {
+        out.emplace_back(token.Tag, std::string(token.Value));
+        EXPECT_GT(scanner.Offset(), lastOffset) << "the scanner must move forward";
+        lastOffset = scanner.Offset();
+    }
+    EXPECT_EQ(scanner.Offset(), scanner.Size());
+    return out;
+}
+
+struct ScanCase {
+    const char* name;
+    std::string body;
+    Pairs expected;
+};
+
+class OFXScannerTokens : public testing::TestWithParam<ScanCase> {};
+
+TEST_P(OFXScannerTokens, YieldsTagValuePairs)
+{
+    EXPECT_EQ(ScanAll(GetParam().body), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, OFXScannerTokens,
+    testing::Values(
+        ScanCase{"SgmlLeaves", "<A>1<B>2", {{"<A>", "1"}, {"<B>", "2"}}},
+        ScanCase{"XmlClosed", "<STMTTRN><NAME>x</NAME></STMTTRN>",
+                 {{"<STMTTRN>", ""}, {"<NAME>", "x"}, {"</NAME>", ""}}},
+        ScanCase{"TagsUpperCasedValuesKeepCase", "<name>Joe's</name><x>",
+                 {{"<NAME>", "Joe's"}, {"</NAME>", ""}}},
+        ScanCase{"ValueTrimmedInnerBlanksKept", "<A>  two  words \t<B>x",
+                 {{"<A>", "two  words"}, {"<B>", "x"}}},
+        ScanCase{"LastTagWithoutTextIsDropped", "<A>1</A>", {{"<A>", "1"}}},
+        ScanCase{"LastTagWithTextIsKept", "<A>1<B>tail", {{"<A>", "1"}, {"<B>", "tail"}}},
+        ScanCase{"TextBeforeFirstTagSkipped", "junk<A>v", {{"<A>", "v"}}},
+        ScanCase{"StrayCloseBracketsSkipped", "x>y>>z<A>v", {{"<A>", "v"}}},
+        ScanCase{"UnclosedTagEndsStream", "<A>v<B", {{"<A>", "v"}}},
+        ScanCase{"TextWithoutAnyTag", "no tags at all>", {}},
+        ScanCase{"Empty", "", {}},
+        ScanCase{"OnlyOpenBracket", "<", {}},
+        ScanCase{"LessThanInsideTag", "<A<B>v", {{"<A<B>", "v"}}},
+        ScanCase{"GreaterThanInValue", "<A>v<B>>w", {{"<A>", "v"}, {"<B>", ">w"}}},
+        ScanCase{"EmptyTag", "<>v<A>w", {{"<>", "v"}, {"<A>", "w"}}},
+        ScanCase{"Utf8ValueUntouched", "<NAME>Caf\xC3\xA9 Ol\xC3\xA9<X>",
+                 {{"<NAME>", "Caf\xC3\xA9 Ol\xC3\xA9"}}},
+        ScanCase{"ProcessingInstructionIsATag", "<?xml version=\"1.0\"?><A>1",
+                 {{"<?XML VERSION=\"1.0\"?>", ""}, {"<A>", "1"}}}),
+    [](const testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
+
+struct JoinCase {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string body;
+};
+
+class OFXBodyJoin : public testing::TestWithParam<JoinCase> {};
+
+TEST_P(OFXBodyJoin, JoinsTrimmedLinesAfterStartTag)
+{
+    EXPECT_EQ(JoinOFXBody(GetParam().lines), GetParam().body);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OFXBodyJoin,
+    testing::Values(
+        JoinCase{"SgmlHeaderSkipped",
+                 {"OFXHEADER:100", "DATA:OFXSGML", "", "<OFX>", " <A>1 ", "\t<B>2"},
+                 "<A>1<B>2"},
+        JoinCase{"XmlPrologOnSameLine",
+                 {"<?xml version=\"1.0\"?><?OFX OFXHEADER=\"200\"?><OFX><A>1</A></OFX>"},
+                 "<A>1</A></OFX>"},
+        JoinCase{"StartTagIgnoresCase", {"header", "<ofx>", "<a>1"}, "<a>1"},
+        JoinCase{"MixedCaseStartTag", {"<Ofx><A>1"}, "<A>1"},
+        JoinCase{"OfcStartTag", {"<OFC>", "<A>1"}, "<A>1"},
+        JoinCase{"NoStartTag", {"<A>1", "<B>2"}, ""},
+        JoinCase{"StartTagOnLastLine", {"x", "<OFX>"}, ""},
+        JoinCase{"ContinuedValueJoinedWithoutBlank",
+                 {"<OFX>", "<MEMO>first half", "second half"},
+                 "<MEMO>first halfsecond half"},
+        JoinCase{"OnlyFirstStartTagCuts", {"<OFX><A>1<OFX>", "<B>2"}, "<A>1<OFX><B>2"}),
+    [](const testing::TestParamInfo<JoinCase>& info) { return std::string(info.param.name); });
+
+struct DecodeCase {
+    const char* name;
+    std::string bytes;
+    TOFXDeclaredEncoding declared;
+    std::string text;
+};
+
+class OFXDecode : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(OFXDecode, HonoursDeclaration)
+{
+    EXPECT_EQ(FindOFXDeclaredEncoding(GetParam().bytes), GetParam().declared);
+    EXPECT_EQ(DecodeOFXText(GetParam().bytes), GetParam().text);
+}
+
+const std::string kSgml1252 = "OFXHEADER:100\r\nENCODING:USASCII\r\nCHARSET:1252\r\n\r\n<OFX><NAME>";
+const std::string kSgmlLatin1 = "OFXHEADER:100\r\nENCODING:USASCII\r\nCHARSET:ISO-8859-1\r\n<OFX><NAME>";
+const std::string kSgmlUtf8 = "OFXHEADER:100\r\nENCODING:UTF-8\r\nCHARSET:NONE\r\n<OFX><NAME>";
+const std::string kXml1252 = "<?xml version=\"1.0\" encoding=\"windows-1252\"?><OFX><NAME>";
+const std::string kXmlLatin1 = "<?xml version='1.0' encoding='ISO-8859-1'?>\n<OFX><NAME>";
+const std::string kXmlUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OFX><NAME>";
+
+std::string Utf16(const std::string& ascii, bool bigEndian, bool bom)
+{
+    std::string out;
+    if (bom) out += bigEndian ? std::string("\xFE\xFF") : std::string("\xFF\xFE");
+    for (char c : ascii) {
+        if (bigEndian) out += '\0';
+        out += c;
+        if (!bigEndian) out += '\0';
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OFXDecode,
+    testing::Values(
+        // 0xE9 is e-acute and 0x80 the euro sign in Windows-1252; 0x80 is a
+        // C1 control (U+0080) in ISO-8859-1.
+        DecodeCase{"Sgml1252", kSgml1252 + "Caf\xE9 \x80", TOFXDeclaredEncoding::Cp1252,
+                   kSgml1252 + "Caf\xC3\xA9 \xE2\x82\xAC"},
+        DecodeCase{"SgmlLatin1", kSgmlLatin1 + "Caf\xE9 \x80", TOFXDeclaredEncoding::Latin1,
+                   kSgmlLatin1 + "Caf\xC3\xA9 \xC2\x80"},
+        DecodeCase{"SgmlUtf8", kSgmlUtf8 + "Caf\xC3\xA9", TOFXDeclaredEncoding::Utf8,
+                   kSgmlUtf8 + "Caf\xC3\xA9"},
+        DecodeCase{"SgmlUtf8ButInvalidReadAs1252", kSgmlUtf8 + "Caf\xE9",
+                   TOFXDeclaredEncoding::Utf8, kSgmlUtf8 + "Caf\xC3\xA9"},
+        DecodeCase{"Sgml1252HeaderOnUtf8Text", kSgml1252 + "Caf\xC3\xA9",
+                   TOFXDeclaredEncoding::Cp1252, kSgml1252 + "Caf\xC3\xA9"},
+        DecodeCase{"Xml1252", kXml1252 + "\x80", TOFXDeclaredEncoding::Cp1252,
+                   kXml1252 + "\xE2\x82\xAC"},
+        DecodeCase{"XmlLatin1SingleQuotes", kXmlLatin1 + "\x80", TOFXDeclaredEncoding::Latin1,
+                   kXmlLatin1 + "\xC2\x80"},
+        DecodeCase{"XmlUtf8", kXmlUtf8 + "\xE2\x82\xAC", TOFXDeclaredEncoding::Utf8,
+                   kXmlUtf8 + "\xE2\x82\xAC"},
+        DecodeCase{"NoDeclarationValidUtf8", "<OFX><NAME>\xC3\xA9", TOFXDeclaredEncoding::None,
+                   "<OFX><NAME>\xC3\xA9"},
+        DecodeCase{"NoDeclarationInvalidUtf8", "<OFX><NAME>\xE9", TOFXDeclaredEncoding::None,
+                   "<OFX><NAME>\xC3\xA9"},
+        DecodeCase{"CharsetNoneIsDefault", "CHARSET:NONE\n<OFX><NAME>\x80",
+                   TOFXDeclaredEncoding::None, "CHARSET:NONE\n<OFX><NAME>\xE2\x82\xAC"},
+        DecodeCase{"DeclarationAfterStartTagIgnored",
+                   "<OFX><MEMO>CHARSET:ISO-8859-1 \x80", TOFXDeclaredEncoding::None,
+                   "<OFX><MEMO>CHARSET:ISO-8859-1 \xE2\x82\xAC"},
+        DecodeCase{"Utf16LeWithBom", Utf16("<OFX><A>1", false, true), TOFXDeclaredEncoding::None,
+                   "<OFX><A>1"},
+        DecodeCase{"Utf16BeWithBom", Utf16("<OFX><A>1", true, true), TOFXDeclaredEncoding::None,
+                   "<OFX><A>1"},
+        DecodeCase{"Utf16LeWithoutBom",
+                   Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><OFX>", false, false),
+                   TOFXDeclaredEncoding::None,
+                   "<?xml version=\"1.0\" encoding=\"UTF-16\"?><OFX>"},
+        DecodeCase{"Utf16BeWithoutBom", Utf16("OFXHEADER:100\r\n<OFX>", true, false),
+                   TOFXDeclaredEncoding::None, "OFXHEADER:100\r\n<OFX>"},
+        DecodeCase{"Utf8Bom", "\xEF\xBB\xBF<OFX><A>\xC3\xA9", TOFXDeclaredEncoding::None,
+                   "<OFX><A>\xC3\xA9"}),
+    [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
+
+} // namespace

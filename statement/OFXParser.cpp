@@ -152,6 +152,31 @@ std::string AmountText(double v, const rtl::FormatSettings& fs)
     return s;
 }
 
+// A ledger balance as the account keeps it: in the user's notation. A plain
+// OFX number keeps its digits with the decimal point made the user's; any
+// other writing ("1,234.56", "1234,56") is read like a transaction amount,
+// so its value is never lost.
+std::string BalanceText(std::string_view value, const rtl::FormatSettings& fs)
+{
+    std::size_t i = (!value.empty() && (value[0] == '-' || value[0] == '+')) ? 1 : 0;
+    std::size_t digits = 0;
+    std::size_t dots = 0;
+    bool plain = true;
+    for (; i < value.size(); ++i) {
+        if (value[i] >= '0' && value[i] <= '9') ++digits;
+        else if (value[i] == '.' && ++dots == 1) continue;
+        else plain = false;
+    }
+    if (plain && digits > 0) {
+        std::string s(value);
+        const std::size_t dot = s.find('.');
+        if (dot != std::string::npos) s.replace(dot, 1, fs.DecimalSeparator);
+        return s;
+    }
+    double v = 0;
+    return ParseAmount(value, v, fs) ? AmountText(v, fs) : std::string(value);
+}
+
 bool IsInvestmentAggregate(std::string_view name)
 {
     static constexpr std::string_view kNames[] = {
@@ -426,13 +451,7 @@ bool TOFXRead::Process(const std::string& tag, std::string_view value)
         } else if (tag == "<AVAILBAL>" || tag == "</LEDGERBAL>") {
             FInLedgerBalance = false;
         } else if (tag == "<BALAMT>") {
-            if (FInLedgerBalance) {
-                double v = 0;
-                // Read like a transaction amount, so "1,234.56" or "1234,56"
-                // keep their value; kept in the user's notation.
-                EnsureAccount()->RawBalance =
-                    ParseAmount(value, v, FFs) ? AmountText(v, FFs) : std::string(value);
-            }
+            if (FInLedgerBalance) EnsureAccount()->RawBalance = BalanceText(value, FFs);
         } else if (tag.size() > 2 && tag.back() == '>' &&
                    (tag == "<STMTTRN>" ||
                     (tag[1] != '/' && IsInvestmentAggregate(std::string_view(tag).substr(1, tag.size() - 2))))) {

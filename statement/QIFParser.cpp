@@ -368,7 +368,7 @@ void TQIFRead::HandOverRecord()
     TParsedAccount* A = T->Account();
     A->Balance += T->AmountIn() - T->AmountOut();
     T->SetBalance(A->Balance);
-    RemapTransactionFields(T, GRemap[0], GRemap[1], GRemap[2], GRemap[3]);
+    RemapTransactionFields(*T, GRemap[0], GRemap[1], GRemap[2], GRemap[3]);
     std::unique_ptr<TParsedTransaction> owned(T);
     if (A == FMemorized) {
         // With no receiver the item is counted and freed.

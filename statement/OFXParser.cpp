@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
@@ -105,7 +106,9 @@ TDate TOFXParser::OFXStrToDate(std::string_view s)
         // user's locale, so it is read locale-free.
         static const rtl::FormatSettings kDot = rtl::FormatSettings::UsEnglish();
         double fraction = 0;
-        if (rtl::TryStrToFloat("0" + std::string(part.substr(dot)), fraction, kDot) &&
+        std::string text(1, '0');
+        text.append(part.substr(dot));
+        if (rtl::TryStrToFloat(text, fraction, kDot) &&
             fraction >= 0 && fraction < 1)
             msec = static_cast<int>(fraction * 1000);
         part = part.substr(0, dot);
@@ -177,15 +180,66 @@ std::string BalanceText(std::string_view value, const rtl::FormatSettings& fs)
     return ParseAmount(value, v, fs) ? AmountText(v, fs) : std::string(value);
 }
 
-bool IsInvestmentAggregate(std::string_view name)
+// The tags the reader acts on. Everything else is skipped.
+enum class TTag : std::uint8_t {
+    Other,
+    SecList, SecListEnd, SecInfoEnd, UniqueId, UniqueIdType, SecName, Ticker,
+    StmtRs, CcStmtRs, InvStmtRs, StmtRsEnd, CcStmtRsEnd, InvStmtRsEnd,
+    AcctId, CcAcctTo, CcAcctToEnd, BankAcctTo, BankAcctToEnd, BankId, BranchId, IntuBid, Org, Fid,
+    AcctType, CurDef, LedgerBal, LedgerBalEnd, AvailBal, BalAmt,
+    StmtTrn, StmtTrnEnd, InvestmentOpen, InvestmentClose,
+    TrnType, DtPosted, DtUser, DtSettle, DtTrade, TrnAmt, FitId, Name, Memo, CheckNum,
+    Units, UnitPrice, Markup, Commission, OptSellType, OptBuyType, Fees,
+};
+
+// One hash lookup per tag instead of a chain of comparisons.
+TTag Classify(std::string_view tag)
 {
-    static constexpr std::string_view kNames[] = {
-        "BUYDEBT",  "BUYMF",      "BUYOPT",  "BUYOTHER",  "BUYSTOCK", "CLOSUREOPT", "INCOME",
-        "INVEXPENSE", "JRNLFUND", "JRNLSEC", "MARGININTEREST", "REINVEST", "RETOFCAP",
-        "SELLDEBT", "SELLMF",     "SELLOPT", "SELLOTHER", "SELLSTOCK", "SPLIT",     "TRANSFER"};
-    for (std::string_view n : kNames)
-        if (n == name) return true;
-    return false;
+    static const std::unordered_map<std::string_view, TTag> kTags = [] {
+        std::unordered_map<std::string_view, TTag> m = {
+            {"<SECLIST>", TTag::SecList}, {"</SECLIST>", TTag::SecListEnd},
+            {"</SECINFO>", TTag::SecInfoEnd}, {"<UNIQUEID>", TTag::UniqueId},
+            {"<UNIQUEIDTYPE>", TTag::UniqueIdType}, {"<SECNAME>", TTag::SecName},
+            {"<TICKER>", TTag::Ticker}, {"<STMTRS>", TTag::StmtRs}, {"<CCSTMTRS>", TTag::CcStmtRs},
+            {"<INVSTMTRS>", TTag::InvStmtRs}, {"</STMTRS>", TTag::StmtRsEnd},
+            {"</CCSTMTRS>", TTag::CcStmtRsEnd}, {"</INVSTMTRS>", TTag::InvStmtRsEnd},
+            {"<ACCTID>", TTag::AcctId}, {"<CCACCTTO>", TTag::CcAcctTo},
+            {"</CCACCTTO>", TTag::CcAcctToEnd}, {"<BANKACCTTO>", TTag::BankAcctTo},
+            {"</BANKACCTTO>", TTag::BankAcctToEnd}, {"<BANKID>", TTag::BankId},
+            {"<BRANCHID>", TTag::BranchId}, {"<INTU.BID>", TTag::IntuBid}, {"<ORG>", TTag::Org},
+            {"<FID>", TTag::Fid}, {"<ACCTTYPE>", TTag::AcctType}, {"<CURDEF>", TTag::CurDef},
+            {"<LEDGERBAL>", TTag::LedgerBal}, {"</LEDGERBAL>", TTag::LedgerBalEnd},
+            {"<AVAILBAL>", TTag::AvailBal}, {"<BALAMT>", TTag::BalAmt},
+            {"<STMTTRN>", TTag::StmtTrn}, {"</STMTTRN>", TTag::StmtTrnEnd},
+            {"<TRNTYPE>", TTag::TrnType}, {"<DTPOSTED>", TTag::DtPosted},
+            {"<DTUSER>", TTag::DtUser}, {"<DTSETTLE>", TTag::DtSettle},
+            {"<DTTRADE>", TTag::DtTrade}, {"<TRNAMT>", TTag::TrnAmt}, {"<TOTAL>", TTag::TrnAmt},
+            {"<FITID>", TTag::FitId}, {"<NAME>", TTag::Name}, {"<MEMO>", TTag::Memo},
+            {"<CHECKNUM>", TTag::CheckNum}, {"<UNITS>", TTag::Units},
+            {"<UNITPRICE>", TTag::UnitPrice}, {"<MARKUP>", TTag::Markup},
+            {"<COMMISSION>", TTag::Commission}, {"<OPTSELLTYPE>", TTag::OptSellType},
+            {"<OPTBUYTYPE>", TTag::OptBuyType}, {"<FEES>", TTag::Fees},
+        };
+        // The investment transaction aggregates; the name becomes the
+        // transaction's InvestmentAction.
+        static const std::string kInvestment[][2] = {
+            {"<BUYDEBT>", "</BUYDEBT>"}, {"<BUYMF>", "</BUYMF>"}, {"<BUYOPT>", "</BUYOPT>"},
+            {"<BUYOTHER>", "</BUYOTHER>"}, {"<BUYSTOCK>", "</BUYSTOCK>"},
+            {"<CLOSUREOPT>", "</CLOSUREOPT>"}, {"<INCOME>", "</INCOME>"},
+            {"<INVEXPENSE>", "</INVEXPENSE>"}, {"<JRNLFUND>", "</JRNLFUND>"},
+            {"<JRNLSEC>", "</JRNLSEC>"}, {"<MARGININTEREST>", "</MARGININTEREST>"},
+            {"<REINVEST>", "</REINVEST>"}, {"<RETOFCAP>", "</RETOFCAP>"},
+            {"<SELLDEBT>", "</SELLDEBT>"}, {"<SELLMF>", "</SELLMF>"}, {"<SELLOPT>", "</SELLOPT>"},
+            {"<SELLOTHER>", "</SELLOTHER>"}, {"<SELLSTOCK>", "</SELLSTOCK>"},
+            {"<SPLIT>", "</SPLIT>"}, {"<TRANSFER>", "</TRANSFER>"}};
+        for (const auto& pair : kInvestment) {
+            m.emplace(pair[0], TTag::InvestmentOpen);
+            m.emplace(pair[1], TTag::InvestmentClose);
+        }
+        return m;
+    }();
+    const auto it = kTags.find(tag);
+    return it == kTags.end() ? TTag::Other : it->second;
 }
 
 // The texts collected for the open transaction, one slot each.
@@ -219,7 +273,7 @@ public:
     int Accepted() const { return FAccepted; }
 
 private:
-    void SecurityList(const std::string& tag, std::string_view value);
+    void SecurityList(TTag t, std::string_view value);
     void EndStatement();
     void Commit();
     TParsedAccount* EnsureAccount();
@@ -246,21 +300,25 @@ private:
     int FAccepted = 0;
 };
 
-void TOFXRead::SecurityList(const std::string& tag, std::string_view value)
+void TOFXRead::SecurityList(TTag t, std::string_view value)
 {
-    if (tag == "<SECLIST>") {
+    switch (t) {
+    case TTag::SecList:
         FInSecurityList = true;
         FSecurity.Clear();
-    } else if (tag == "</SECINFO>") {
-        FFlushSecurity = true;
-    } else if (tag == "</SECLIST>") {
+        break;
+    case TTag::SecInfoEnd: FFlushSecurity = true; break;
+    case TTag::SecListEnd:
         FInSecurityList = false;
         FFlushSecurity = true;
-    } else if (FInSecurityList) {
-        if (tag == "<UNIQUEID>") FSecurity.UniqueId = value;
-        else if (tag == "<UNIQUEIDTYPE>") FSecurity.UniqueIdType = value;
-        else if (tag == "<SECNAME>") FSecurity.Name = DecodeAmpEntity(value);
-        else if (tag == "<TICKER>") FSecurity.Ticker = value;
+        break;
+    default:
+        if (!FInSecurityList) break;
+        if (t == TTag::UniqueId) FSecurity.UniqueId = value;
+        else if (t == TTag::UniqueIdType) FSecurity.UniqueIdType = value;
+        else if (t == TTag::SecName) FSecurity.Name = DecodeAmpEntity(value);
+        else if (t == TTag::Ticker) FSecurity.Ticker = value;
+        break;
     }
     if (FFlushSecurity) {
         if (!FSecurity.UniqueId.empty())
@@ -352,19 +410,19 @@ void TOFXRead::Commit()
     T->SetInitiatedDate(FTexts.User.empty() ? date : TOFXParser::OFXStrToDate(FTexts.User));
     T->SetSettleDate(FTexts.Settle.empty() ? date : TOFXParser::OFXStrToDate(FTexts.Settle));
     T->SetTradeDate(FTexts.Trade.empty() ? date : TOFXParser::OFXStrToDate(FTexts.Trade));
-    if (!FTexts.OptSellType.empty()) T->SetOptionSellType(FTexts.OptSellType);
-    if (!FTexts.OptBuyType.empty()) T->SetOptionBuyType(FTexts.OptBuyType);
+    if (!FTexts.OptSellType.empty()) T->SetOptionSellType(std::move(FTexts.OptSellType));
+    if (!FTexts.OptBuyType.empty()) T->SetOptionBuyType(std::move(FTexts.OptBuyType));
     if (!FTexts.Amount.empty()) {
         const double v = StrToAmount(FTexts.Amount, FFs);
         if (v > 0) T->SetAmountIn(v);
         else T->SetAmountOut(v == 0 ? 0.0 : -v);
     }
-    if (!FTexts.Memo.empty()) T->SetMemo(FTexts.Memo);
-    if (!FTexts.Name.empty()) T->SetPayee(FTexts.Name);
-    if (!FTexts.CheckNum.empty()) T->SetCheckNum(FTexts.CheckNum);
-    if (!FTexts.FITID.empty()) T->SetReference(FTexts.FITID);
+    if (!FTexts.Memo.empty()) T->SetMemo(std::move(FTexts.Memo));
+    if (!FTexts.Name.empty()) T->SetPayee(std::move(FTexts.Name));
+    if (!FTexts.CheckNum.empty()) T->SetCheckNum(std::move(FTexts.CheckNum));
+    if (!FTexts.FITID.empty()) T->SetReference(std::move(FTexts.FITID));
     if (!FInvestmentAction.empty()) T->SetInvestmentAction(FInvestmentAction);
-    if (!FTexts.TransType.empty()) T->SetTransType(FTexts.TransType);
+    if (!FTexts.TransType.empty()) T->SetTransType(std::move(FTexts.TransType));
     if (!FTexts.UniqueId.empty()) {
         T->SetSecurityID(FTexts.UniqueId);
         T->SetSecurityType(FTexts.UniqueIdType);
@@ -383,10 +441,14 @@ void TOFXRead::Commit()
 
 bool TOFXRead::Process(const std::string& tag, std::string_view value)
 {
+    const TTag t = Classify(tag);
     bool repeat = false;
-    SecurityList(tag, value);
+    SecurityList(t, value);
 
-    if (tag == "<STMTRS>" || tag == "<CCSTMTRS>" || tag == "<INVSTMTRS>") {
+    switch (t) {
+    case TTag::StmtRs:
+    case TTag::CcStmtRs:
+    case TTag::InvStmtRs:
         if (FInStatement) {
             EndStatement();
             repeat = true;
@@ -396,10 +458,10 @@ bool TOFXRead::Process(const std::string& tag, std::string_view value)
             FStatementFirst = FAccounts.size();
             FAccounts.push_back(FCurrent);
             FCompleted.push_back(false);
-            if (tag == "<STMTRS>") {
+            if (t == TTag::StmtRs) {
                 FCurrent->AccountType = AccountTypeBank;
                 FCurrent->AccountRawType = "Bank";
-            } else if (tag == "<CCSTMTRS>") {
+            } else if (t == TTag::CcStmtRs) {
                 FCurrent->AccountType = AccountTypeCreditCard;
                 FCurrent->AccountRawType = "Credit Card";
             } else {
@@ -408,53 +470,54 @@ bool TOFXRead::Process(const std::string& tag, std::string_view value)
             }
         }
         FInLedgerBalance = false;
-    } else if (tag == "</STMTRS>" || tag == "</CCSTMTRS>" || tag == "</INVSTMTRS>") {
+        break;
+    case TTag::StmtRsEnd:
+    case TTag::CcStmtRsEnd:
+    case TTag::InvStmtRsEnd:
         if (FInStatement) EndStatement();
         else FInStatement = true; // a stray closing tag: later tags act on the current account
         FInLedgerBalance = false;
+        break;
+    default: break;
     }
 
     if (FInStatement && !repeat) {
         const bool inTarget = FInBankTarget || FInCardTarget;
-        if (tag == "<ACCTID>") {
+        switch (t) {
+        case TTag::AcctId:
             if (FInCardTarget) CardTarget(value);
             else if (!FInBankTarget) EnsureAccount()->AccountID = value;
-        } else if (tag == "<CCACCTTO>") {
-            FInCardTarget = true;
-        } else if (tag == "</CCACCTTO>") {
-            FInCardTarget = false;
-        } else if (tag == "<BANKACCTTO>") {
-            FInBankTarget = true;
-        } else if (tag == "</BANKACCTTO>") {
-            FInBankTarget = false;
-        } else if (tag == "<BANKID>") {
+            break;
+        case TTag::CcAcctTo: FInCardTarget = true; break;
+        case TTag::CcAcctToEnd: FInCardTarget = false; break;
+        case TTag::BankAcctTo: FInBankTarget = true; break;
+        case TTag::BankAcctToEnd: FInBankTarget = false; break;
+        case TTag::BankId:
             if (!inTarget) EnsureAccount()->BankID = value;
-        } else if (tag == "<BRANCHID>") {
+            break;
+        case TTag::BranchId:
             if (!inTarget) EnsureAccount()->BranchID = value;
-        } else if (tag == "<INTU.BID>") {
-            EnsureAccount()->IntuBID = value;
-        } else if (tag == "<ORG>") {
-            EnsureAccount()->FinancialOrganization = DecodeAmpEntity(value);
-        } else if (tag == "<FID>") {
-            EnsureAccount()->FinancialOrganizationID = value;
-        } else if (tag == "<ACCTTYPE>") {
+            break;
+        case TTag::IntuBid: EnsureAccount()->IntuBID = value; break;
+        case TTag::Org: EnsureAccount()->FinancialOrganization = DecodeAmpEntity(value); break;
+        case TTag::Fid: EnsureAccount()->FinancialOrganizationID = value; break;
+        case TTag::AcctType:
             if (!inTarget) {
                 TParsedAccount* A = EnsureAccount();
                 A->AccountName = value;
                 A->AccountRawType = value;
                 A->AccountType = TParsedAccount::GetAccountType(value);
             }
-        } else if (tag == "<CURDEF>") {
-            EnsureAccount()->Currency = value;
-        } else if (tag == "<LEDGERBAL>") {
-            FInLedgerBalance = true;
-        } else if (tag == "<AVAILBAL>" || tag == "</LEDGERBAL>") {
-            FInLedgerBalance = false;
-        } else if (tag == "<BALAMT>") {
+            break;
+        case TTag::CurDef: EnsureAccount()->Currency = value; break;
+        case TTag::LedgerBal: FInLedgerBalance = true; break;
+        case TTag::AvailBal:
+        case TTag::LedgerBalEnd: FInLedgerBalance = false; break;
+        case TTag::BalAmt:
             if (FInLedgerBalance) EnsureAccount()->RawBalance = BalanceText(value, FFs);
-        } else if (tag.size() > 2 && tag.back() == '>' &&
-                   (tag == "<STMTTRN>" ||
-                    (tag[1] != '/' && IsInvestmentAggregate(std::string_view(tag).substr(1, tag.size() - 2))))) {
+            break;
+        case TTag::StmtTrn:
+        case TTag::InvestmentOpen:
             if (FInTransaction) {
                 // An opener inside an open transaction closes that one first.
                 Commit();
@@ -464,39 +527,44 @@ bool TOFXRead::Process(const std::string& tag, std::string_view value)
             } else {
                 FInTransaction = true;
                 FTexts.Clear();
-                FInvestmentAction = tag == "<STMTTRN>" ? std::string()
-                                                       : tag.substr(1, tag.size() - 2);
+                FInvestmentAction =
+                    t == TTag::StmtTrn ? std::string() : tag.substr(1, tag.size() - 2);
             }
-        } else if (tag == "</STMTTRN>" ||
-                   (tag.size() > 3 && tag[1] == '/' &&
-                    IsInvestmentAggregate(std::string_view(tag).substr(2, tag.size() - 3)))) {
+            break;
+        case TTag::StmtTrnEnd:
+        case TTag::InvestmentClose:
             if (FInTransaction) {
                 Commit();
                 FInTransaction = false;
                 FInBankTarget = false;
             }
+            break;
+        default: break;
         }
 
         if (FInTransaction && !repeat) {
-            if (tag == "<TRNTYPE>") FTexts.TransType = value;
-            else if (tag == "<DTPOSTED>") FTexts.Posted = value;
-            else if (tag == "<DTUSER>") FTexts.User = value;
-            else if (tag == "<DTSETTLE>") FTexts.Settle = value;
-            else if (tag == "<DTTRADE>") FTexts.Trade = value;
-            else if (tag == "<TRNAMT>" || tag == "<TOTAL>") FTexts.Amount = value;
-            else if (tag == "<FITID>") FTexts.FITID = value;
-            else if (tag == "<NAME>") FTexts.Name = DecodeAmpEntity(value);
-            else if (tag == "<MEMO>") FTexts.Memo = DecodeAmpEntity(value);
-            else if (tag == "<CHECKNUM>") FTexts.CheckNum = value;
-            else if (tag == "<UNIQUEID>") FTexts.UniqueId = value;
-            else if (tag == "<UNIQUEIDTYPE>") FTexts.UniqueIdType = value;
-            else if (tag == "<UNITS>") FTexts.Units = value;
-            else if (tag == "<UNITPRICE>") FTexts.UnitPrice = value;
-            else if (tag == "<MARKUP>") FTexts.Markup = value;
-            else if (tag == "<COMMISSION>") FTexts.Commission = value;
-            else if (tag == "<OPTSELLTYPE>") FTexts.OptSellType = value;
-            else if (tag == "<OPTBUYTYPE>") FTexts.OptBuyType = value;
-            else if (tag == "<FEES>") FTexts.Fees = value;
+            switch (t) {
+            case TTag::TrnType: FTexts.TransType = value; break;
+            case TTag::DtPosted: FTexts.Posted = value; break;
+            case TTag::DtUser: FTexts.User = value; break;
+            case TTag::DtSettle: FTexts.Settle = value; break;
+            case TTag::DtTrade: FTexts.Trade = value; break;
+            case TTag::TrnAmt: FTexts.Amount = value; break;
+            case TTag::FitId: FTexts.FITID = value; break;
+            case TTag::Name: FTexts.Name = DecodeAmpEntity(value); break;
+            case TTag::Memo: FTexts.Memo = DecodeAmpEntity(value); break;
+            case TTag::CheckNum: FTexts.CheckNum = value; break;
+            case TTag::UniqueId: FTexts.UniqueId = value; break;
+            case TTag::UniqueIdType: FTexts.UniqueIdType = value; break;
+            case TTag::Units: FTexts.Units = value; break;
+            case TTag::UnitPrice: FTexts.UnitPrice = value; break;
+            case TTag::Markup: FTexts.Markup = value; break;
+            case TTag::Commission: FTexts.Commission = value; break;
+            case TTag::OptSellType: FTexts.OptSellType = value; break;
+            case TTag::OptBuyType: FTexts.OptBuyType = value; break;
+            case TTag::Fees: FTexts.Fees = value; break;
+            default: break;
+            }
         }
     }
 

@@ -155,6 +155,7 @@ private:
     TParsedTransaction* FRecord = nullptr;    // in its account's list until handed over
     TParsedTransaction* FSplitPart = nullptr; // the open part of FRecord
     std::unique_ptr<TParsedCategory> FCategory;
+    std::string FAddress; // the open record's address lines so far
     std::string FSecName, FSecSymbol, FSecType;
     int FCount = 0;
     int FCategoryCount = 0;
@@ -302,6 +303,7 @@ void TQIFRead::RecordLine()
         TParsedAccount* A = FSection == TSection::Memorized ? MemorizedAccount() : Current();
         FRecord = new TParsedTransaction(A); // in A's list; A frees it unless handed over
         FSplitPart = nullptr;
+        FAddress.clear();
     }
     const std::string& value = FTv.Value;
     if (tag.size() == 1) {
@@ -327,7 +329,13 @@ void TQIFRead::RecordLine()
         case 'U':
             if (FRecord->Amount() == 0) SetAmountFrom(value);
             break;
-        case 'A': FRecord->SetAddress(FRecord->Address() + value); break;
+        case 'A':
+            // Address lines are joined without a separator; they are kept
+            // here and set once when the record closes, so many lines cost
+            // no more than their length.
+            FAddress += value;
+            FRecord->SetTouched();
+            break;
         case 'L': FRecord->SetRawCategory(value); break;
         case 'C': FRecord->SetCleared(value); break;
         case 'F': FRecord->SetReimbursed(value); break;
@@ -361,6 +369,8 @@ void TQIFRead::RecordLine()
 void TQIFRead::HandOverRecord()
 {
     TParsedTransaction* T = FRecord;
+    if (!FAddress.empty()) T->SetAddress(std::move(FAddress));
+    FAddress.clear();
     FRecord = nullptr;
     FSplitPart = nullptr;
     ++FCount;
@@ -387,6 +397,7 @@ void TQIFRead::DropRecord()
     for (TParsedTransaction* part : parts) delete part;
     FRecord = nullptr;
     FSplitPart = nullptr;
+    FAddress.clear();
 }
 
 void TQIFRead::CloseRecord(bool completeSecurity)

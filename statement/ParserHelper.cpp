@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "platform/rtl/Strings.h"
+#include "statement/OFXParser.h"
+#include "statement/QIFParser.h"
 
 namespace {
 
@@ -24,8 +26,7 @@ const TStatementReaders& CurrentReaders()
 
 TStatementReaders DefaultStatementReaders()
 {
-    // The OFX-family and QIF readers are plugged in here.
-    return {};
+    return {&TOFXParser::ParseStrings, &TQIFParser::ParseStrings};
 }
 
 TStatementReaders SetStatementReaders(TStatementReaders readers)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <ostream>
 #include <string>
 
 #include "platform/rtl/TextFile.h"
@@ -18,6 +19,8 @@ struct CsvFieldCase {
     std::string separator;
     std::string written;
 };
+
+void PrintTo(const CsvFieldCase& c, std::ostream* os) { *os << c.name; }
 
 class CsvField : public testing::TestWithParam<CsvFieldCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,8 @@ struct ScanCase {
     std::string body;
     Pairs expected;
 };
+
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
 
 class OFXScannerTokens : public testing::TestWithParam<ScanCase> {};
 
@@ -71,6 +74,8 @@ struct JoinCase {
     std::string body;
 };
 
+void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.name; }
+
 class OFXBodyJoin : public testing::TestWithParam<JoinCase> {};
 
 TEST_P(OFXBodyJoin, JoinsTrimmedLinesAfterStartTag)
@@ -104,6 +109,8 @@ struct DecodeCase {
     TOFXDeclaredEncoding declared;
     std::string text;
 };
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
 
 class OFXDecode : public testing::TestWithParam<DecodeCase> {};
 

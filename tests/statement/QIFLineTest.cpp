@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -11,6 +12,8 @@ struct LineCase {
     std::string line;
     std::string tag, subTag, value, fullValue;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class QIFLineSplit : public testing::TestWithParam<LineCase> {};
 

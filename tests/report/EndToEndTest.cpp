@@ -1,0 +1,129 @@
+// From statement files to the PDF report through render-report, checked
+// with independent tools.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "tests/support/ExternalTool.h"
+
+using testsupport::RunTool;
+using testsupport::ShellQuote;
+
+namespace {
+
+const std::string Fixture = std::string(VESKORA_TEST_DATA_DIR) + "/report/checking-70-transactions-cyrillic-accents.qif";
+
+struct Rendered {
+    std::filesystem::path Dir;
+    std::string Pdf;
+    int Status = -1;
+    Rendered(const std::vector<std::string>& inputs, const std::string& name = "report.pdf")
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "veskora-e2e-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+        Dir = tmpl;
+        Pdf = (Dir / name).string();
+        std::string cmd = ShellQuote(VESKORA_RENDER_REPORT) + " " + ShellQuote(Pdf);
+        for (const std::string& in : inputs) cmd += " " + ShellQuote(in);
+        Status = RunTool(cmd + " 2>/dev/null").ExitCode;
+    }
+    ~Rendered()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(Dir, ec);
+    }
+};
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+TEST(EndToEnd, StatementFileToReport)
+{
+    Rendered r({Fixture});
+    ASSERT_EQ(r.Status, 0);
+    const auto check = RunTool("qpdf --check " + ShellQuote(r.Pdf) + " 2>&1");
+    EXPECT_EQ(check.ExitCode, 0) << check.Output;
+    EXPECT_NE(check.Output.find("No syntax or stream encoding errors"), std::string::npos) << check.Output;
+
+    const std::string text = RunTool("pdftotext -layout " + ShellQuote(r.Pdf) + " -").Output;
+    for (const char* s : {"Transactions", "checking-70-transactions-cyrillic-accents.qif", "Date", "Payee", "Memo",
+                          "Check #", "In", "Out", "Balance", "70 transaction(s)", "Total:", "Page 1 of 3",
+                          "Page 2 of 3", "Page 3 of 3", "Café Zoë 00", "Ёлка и Ко 01", "Магазин «Берёзка» 05",
+                          "Müller GmbH 04", "Crème brûlée 02"})
+        EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+    EXPECT_EQ(text.find("Page 4"), std::string::npos);
+    EXPECT_EQ(text.find('?'), std::string::npos);
+
+    // Rows in list order, with their cells.
+    const std::map<int, std::string> cells = {
+        // Zero In and Out: both cells empty; a zero balance shown.
+        {0, "Café Zoë 00 +0.00$"},
+        {1, "Ёлка и Ко 01 +1,234.50 +1,234.50$"},
+        {2, "Crème brûlée 02 +12.14 +1,222.36$"},
+        {5, "Магазин «Берёзка» 05 +1005 +15.35 +1,295.76$"},
+    };
+    int next = 0;
+    for (const std::string& line : Lines(text)) {
+        std::smatch m;
+        if (!std::regex_search(line, m, std::regex("^(2023-\\d\\d-\\d\\d) +\\S.*? (\\d\\d)(?: |$)"))) continue;
+        const int row = std::stoi(m[2]);
+        EXPECT_EQ(row, next) << line;
+        ++next;
+        const auto expected = cells.find(row);
+        if (expected == cells.end()) continue;
+        EXPECT_TRUE(std::regex_search(line, std::regex(expected->second))) << line;
+    }
+    EXPECT_EQ(next, 70);
+
+    // Two embedded subset fonts: the regular and the bold face.
+    const std::string fonts = RunTool("pdffonts " + ShellQuote(r.Pdf)).Output;
+    int embedded = 0;
+    for (const std::string& line : Lines(fonts))
+        if (std::regex_search(line, std::regex("^[A-Z]{6}\\+\\S.* +CID TrueType +Identity-H +yes yes yes"))) ++embedded;
+    EXPECT_EQ(embedded, 2) << fonts;
+
+    // The money columns end where the template puts their right edges
+    // (less the text gap), within a pixel.
+    const std::string bbox = RunTool("pdftotext -bbox -f 1 -l 1 " + ShellQuote(r.Pdf) + " -").Output;
+    const double margin = 10 * 96 / 25.4;
+    struct Column {
+        const char* Word;
+        double Right; // report pixels from the band's left edge
+    } columns[] = {{"1,234.50", 449.76407 + 96.22047}, {"15.35", 545.74799 + 96.22047}, {"0.00", 642.5201 + 96.22047}};
+    for (const Column& c : columns) {
+        std::smatch m;
+        const std::string escaped = std::regex_replace(std::string(c.Word), std::regex("\\."), "\\.");
+        ASSERT_TRUE(std::regex_search(bbox, m, std::regex("xMax=\"([0-9.]+)\"[^>]*>" + escaped + "<"))) << c.Word;
+        EXPECT_NEAR(std::stod(m[1]), (margin + c.Right - 2) * 0.75, 0.75) << c.Word;
+    }
+}
+
+TEST(EndToEnd, FailuresExitNonZeroWithoutAFile)
+{
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Inputs;
+        std::string Out;
+    } cases[] = {
+        {"missing statement", {"/nonexistent/statement.qif"}, "report.pdf"},
+        {"no folder for the PDF", {Fixture}, "missing/report.pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Rendered r(c.Inputs, c.Out);
+        EXPECT_NE(r.Status, 0);
+        EXPECT_FALSE(std::filesystem::exists(r.Pdf));
+    }
+}

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class TParsedTransaction;
 class TParsedCategory;
@@ -19,6 +20,15 @@ using TImportMemorizedItemCallback = std::function<void(std::unique_ptr<TParsedT
 using TLoadCallback = std::function<bool(int loadmode, int progress)>;
 // Asks the receiver to drop everything the current load has handed over.
 using TImportResetCallback = std::function<void()>;
+
+// Passes `item` to `callback`, or frees it when there is no callback, so a
+// record that nobody takes is never left behind.
+template <typename TCallback, typename TItem>
+void HandOver(const TCallback& callback, std::unique_ptr<TItem> item)
+{
+    if (callback)
+        callback(std::move(item));
+}
 
 // Load modes of TLoadCallback.
 constexpr int LoadModeStart = 0;

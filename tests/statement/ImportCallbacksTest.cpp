@@ -1,3 +1,4 @@
+#include <memory>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -5,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "statement/ImportCallbacks.h"
+#include "statement/ParsedAccount.h"
+#include "statement/ParsedCategory.h"
+#include "statement/ParsedTransaction.h"
+#include "statement/StatementModel.h"
 
 namespace {
 
@@ -101,6 +106,32 @@ TEST(LoadProgressTest, NoCallbackIsFine)
     const TLoadCallback none;
     TLoadProgress progress(none);
     EXPECT_TRUE(progress.Progress(1));
+}
+
+} // namespace
+
+namespace {
+
+TEST(HandOverTest, ARecordNobodyTakesIsFreed)
+{
+    TStatementImportScope scope;
+    TParsedAccount account("a.qif");
+    auto memorized = std::make_unique<TParsedTransaction>(&account);
+    HandOver(TImportMemorizedItemCallback{}, std::move(memorized));
+    EXPECT_FALSE(account.HasTransactions()); // freed, and so detached
+
+    std::vector<std::unique_ptr<TParsedCategory>> kept;
+    const TImportCategoryItemCallback keep = [&kept](std::unique_ptr<TParsedCategory> C) {
+        kept.push_back(std::move(C));
+    };
+    HandOver(keep, std::make_unique<TParsedCategory>());
+    HandOver(TImportCategoryItemCallback{}, std::make_unique<TParsedCategory>());
+    ASSERT_EQ(kept.size(), 1u);
+    // A new category is an expense category without tax.
+    EXPECT_EQ(kept[0]->CategoryType(), "E");
+    EXPECT_FALSE(kept[0]->Tax());
+    EXPECT_EQ(kept[0]->Budget(), 0);
+    EXPECT_EQ(kept[0]->Row(), 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // handing them over and freeing them, and reading QIF date texts.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,31 @@ void BM_ConvertDate(benchmark::State& state, std::vector<std::string> texts)
             benchmark::DoNotOptimize(TDateHelper::ConvertDate(text, d, "m/d/y", 0));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * texts.size()));
 }
+// Every day of a year once: no text repeats soon enough to be remembered.
+std::vector<std::string> DaysOfAYear(const char* pattern)
+{
+    std::vector<std::string> texts;
+    for (int month = 1; month <= 12; ++month)
+        for (int day = 1; day <= 28; ++day) {
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, pattern, month, day);
+            texts.push_back(buffer);
+        }
+    return texts;
+}
+
+BENCHMARK_CAPTURE(BM_ConvertDate, every_day_slashes, DaysOfAYear("%d/%d/2017"));
+BENCHMARK_CAPTURE(BM_ConvertDate, every_day_quicken, DaysOfAYear("%d/%2d'17"));
+BENCHMARK_CAPTURE(BM_ConvertDate, every_day_month_names, [] {
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::vector<std::string> texts;
+    for (const char* month : months)
+        for (int day = 1; day <= 28; ++day)
+            texts.push_back(std::string(month) + " " + std::to_string(day) + ", 2017");
+    return texts;
+}());
+// The same few dates again and again, as in a statement.
 BENCHMARK_CAPTURE(BM_ConvertDate, slashes, std::vector<std::string>{"12/31/2017", "1/2/17", "31/12/2017"});
 BENCHMARK_CAPTURE(BM_ConvertDate, quicken, std::vector<std::string>{"1/ 2'17", "12/31'2017", "31.12.2017"});
 BENCHMARK_CAPTURE(BM_ConvertDate, month_names,

@@ -109,7 +109,27 @@ struct TDateState {
     // Month names upper-cased once: per month the English abbreviation and
     // name and the locale's short and long name.
     std::array<std::array<std::string, 4>, 12> UpperMonthNames;
+    // Recent conversions: statements list many lines under one date. A
+    // conversion depends on the text, the order tried first, the year for
+    // dates without one and the settings above; the cache is cleared
+    // whenever those settings change.
+    struct TCachedDate {
+        bool Used = false;
+        std::string Text;
+        std::string Format;
+        int YearToUse = 0;
+        bool Result = false;
+        TDate Value = 0;
+        int ConfirmedOrder = -1; // index of the order the conversion confirmed
+    };
+    std::array<TCachedDate, 32> Cache;
 };
+
+void ClearCache(TDateState& st)
+{
+    for (auto& entry : st.Cache)
+        entry.Used = false;
+}
 
 TDateState& RawState()
 {
@@ -123,6 +143,7 @@ void Setup(TDateState& st, const rtl::FormatSettings& fs)
     st.Settings = fs;
     st.Orders.reset();
     st.Separators.reset();
+    ClearCache(st);
     st.CurrentYear = 0;
     int month = 0, day = 0;
     rtl::DecodeDate(rtl::Now(), st.CurrentYear, month, day);
@@ -480,24 +501,11 @@ bool NormalizeDateText(std::string& t)
     return true;
 }
 
-} // namespace
-
-void TDateHelper::Init(const rtl::FormatSettings& fs) { Setup(RawState(), fs); }
-
-void TDateHelper::Shutdown()
+// The conversion itself; `confirmedOrder` receives the index of the order
+// that an unambiguous date confirms.
+bool Convert(TDateState& st, std::string_view s, const std::string& format, int YearToUse, TDate& aDate,
+             int& confirmedOrder)
 {
-    // Used again afterwards, the state starts afresh as without Init.
-    RawState() = TDateState{};
-}
-
-bool TDateHelper::ConvertDate(std::string_view s, TDate& aDate, std::string_view aDateFormat, int YearToUse)
-{
-    TDateState& st = State();
-    aDate = 0;
-    if (YearToUse == 0)
-        YearToUse = st.DefaultYear;
-    const std::string format = aDateFormat.empty() ? st.Preferred : std::string(aDateFormat);
-
     std::string t(s);
     CutTimeOfDay(t);
     t = rtl::UpperCase(rtl::Trim(t));
@@ -528,7 +536,7 @@ bool TDateHelper::ConvertDate(std::string_view s, TDate& aDate, std::string_view
             return false;
     }
 
-    const std::vector<std::string>& orders = GetDefaultDateFormats();
+    const std::vector<std::string>& orders = TDateHelper::GetDefaultDateFormats();
     std::size_t start = 0;
     for (std::size_t i = 0; i < orders.size(); ++i)
         if (rtl::SameText(orders[i], format)) {
@@ -538,19 +546,55 @@ bool TDateHelper::ConvertDate(std::string_view s, TDate& aDate, std::string_view
     const bool confirmable = !IsPlainNumber(t) && (s.find('/') != std::string_view::npos || s.find('.') != std::string_view::npos);
     for (std::size_t i = 0; i < orders.size(); ++i) {
         const std::size_t index = (start + i) % orders.size();
-        const std::string& order = orders[index];
         TOrderResult found;
         if (!TryOrder(st, st.OrderFields[index], parts, found))
             continue;
         aDate = found.Value;
         // A day above 12 can't be a month: the order is certain.
         if (found.Day >= 13 && found.Day <= 31 && confirmable && found.RawYear > 100)
-            st.Confirmed = order;
+            confirmedOrder = static_cast<int>(index);
         if (aDate > 0)
             aDate = rtl::DateOf(aDate) + 13.0 / 24.0;
         return true;
     }
     return false;
+}
+
+
+} // namespace
+
+void TDateHelper::Init(const rtl::FormatSettings& fs) { Setup(RawState(), fs); }
+
+void TDateHelper::Shutdown()
+{
+    // Used again afterwards, the state starts afresh as without Init.
+    RawState() = TDateState{};
+}
+
+bool TDateHelper::ConvertDate(std::string_view s, TDate& aDate, std::string_view aDateFormat, int YearToUse)
+{
+    TDateState& st = State();
+    aDate = 0;
+    if (YearToUse == 0)
+        YearToUse = st.DefaultYear;
+    const std::string format = aDateFormat.empty() ? st.Preferred : std::string(aDateFormat);
+    const std::vector<std::string>& orders = GetDefaultDateFormats();
+
+    TDateState::TCachedDate& entry = st.Cache[std::hash<std::string_view>{}(s) % st.Cache.size()];
+    if (!(entry.Used && entry.YearToUse == YearToUse && entry.Text == s && entry.Format == format)) {
+        entry.Used = false; // until it holds this conversion
+        entry.ConfirmedOrder = -1;
+        entry.Value = 0;
+        entry.Result = Convert(st, s, format, YearToUse, entry.Value, entry.ConfirmedOrder);
+        entry.Text = s;
+        entry.Format = format;
+        entry.YearToUse = YearToUse;
+        entry.Used = true;
+    }
+    if (entry.ConfirmedOrder >= 0)
+        st.Confirmed = orders[static_cast<std::size_t>(entry.ConfirmedOrder)];
+    aDate = entry.Result ? entry.Value : 0;
+    return entry.Result;
 }
 
 bool TDateHelper::ConvertDate(std::string_view s, TDate& aDate, int YearToUse)
@@ -701,13 +745,18 @@ int TDateHelper::GetDateFormatIndex(std::string_view aShortDateFormat)
 std::string TDateHelper::GetCurrentDateFormat() { return GetDateFormatByIndex(GetDateFormatIndex("")); }
 
 int TDateHelper::CurrentYear() { return State().CurrentYear; }
-void TDateHelper::SetCurrentYear(int y) { State().CurrentYear = y; }
+void TDateHelper::SetCurrentYear(int y)
+{
+    TDateState& st = State();
+    st.CurrentYear = y;
+    ClearCache(st);
+}
 
 void TDateHelper::InitCurrentYear()
 {
     int year = 0, month = 0, day = 0;
     rtl::DecodeDate(rtl::Now(), year, month, day);
-    State().CurrentYear = year;
+    SetCurrentYear(year);
 }
 
 int TDateHelper::DefaultYear() { return State().DefaultYear; }
@@ -751,4 +800,5 @@ void TDateHelper::ConsiderDotAsSeparator(bool value)
     TDateState& st = State();
     st.DotIsSeparator = value;
     st.Separators.reset();
+    ClearCache(st);
 }

@@ -391,3 +391,40 @@ TEST_F(DateHelperTest, DigitsAndSlashesReadAsOnTheFullRoad)
 }
 
 } // namespace
+
+namespace {
+
+// The same text again gives the same answer and the same side effect, and a
+// change of the settings is seen at once.
+TEST_F(DateHelperTest, RepeatedTextsFollowTheSettings)
+{
+    Check({{"1/2/47", "d/m/y", 0, "none"}, {"1/2/47", "d/m/y", 0, "none"}});
+    TDateHelper::SetCurrentYear(2040);
+    Check({{"1/2/47", "d/m/y", 0, "2047-02-01"}});
+
+    Check({{"2017.12.31", "y/m/d", 0, "2017-12-31"}});
+    TDateHelper::ConsiderDotAsSeparator(false);
+    Check({{"2017.12.31", "y/m/d", 0, "none"}});
+    TDateHelper::ConsiderDotAsSeparator(true);
+
+    TDateHelper::SetDefaultYear(2011);
+    Check({{"3/4", "m/d/y", 0, "2011-03-04"}});
+    TDateHelper::SetDefaultYear(2012);
+    Check({{"3/4", "m/d/y", 0, "2012-03-04"}});
+
+    TDate d = 0;
+    ASSERT_TRUE(TDateHelper::ConvertDate("31.12.2017", d, "m/d/y", 0));
+    ASSERT_TRUE(TDateHelper::ConvertDate("12/31/2017", d, "m/d/y", 0));
+    EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), "m/d/y");
+    ASSERT_TRUE(TDateHelper::ConvertDate("31.12.2017", d, "m/d/y", 0));
+    EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), "d/m/y");
+
+    // The order tried first is part of what a text means.
+    Check({{"1/2/17", "m/d/y", 0, "2017-01-02"}, {"1/2/17", "d/m/y", 0, "2017-02-01"}});
+    TDateHelper::SetPreferredDateFormat("d/m/y");
+    Check({{"1/2/17", "", 0, "2017-02-01"}});
+    TDateHelper::SetPreferredDateFormat("m/d/y");
+    Check({{"1/2/17", "", 0, "2017-01-02"}});
+}
+
+} // namespace

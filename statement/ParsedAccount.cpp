@@ -1,5 +1,6 @@
 #include "statement/ParsedAccount.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "platform/rtl/Clock.h"
@@ -60,7 +61,12 @@ TParsedAccount::TParsedAccount(std::string AFileName) : FileName(std::move(AFile
 {
     std::vector<TParsedAccount*>& registry = Registry();
     registry.push_back(this);
-    FListID = "A" + std::to_string(registry.size()) + "-" + std::to_string(rtl::GetTickCount());
+    // Formatted into a buffer: g++ 12 at -O3 warns of an overlapping copy in
+    // the string concatenation here.
+    char id[48];
+    const int length = std::snprintf(id, sizeof id, "A%zu-%llu", registry.size(),
+                                     static_cast<unsigned long long>(rtl::GetTickCount()));
+    FListID.assign(id, static_cast<std::size_t>(length));
 }
 
 TParsedAccount::~TParsedAccount()

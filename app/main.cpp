@@ -1,19 +1,19 @@
-// Veskora's entry. For now only the quiet mode:
-//   veskora statement.ofx [more statement files...] out.csv
-#include <iostream>
+#include <exception>
+#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "app/QuietCsv.h"
-#include "platform/rtl/FormatSettings.h"
+#include "app/Startup.h"
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> params(argv + 1, argv + argc);
-    if (!IsCommandLineQuiet(params)) {
-        std::cerr << "usage: veskora STATEMENT... OUT.csv\n";
-        return 2;
+    // The arguments are copied before anything (a toolkit included) can
+    // rewrite argv.
+    std::vector<std::string> params(argv + (argc > 0 ? 1 : 0), argv + argc);
+    try {
+        return RunVeskora(params);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "veskora: %s\n", e.what());
+        return 1;
     }
-    const std::vector<std::string> inputs(params.begin(), params.end() - 1);
-    return RunQuietCsv(inputs, params.back(), rtl::FormatSettings::FromEnvironment(), std::cerr);
 }

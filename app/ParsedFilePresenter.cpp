@@ -1,0 +1,748 @@
+#include "app/ParsedFilePresenter.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <utility>
+#include <exception>
+#include <memory>
+
+#include <sys/stat.h>
+
+#include "app/ImportLoading.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/TextFile.h"
+#include "platform/ui/MessageSink.h"
+#include "services/Utils.h"
+#include "statement/DateHelper.h"
+#include "statement/ParsedCategory.h"
+#include "statement/ParsedTransaction.h"
+#include "statement/ParsedTransactionColumnNames.h"
+#include "statement/ParserHelper.h"
+
+namespace {
+
+enum TListIndex { ListTransactions = 0, ListCategories = 1, ListMemorized = 2 };
+
+// Records the position a column got in the row being built.
+void Place(std::uint8_t& position, int index)
+{
+    position = index >= 0 && index < ColumnNotShown ? static_cast<std::uint8_t>(index) : ColumnNotShown;
+}
+
+int Sign(double d)
+{
+    return d < 0 ? -1 : (d > 0 ? 1 : 0);
+}
+
+int Factor(ui::TSortDirection direction)
+{
+    switch (direction) {
+    case ui::TSortDirection::Ascending:
+        return 1;
+    case ui::TSortDirection::Descending:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void ShowError(const std::string& text)
+{
+    services::ShowMessageBox(text, services::MB_OK_ERROR);
+}
+
+std::size_t CountOf(const ui::TCheckListView* lv)
+{
+    return lv ? lv->ItemCount() : 0;
+}
+
+} // namespace
+
+TParsedFilePresenter::TParsedFilePresenter(const rtl::FormatSettings& fs)
+{
+    SetFormatSettings(fs);
+    FDateFormat = fs.ShortDatePattern;
+}
+
+TParsedFilePresenter::~TParsedFilePresenter() = default;
+
+void TParsedFilePresenter::Init(ui::TCheckListView* lv, ui::TCheckListView* lvCategories,
+                                ui::TCheckListView* lvMemorized, std::vector<std::string>* SourceView,
+                                ui::TStatusBar* StatusBar)
+{
+    FListView = lv;
+    FListViewCategories = lvCategories;
+    FListViewMemorized = lvMemorized;
+    FSourceView = SourceView;
+    FStatusBar = StatusBar;
+    if (FListView)
+        FListView->SetCompareHook([this](const ui::TListItem& a, const ui::TListItem& b, std::size_t column,
+                                         bool& doDefault) {
+            return CompareItems(a, b, column, FListView->Column(column).SortDirection, doDefault);
+        });
+    if (FListViewCategories)
+        FListViewCategories->SetCompareHook([this](const ui::TListItem& a, const ui::TListItem& b,
+                                                   std::size_t column, bool& doDefault) {
+            return CompareCategoryItems(a, b, column, FListViewCategories->Column(column).SortDirection,
+                                        doDefault);
+        });
+    if (FListViewMemorized)
+        FListViewMemorized->SetCompareHook([this](const ui::TListItem& a, const ui::TListItem& b,
+                                                  std::size_t column, bool& doDefault) {
+            return CompareMemorizedItems(a, b, column, FListViewMemorized->Column(column).SortDirection,
+                                         doDefault);
+        });
+}
+
+void TParsedFilePresenter::SetFormatSettings(const rtl::FormatSettings& fs)
+{
+    FFormatSettings = fs;
+    FUngroupedSettings = fs;
+    FUngroupedSettings.ThousandSeparator.clear();
+}
+
+const rtl::FormatSettings& TParsedFilePresenter::SettingsFor(TDigitGrouping grouping) const
+{
+    return grouping == TDigitGrouping::Drop ? FUngroupedSettings : FFormatSettings;
+}
+
+int TParsedFilePresenter::TextWidth(const std::string& s) const
+{
+    if (FTextWidth)
+        return FTextWidth(s);
+    return static_cast<int>(rtl::CharLength(s)) * 7;
+}
+
+// --- Loading -------------------------------------------------------------
+
+int TParsedFilePresenter::ShowFile(const std::string& aFileName, const std::string& /*Currency*/,
+                                   int DateFormatIndex)
+{
+    std::vector<std::string> lines;
+    try {
+        // A device or a pipe would block the read or never end.
+        if (!IsRegularFile(aFileName))
+            throw rtl::EFileError("not a regular file");
+        lines = rtl::LoadTextFileLines(aFileName);
+    } catch (const std::exception& e) {
+        ShowError(FTexts.CannotOpen + ": " + aFileName + " (" + e.what() + ")");
+        return -1;
+    }
+
+    ui::TCheckListView* lists[3] = {FListView, FListViewCategories, FListViewMemorized};
+    for (int i = 0; i < 3; ++i) {
+        FLoadStart[i] = CountOf(lists[i]);
+        if (lists[i])
+            lists[i]->BeginUpdate();
+    }
+    auto endUpdates = [&] {
+        for (ui::TCheckListView* lv : lists)
+            if (lv)
+                lv->EndUpdate();
+    };
+
+    int result = 0;
+    try {
+        const std::string dateOrder = TDateHelper::GetDateFormatByIndex(DateFormatIndex);
+        result = ParseStatementStrings(
+            lines, aFileName, dateOrder, [this](int mode, int progress) { return LoadingProgress(mode, progress); },
+            [this](std::unique_ptr<TParsedTransaction> T) { TryImportCallback(T.release()); },
+            [this](std::unique_ptr<TParsedCategory> C) { TryImportCategoryCallback(C.release()); },
+            [this](std::unique_ptr<TParsedTransaction> M) { TryImportMemorizedCallback(M.release()); },
+            [this] { ChangeDateFormat(); }, std::string(), FFormatSettings);
+    } catch (const std::exception& e) {
+        // Nothing half-read stays: the rows of this load go again.
+        RollBackCurrentLoad();
+        endUpdates();
+        ShowError(FTexts.CannotOpen + ": " + aFileName + " (" + e.what() + ")");
+        return -1;
+    }
+
+    bool added = false;
+    for (int i = 0; i < 3; ++i)
+        added = added || CountOf(lists[i]) > FLoadStart[i];
+    if (added) {
+        // Every load that added rows can be undone, whatever count the
+        // reader reported.
+        FLoadList.push_back(CountOf(FListView));
+        if (FListViewCategories)
+            FCategoriesLoadList.push_back(CountOf(FListViewCategories));
+        if (FListViewMemorized)
+            FMemorizedLoadList.push_back(CountOf(FListViewMemorized));
+        for (ui::TCheckListView* lv : lists)
+            if (lv) {
+                AdjustColumnWidthByHeader(lv);
+                lv->Resort();
+            }
+        PopulateSecurityDetails();
+    }
+    if (result <= 0 && !added)
+        SetStatusBar(FStatusBar, FTexts.NoRecords);
+    else if (FStatusBar && FStatusBar->PanelText(0) == FTexts.NoRecords)
+        SetStatusBar(FStatusBar, std::string());
+    endUpdates();
+    if (FSourceView)
+        *FSourceView = std::move(lines);
+    return result;
+}
+
+void TParsedFilePresenter::AddTransactionRow(TParsedTransaction* T)
+{
+    ui::TListItem& L = FListView->AddItem();
+    L.SetData(T);
+    T->SetRow(static_cast<int>(FListView->ItemCount()));
+    FillTransactionListItem(L);
+    L.Checked = true;
+}
+
+void TParsedFilePresenter::TryImportCallback(TParsedTransaction* T)
+{
+    if (!FListView) {
+        delete T;
+        return;
+    }
+    AddTransactionRow(T);
+    if (T->SplitParent()) {
+        // The parts are not owned by their parent: their rows own them.
+        const std::vector<TParsedTransaction*> parts = T->Split();
+        for (TParsedTransaction* part : parts) {
+            if (!part)
+                continue;
+            part->SetDate(T->Date());
+            part->SetPayee(T->Payee());
+            AddTransactionRow(part);
+        }
+    }
+}
+
+void TParsedFilePresenter::TryImportCategoryCallback(TParsedCategory* C)
+{
+    if (!FListViewCategories) {
+        delete C;
+        return;
+    }
+    ui::TListItem& L = FListViewCategories->AddItem();
+    L.SetData(C);
+    C->SetRow(static_cast<int>(FListViewCategories->ItemCount()));
+    FillCategoryListItem(L);
+    L.Checked = true;
+}
+
+void TParsedFilePresenter::TryImportMemorizedCallback(TParsedTransaction* M)
+{
+    if (!FListViewMemorized) {
+        delete M;
+        return;
+    }
+    ui::TListItem& L = FListViewMemorized->AddItem();
+    L.SetData(M);
+    M->SetRow(static_cast<int>(FListViewMemorized->ItemCount()));
+    FillMemorizedListItem(L);
+    L.Checked = true;
+}
+
+bool TParsedFilePresenter::LoadingProgress(int mode, int progress)
+{
+    return TfmImportLoading::Loading(mode, progress);
+}
+
+void TParsedFilePresenter::ChangeDateFormat()
+{
+    FDateFormatIndex = FDateFormatIndex >= 2 ? 0 : FDateFormatIndex + 1;
+    // The reader reads the file again: what this load handed over so far
+    // goes, the earlier loads stay.
+    RollBackCurrentLoad();
+}
+
+void TParsedFilePresenter::RollBackCurrentLoad()
+{
+    ClearListView(FListView, FLoadStart[ListTransactions]);
+    if (FListViewCategories)
+        ClearListView(FListViewCategories, FLoadStart[ListCategories]);
+    if (FListViewMemorized)
+        ClearListView(FListViewMemorized, FLoadStart[ListMemorized]);
+}
+
+// --- Removing rows -------------------------------------------------------
+
+void TParsedFilePresenter::ClearListView(ui::TCheckListView* lv, std::size_t aLastCount)
+{
+    if (!lv) {
+        ClearListView(FListView, 0);
+        ClearListView(FListViewCategories, 0);
+        ClearListView(FListViewMemorized, 0);
+        // The stacks counted rows that are gone now.
+        FLoadList.clear();
+        FCategoriesLoadList.clear();
+        FMemorizedLoadList.clear();
+        return;
+    }
+    lv->BeginUpdate();
+    lv->DeleteNewestItems(aLastCount, [](ui::TListItem& item) {
+        try {
+            // A row holds one of the two; the other answer is null.
+            delete item.DataAs<TParsedCategory>();
+            delete item.DataAs<TParsedTransaction>();
+        } catch (...) {
+            // The row goes anyway.
+        }
+        item.ClearData();
+    });
+    lv->EndUpdate();
+}
+
+void TParsedFilePresenter::ResetToPreviousState()
+{
+    auto undo = [this](std::vector<std::size_t>& stack, ui::TCheckListView* lv) {
+        if (!lv)
+            return;
+        if (!stack.empty())
+            stack.pop_back();
+        ClearListView(lv, stack.empty() ? 0 : stack.back());
+    };
+    undo(FLoadList, FListView);
+    undo(FCategoriesLoadList, FListViewCategories);
+    undo(FMemorizedLoadList, FListViewMemorized);
+}
+
+void TParsedFilePresenter::ReImportLastFile(const std::string& aFileName, const std::string& Currency,
+                                            int DateFormatIndex)
+{
+    ResetToPreviousState();
+    if (IsRegularFile(aFileName))
+        ShowFile(aFileName, Currency, DateFormatIndex);
+}
+
+std::size_t TParsedFilePresenter::GetLastLoadCount() const
+{
+    return FLoadList.empty() ? 0 : FLoadList.back();
+}
+
+std::size_t TParsedFilePresenter::GetLastLoadCountCategories() const
+{
+    return FCategoriesLoadList.empty() ? 0 : FCategoriesLoadList.back();
+}
+
+// --- Row texts -----------------------------------------------------------
+
+void TParsedFilePresenter::PopulateHeaderOrRow(std::vector<std::string>& list, const TParsedTransaction* T,
+                                               TDigitGrouping grouping) const
+{
+    list.clear();
+    list.reserve(27);
+    std::unique_ptr<TParsedTransaction> blank;
+    const bool header = T == nullptr;
+    if (header) {
+        blank = std::make_unique<TParsedTransaction>();
+        T = blank.get();
+    }
+    const rtl::FormatSettings& fs = SettingsFor(grouping);
+    TColumnCaptions& cc = ColumnCaptions();
+    const TTransactionColumnCaptions& cap = cc.Transaction;
+    TTransactionColumnPositions& pos = cc.TransactionPosition;
+    auto money = [&](double v) { return rtl::FormatFloat(FCurrencyFormat, v, fs); };
+    auto shares = [&](double v) { return rtl::FormatFloat(FSharesFormat, v, fs); };
+    auto date = [&](TDate d) -> std::string {
+        try {
+            return rtl::FormatDateTime(FDateFormat, d, fs);
+        } catch (const rtl::EConvertError&) {
+            return std::string(); // a date beyond the calendar shows nothing
+        }
+    };
+    auto add = [&](const std::string& caption, const std::string& value) {
+        return services::AddHeaderOrValue(list, header, caption, value);
+    };
+    const bool part = T->SplitPart();
+    const bool noTradeDate = T->TradeDate() == 0;
+    // The cells are formatted only for rows, never for the header.
+    auto cell = [&](auto&& make) { return header ? std::string() : make(); };
+
+    Place(pos.RowNo, add(cap.RowNo, cell([&] { return std::to_string(T->Row()); })));
+    Place(pos.Date, add(cap.Date, cell([&] { return T->Date() == 0 ? std::string() : date(T->Date()); })));
+    Place(pos.Payee, add(cap.Payee, T->Payee()));
+    Place(pos.Amount, add(cap.Amount, cell([&] {
+              return T->Amount() == 0 || part ? std::string() : money(T->Amount());
+          })));
+    Place(pos.In, add(cap.In, cell([&] { return T->AmountIn() == 0 ? std::string() : money(T->AmountIn()); })));
+    Place(pos.Out, add(cap.Out, cell([&] { return T->AmountOut() == 0 ? std::string() : money(T->AmountOut()); })));
+    Place(pos.Balance, add(cap.Balance, cell([&] {
+              return T->Balance() == 0 && part ? std::string() : money(T->Balance());
+          })));
+    Place(pos.Currency, add(cap.Currency, T->Currency()));
+    Place(pos.Memo, add(cap.Memo, T->Memo()));
+    Place(pos.CheckNo, add(cap.CheckNo, T->CheckNum()));
+    Place(pos.UniqueTransID, add(cap.UniqueTransID, T->Reference()));
+    Place(pos.DebitCredit, add(cap.DebitCredit, T->TransType()));
+    Place(pos.InvestmentAction, add(cap.InvestmentAction, T->InvestmentAction()));
+    Place(pos.SecurityID, add(cap.SecurityID, T->SecurityID()));
+    Place(pos.SecurityName, add(cap.SecurityName, T->SecurityName()));
+    Place(pos.Ticker, add(cap.Ticker, T->Ticker()));
+    Place(pos.Price, add(cap.Price, cell([&] {
+              const double price = T->Price();
+              return price == 0 ? std::string() : shares(price);
+          })));
+    Place(pos.QuantityOfShares, add(cap.QuantityOfShares, cell([&] {
+              return T->Quantity() == 0 ? std::string() : shares(T->Quantity());
+          })));
+    Place(pos.Commission, add(cap.Commission, cell([&] {
+              return T->Commission() == 0 ? std::string() : shares(T->Commission());
+          })));
+    Place(pos.TradeDate, add(cap.TradeDate, cell([&] { return noTradeDate ? std::string() : date(T->TradeDate()); })));
+    Place(pos.SellType, add(cap.SellType, noTradeDate ? std::string() : T->OptionSellType()));
+    Place(pos.BuyType, add(cap.BuyType, noTradeDate ? std::string() : T->OptionBuyType()));
+    Place(pos.Initiated, add(cap.Initiated, cell([&] {
+              return T->InitiatedDate() == 0 ? std::string() : date(T->InitiatedDate());
+          })));
+    Place(pos.SettleDate, add(cap.SettleDate, cell([&] {
+              return T->SettleDate() == 0 ? std::string() : date(T->SettleDate());
+          })));
+    Place(pos.AccountNo, add(cap.AccountNo, cell([&] { return T->AccountID(); })));
+    Place(pos.AccountType, add(cap.AccountType, T->AccountRawType()));
+    Place(pos.FileName, add(cap.FileName, T->FileName()));
+}
+
+void TParsedFilePresenter::PopulateHeaderOrRowCategory(std::vector<std::string>& list, const TParsedCategory* C,
+                                                       TDigitGrouping grouping) const
+{
+    list.clear();
+    TParsedCategory blank;
+    const bool header = C == nullptr;
+    if (header)
+        C = &blank;
+    TColumnCaptions& cc = ColumnCaptions();
+    TCategoryColumnPositions& pos = cc.CategoryPosition;
+    auto add = [&](const std::string& caption, const std::string& value) {
+        return services::AddHeaderOrValue(list, header, caption, value);
+    };
+    Place(pos.RowNo, add(cc.Transaction.RowNo, header ? std::string() : std::to_string(C->Row())));
+    Place(pos.Name, add(cc.Category.Name, C->Name()));
+    Place(pos.Description, add(cc.Category.Description, C->Description()));
+    Place(pos.Type, add(cc.Category.Type, C->CategoryType()));
+    Place(pos.Budget, add(cc.Category.Budget,
+                          header ? std::string() : rtl::FormatFloat(FCurrencyFormat, C->Budget(), SettingsFor(grouping))));
+    Place(pos.Tax, add(cc.Category.Tax, C->Tax() ? FTexts.Yes : FTexts.No));
+    Place(pos.TaxSchedule, add(cc.Category.TaxSchedule, C->TaxSchedule()));
+}
+
+void TParsedFilePresenter::PopulateHeaderOrRowMemorized(std::vector<std::string>& list,
+                                                        const TParsedTransaction* M, TDigitGrouping grouping) const
+{
+    list.clear();
+    std::unique_ptr<TParsedMemorized> blank;
+    const bool header = M == nullptr;
+    if (header) {
+        blank = std::make_unique<TParsedMemorized>();
+        M = blank.get();
+    }
+    TColumnCaptions& cc = ColumnCaptions();
+    TMemorizedColumnPositions& pos = cc.MemorizedPosition;
+    auto add = [&](const std::string& caption, const std::string& value) {
+        return services::AddHeaderOrValue(list, header, caption, value);
+    };
+    Place(pos.Row, add(cc.Memorized.Row, header ? std::string() : std::to_string(M->Row())));
+    Place(pos.Payee, add(cc.Transaction.Payee, M->Payee()));
+    Place(pos.Memo, add(cc.Transaction.Memo, M->Memo()));
+    Place(pos.Amount, add(cc.Transaction.Amount,
+                          header ? std::string() : rtl::FormatFloat(FCurrencyFormat, M->Amount(), SettingsFor(grouping))));
+    Place(pos.Type, add(cc.Memorized.Type, M->TransType()));
+}
+
+void TParsedFilePresenter::FillTransactionListItem(ui::TListItem& L) const
+{
+    const TParsedTransaction* T = L.DataAs<TParsedTransaction>();
+    if (!T)
+        return;
+    PopulateHeaderOrRow(FRowTexts, T);
+    L.SetTexts(FRowTexts);
+}
+
+void TParsedFilePresenter::FillCategoryListItem(ui::TListItem& L) const
+{
+    const TParsedCategory* C = L.DataAs<TParsedCategory>();
+    if (!C)
+        return;
+    PopulateHeaderOrRowCategory(FRowTexts, C);
+    L.SetTexts(FRowTexts);
+}
+
+void TParsedFilePresenter::FillMemorizedListItem(ui::TListItem& L) const
+{
+    const TParsedTransaction* M = L.DataAs<TParsedTransaction>();
+    if (!M)
+        return;
+    PopulateHeaderOrRowMemorized(FRowTexts, M);
+    L.SetTexts(FRowTexts);
+}
+
+void TParsedFilePresenter::RepopulateWith(ui::TCheckListView* lv,
+                                          void (TParsedFilePresenter::*fill)(ui::TListItem&) const)
+{
+    if (!lv)
+        return;
+    lv->BeginUpdate();
+    for (std::size_t i = 0; i < lv->ItemCount(); ++i)
+        (this->*fill)(lv->Item(i));
+    lv->Changed();
+    lv->EndUpdate();
+}
+
+void TParsedFilePresenter::RepopulateItems(ui::TCheckListView* lv)
+{
+    RepopulateWith(lv, &TParsedFilePresenter::FillTransactionListItem);
+}
+
+void TParsedFilePresenter::RepopulateCategoryItems(ui::TCheckListView* lv)
+{
+    RepopulateWith(lv, &TParsedFilePresenter::FillCategoryListItem);
+}
+
+void TParsedFilePresenter::RepopulateMemorizedItems(ui::TCheckListView* lv)
+{
+    RepopulateWith(lv, &TParsedFilePresenter::FillMemorizedListItem);
+}
+
+// --- Headers and widths --------------------------------------------------
+
+void TParsedFilePresenter::PopulateColumnHeader()
+{
+    PopulateColumnHeaderTransactions();
+    PopulateColumnHeaderCategories();
+    PopulateColumnHeaderMemorized();
+}
+
+void TParsedFilePresenter::PopulateColumnHeaderOf(ui::TCheckListView* lv, const std::vector<std::string>& captions,
+                                                  const std::vector<std::string>& rightAligned,
+                                                  bool firstColumnSorted)
+{
+    lv->BeginUpdate();
+    lv->ClearColumns();
+    for (const std::string& caption : captions) {
+        bool right = false;
+        for (const std::string& r : rightAligned)
+            right = right || rtl::AnsiSameText(r, caption);
+        lv->AddColumn(caption, TextWidth(caption) + 20,
+                      right ? ui::TColumnAlignment::Right : ui::TColumnAlignment::Left);
+    }
+    if (firstColumnSorted && lv->ColumnCount() > 0) {
+        ui::TListColumn& first = lv->Column(0);
+        first.SortDirection = ui::TSortDirection::Ascending;
+        first.Width += 20;
+        first.Checked = true;
+    }
+    lv->EndUpdate();
+}
+
+void TParsedFilePresenter::PopulateColumnHeaderTransactions()
+{
+    if (!FListView)
+        return;
+    std::vector<std::string> captions;
+    PopulateHeaderOrRow(captions, nullptr);
+    const TColumnCaptions& cc = ColumnCaptions();
+    const TTransactionColumnCaptions& c = cc.Transaction;
+    PopulateColumnHeaderOf(FListView, captions,
+                           {c.RowNo, c.Amount, c.In, c.Out, c.Price, c.QuantityOfShares, c.Commission, c.Balance,
+                            cc.Split.Split, cc.Split.SplitIn, cc.Split.SplitOut},
+                           false);
+    if (FListView->ItemCount() > 0) {
+        RepopulateItems(FListView);
+        FitColumns(FListView, 0);
+    }
+}
+
+void TParsedFilePresenter::PopulateColumnHeaderCategories()
+{
+    if (!FListViewCategories)
+        return;
+    std::vector<std::string> captions;
+    PopulateHeaderOrRowCategory(captions, nullptr);
+    PopulateColumnHeaderOf(FListViewCategories, captions, {ColumnCaptions().Category.Budget}, true);
+    if (FListViewCategories->ItemCount() > 0) {
+        RepopulateCategoryItems(FListViewCategories);
+        FitColumns(FListViewCategories, 0);
+    }
+}
+
+void TParsedFilePresenter::PopulateColumnHeaderMemorized()
+{
+    if (!FListViewMemorized)
+        return;
+    std::vector<std::string> captions;
+    PopulateHeaderOrRowMemorized(captions, nullptr);
+    const TColumnCaptions& cc = ColumnCaptions();
+    PopulateColumnHeaderOf(FListViewMemorized, captions, {cc.Transaction.RowNo, cc.Transaction.Amount}, true);
+    if (FListViewMemorized->ItemCount() > 0) {
+        RepopulateMemorizedItems(FListViewMemorized);
+        FitColumns(FListViewMemorized, 0);
+    }
+}
+
+void TParsedFilePresenter::FitColumns(ui::TCheckListView* lv, int minimumExtra)
+{
+    for (std::size_t c = 0; c < lv->ColumnCount(); ++c) {
+        // The widest cell decides; measure by character count first, so
+        // only the longest texts are measured.
+        std::size_t longest = 0;
+        std::string_view widest;
+        bool found = false;
+        for (std::size_t i = 0; i < lv->ItemCount(); ++i) {
+            const std::string_view text = lv->Item(i).CellText(c);
+            if (!found || text.size() > longest) {
+                longest = text.size();
+                widest = text;
+                found = true;
+            }
+        }
+        ui::TListColumn& column = lv->Column(c);
+        column.Width = (found ? TextWidth(std::string(widest)) : 0) + 14;
+        if (minimumExtra > 0) {
+            const int minimum = TextWidth(column.Caption) + minimumExtra;
+            if (column.Width < minimum)
+                column.Width = minimum;
+        }
+    }
+    lv->Changed();
+}
+
+void TParsedFilePresenter::AdjustColumnWidthByHeader(ui::TCheckListView* lv)
+{
+    if (!lv || lv->ItemCount() == 0)
+        return;
+    FitColumns(lv, 30);
+}
+
+void TParsedFilePresenter::SetStatusBar(ui::TStatusBar* StatusBar, const std::string& s)
+{
+    if (StatusBar)
+        StatusBar->SetPanelText(0, s);
+}
+
+void TParsedFilePresenter::PopulateSecurityDetails()
+{
+    if (!FListView)
+        return;
+    for (std::size_t i = 0; i < FListView->ItemCount(); ++i) {
+        ui::TListItem& L = FListView->Item(i);
+        TParsedTransaction* T = L.DataAs<TParsedTransaction>();
+        if (!T || !T->Ticker().empty())
+            continue;
+        if (!T->SecurityName().empty())
+            T->PopulateSecurityByName();
+        else if (!T->SecurityID().empty())
+            // Only an identifier: look it up by that, so an identifier that
+            // the registry does not know stays as the file gave it.
+            T->PopulateSecurityById();
+        else
+            continue;
+        if (!T->Ticker().empty())
+            FillTransactionListItem(L);
+    }
+}
+
+void TParsedFilePresenter::CheckSelected(bool setchecked)
+{
+    if (!FListView)
+        return;
+    for (std::size_t i = 0; i < FListView->ItemCount(); ++i)
+        if (FListView->Item(i).Selected)
+            FListView->Item(i).Checked = setchecked;
+    FListView->Changed();
+}
+
+// --- Sorting -------------------------------------------------------------
+
+namespace {
+
+// Compares two rows by the value behind `Column` when the column is one of
+// `columns`; otherwise asks the list to compare the cell texts.
+template <class T>
+int CompareByValue(const ui::TListItem& Item1, const ui::TListItem& Item2, std::size_t Column,
+                   ui::TSortDirection Direction, bool& DoDefault,
+                   std::initializer_list<std::pair<std::uint8_t, double (*)(const T&)>> columns)
+{
+    DoDefault = false;
+    const T* a = Item1.DataAs<T>();
+    const T* b = Item2.DataAs<T>();
+    if (!a || !b)
+        return 0;
+    for (const auto& [position, value] : columns)
+        if (Column == position)
+            return Factor(Direction) * Sign(value(*a) - value(*b));
+    DoDefault = true;
+    return 0;
+}
+
+} // namespace
+
+int TParsedFilePresenter::CompareItems(const ui::TListItem& Item1, const ui::TListItem& Item2, std::size_t Column,
+                                       ui::TSortDirection Direction, bool& DoDefault) const
+{
+    using T = TParsedTransaction;
+    const TTransactionColumnPositions& pos = ColumnCaptions().TransactionPosition;
+    // Every column that shows a number or a date sorts by its value.
+    return CompareByValue<T>(Item1, Item2, Column, Direction, DoDefault,
+                             {{pos.RowNo, [](const T& t) { return static_cast<double>(t.Row()); }},
+                              {pos.Date, [](const T& t) { return t.Date(); }},
+                              {pos.Amount, [](const T& t) { return t.Amount(); }},
+                              {pos.In, [](const T& t) { return t.AmountIn(); }},
+                              {pos.Out, [](const T& t) { return t.AmountOut(); }},
+                              {pos.Balance, [](const T& t) { return t.Balance(); }},
+                              {pos.Price, [](const T& t) { return t.Price(); }},
+                              {pos.QuantityOfShares, [](const T& t) { return t.Quantity(); }},
+                              {pos.Commission, [](const T& t) { return t.Commission(); }},
+                              {pos.TradeDate, [](const T& t) { return t.TradeDate(); }},
+                              {pos.Initiated, [](const T& t) { return t.InitiatedDate(); }},
+                              {pos.SettleDate, [](const T& t) { return t.SettleDate(); }}});
+}
+
+int TParsedFilePresenter::CompareCategoryItems(const ui::TListItem& Item1, const ui::TListItem& Item2,
+                                               std::size_t Column, ui::TSortDirection Direction,
+                                               bool& DoDefault) const
+{
+    using C = TParsedCategory;
+    const TCategoryColumnPositions& pos = ColumnCaptions().CategoryPosition;
+    return CompareByValue<C>(Item1, Item2, Column, Direction, DoDefault,
+                             {{pos.RowNo, [](const C& c) { return static_cast<double>(c.Row()); }},
+                              {pos.Budget, [](const C& c) { return c.Budget(); }}});
+}
+
+int TParsedFilePresenter::CompareMemorizedItems(const ui::TListItem& Item1, const ui::TListItem& Item2,
+                                                std::size_t Column, ui::TSortDirection Direction,
+                                                bool& DoDefault) const
+{
+    using T = TParsedTransaction;
+    const TMemorizedColumnPositions& pos = ColumnCaptions().MemorizedPosition;
+    return CompareByValue<T>(Item1, Item2, Column, Direction, DoDefault,
+                             {{pos.Row, [](const T& t) { return static_cast<double>(t.Row()); }},
+                              {pos.Amount, [](const T& t) { return t.Amount(); }}});
+}
+
+// --- The process-wide presenter ------------------------------------------
+
+namespace {
+std::unique_ptr<TParsedFilePresenter>& PresenterSlot()
+{
+    static std::unique_ptr<TParsedFilePresenter> presenter;
+    return presenter;
+}
+} // namespace
+
+TParsedFilePresenter& GetParsedFilePresenter(const rtl::FormatSettings& fs)
+{
+    auto& slot = PresenterSlot();
+    if (!slot)
+        slot = std::make_unique<TParsedFilePresenter>(fs);
+    return *slot;
+}
+
+void FreeParsedFilePresenter()
+{
+    PresenterSlot().reset();
+}

@@ -1,0 +1,177 @@
+#pragma once
+// The list presenter: turns loaded statement files into the rows of the three
+// statement lists (transactions, categories, memorized items), renders the
+// rows with the display formats, sorts them and undoes the last load.
+//
+// Ownership: every model object a reader hands over belongs to the presenter
+// from then on and is carried by one list row (a split parent's parts get
+// rows of their own); removing a row frees its object. The lists, the source
+// lines and the status bar are the caller's and must outlive the presenter's
+// use of them (Init); their owner calls ClearListView(nullptr, 0) before
+// they go, which frees every row's object. User-interface thread only.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/FormatSettings.h"
+#include "platform/ui/CheckListView.h"
+
+class TParsedTransaction;
+class TParsedCategory;
+
+namespace ui {
+class TStatusBar;
+}
+
+// The presenter's own texts; the main window's translation replaces the
+// first three (keys 10049, 10063, 10027).
+struct TPresenterTexts {
+    std::string CannotOpen = "Cannot open the file";
+    std::string CannotSave = "Cannot save to this file";
+    std::string NoRecords = "The file is loaded, but no bank or credit card transactions are found.";
+    std::string Yes = "Yes";
+    std::string No = "No";
+    std::string AllFiles = "All Files";
+};
+
+// Whether money and share numbers keep their thousands grouping.
+enum class TDigitGrouping { Keep, Drop };
+
+class TParsedFilePresenter {
+public:
+    // Initial formats: the short date pattern of `fs`, ",0.00;-,0.00" and
+    // ",0.0000;-,0.0000".
+    explicit TParsedFilePresenter(const rtl::FormatSettings& fs = rtl::FormatSettings::UsEnglish());
+    // Leaves the lists alone (see ClearListView).
+    ~TParsedFilePresenter();
+    TParsedFilePresenter(const TParsedFilePresenter&) = delete;
+    TParsedFilePresenter& operator=(const TParsedFilePresenter&) = delete;
+
+    // The transactions list is required; the others may be null.
+    void Init(ui::TCheckListView* lv, ui::TCheckListView* lvCategories, ui::TCheckListView* lvMemorized,
+              std::vector<std::string>* SourceView, ui::TStatusBar* StatusBar);
+
+    void SetFormatSettings(const rtl::FormatSettings& fs);
+    const rtl::FormatSettings& FormatSettings() const { return FFormatSettings; }
+    // Patterns are taken as given; callers check them first.
+    void SetDateFormat(const std::string& s) { FDateFormat = s; }
+    void SetCurrencyFormat(const std::string& s) { FCurrencyFormat = s; }
+    void SetSharesFormat(const std::string& s) { FSharesFormat = s; }
+    const std::string& DateFormat() const { return FDateFormat; }
+    const std::string& CurrencyFormat() const { return FCurrencyFormat; }
+    const std::string& SharesFormat() const { return FSharesFormat; }
+
+    TPresenterTexts& Texts() { return FTexts; }
+
+    // Loads one statement file into the lists. DateFormatIndex picks the QIF
+    // date order (0 m/d/y, 1 d/m/y, 2 y/m/d); Currency is not used. Answers
+    // the records the reader reported, or -1 when the file could not be read
+    // or the reader failed (the user has been told; that load's rows are
+    // gone again).
+    int ShowFile(const std::string& aFileName, const std::string& Currency, int DateFormatIndex);
+    // Rows of lv down to aLastCount, newest addition first, freeing their
+    // objects. Without a list: empties all three lists and the load stacks.
+    void ClearListView(ui::TCheckListView* lv, std::size_t aLastCount);
+    // Undoes the last load that added rows.
+    void ResetToPreviousState();
+    // ResetToPreviousState, then ShowFile when the file exists.
+    void ReImportLastFile(const std::string& aFileName, const std::string& Currency, int DateFormatIndex);
+
+    // The cumulative transaction row counts, one per load that added rows.
+    const std::vector<std::size_t>& LoadList() const { return FLoadList; }
+    std::size_t GetLastLoadCount() const;
+    std::size_t GetLastLoadCountCategories() const;
+
+    // Headers of the lists from the column captions.
+    void PopulateColumnHeader();
+    void PopulateColumnHeaderTransactions();
+    void PopulateColumnHeaderCategories();
+    void PopulateColumnHeaderMemorized();
+
+    // The captions (no object) or the display texts of one row, in column
+    // order; records each column's position.
+    void PopulateHeaderOrRow(std::vector<std::string>& list, const TParsedTransaction* T,
+                             TDigitGrouping grouping = TDigitGrouping::Keep) const;
+    void PopulateHeaderOrRowCategory(std::vector<std::string>& list, const TParsedCategory* C,
+                                     TDigitGrouping grouping = TDigitGrouping::Keep) const;
+    void PopulateHeaderOrRowMemorized(std::vector<std::string>& list, const TParsedTransaction* M,
+                                      TDigitGrouping grouping = TDigitGrouping::Keep) const;
+
+    void FillTransactionListItem(ui::TListItem& L) const;
+    void FillCategoryListItem(ui::TListItem& L) const;
+    void FillMemorizedListItem(ui::TListItem& L) const;
+    void RepopulateItems(ui::TCheckListView* lv);
+    void RepopulateCategoryItems(ui::TCheckListView* lv);
+    void RepopulateMemorizedItems(ui::TCheckListView* lv);
+    void AdjustColumnWidthByHeader(ui::TCheckListView* lv);
+
+    void SetStatusBar(ui::TStatusBar* StatusBar, const std::string& s);
+    // Tickers (and names) of investment rows from the security registry.
+    void PopulateSecurityDetails();
+    // Ticks or unticks every selected transaction row.
+    void CheckSelected(bool setchecked);
+
+    // Sort comparers (the lists' compare hooks): numbers, amounts and dates
+    // by value, everything else by the cell texts (doDefault).
+    int CompareItems(const ui::TListItem& Item1, const ui::TListItem& Item2, std::size_t Column,
+                     ui::TSortDirection Direction, bool& DoDefault) const;
+    int CompareCategoryItems(const ui::TListItem& Item1, const ui::TListItem& Item2, std::size_t Column,
+                             ui::TSortDirection Direction, bool& DoDefault) const;
+    int CompareMemorizedItems(const ui::TListItem& Item1, const ui::TListItem& Item2, std::size_t Column,
+                              ui::TSortDirection Direction, bool& DoDefault) const;
+
+    // Text width in pixels for column widths; the Qt layer installs the
+    // list's font metrics. Default: 7 pixels per character.
+    void SetTextWidthFunction(std::function<int(const std::string&)> f) { FTextWidth = std::move(f); }
+
+    ui::TCheckListView* ListView() const { return FListView; }
+    ui::TCheckListView* ListViewCategories() const { return FListViewCategories; }
+    ui::TCheckListView* ListViewMemorized() const { return FListViewMemorized; }
+
+private:
+    // Reader callbacks.
+    void TryImportCallback(TParsedTransaction* T);
+    void TryImportCategoryCallback(TParsedCategory* C);
+    void TryImportMemorizedCallback(TParsedTransaction* M);
+    bool LoadingProgress(int mode, int progress);
+    void ChangeDateFormat();
+
+    void AddTransactionRow(TParsedTransaction* T);
+    void RepopulateWith(ui::TCheckListView* lv, void (TParsedFilePresenter::*fill)(ui::TListItem&) const);
+    // Rows of every list back to the counts before the current load.
+    void RollBackCurrentLoad();
+    void PopulateColumnHeaderOf(ui::TCheckListView* lv, const std::vector<std::string>& captions,
+                                const std::vector<std::string>& rightAligned, bool firstColumnSorted);
+    void FitColumns(ui::TCheckListView* lv, int minimumExtra);
+    const rtl::FormatSettings& SettingsFor(TDigitGrouping grouping) const;
+    int TextWidth(const std::string& s) const;
+
+    std::string FDateFormat;
+    int FDateFormatIndex = 0;
+    std::string FCurrencyFormat = ",0.00;-,0.00";
+    std::string FSharesFormat = ",0.0000;-,0.0000";
+    rtl::FormatSettings FFormatSettings;
+    rtl::FormatSettings FUngroupedSettings; // FFormatSettings without thousands separator
+    ui::TCheckListView* FListView = nullptr;
+    ui::TCheckListView* FListViewCategories = nullptr;
+    ui::TCheckListView* FListViewMemorized = nullptr;
+    std::vector<std::size_t> FLoadList;
+    std::vector<std::size_t> FCategoriesLoadList;
+    std::vector<std::size_t> FMemorizedLoadList;
+    ui::TStatusBar* FStatusBar = nullptr;
+    std::vector<std::string>* FSourceView = nullptr;
+    TPresenterTexts FTexts;
+    std::function<int(const std::string&)> FTextWidth;
+    // Reused for every row, so rendering a row allocates only its texts.
+    mutable std::vector<std::string> FRowTexts;
+    // Row counts when the current load began.
+    std::size_t FLoadStart[3] = {0, 0, 0};
+};
+
+// The process-wide presenter, created on first call with the format
+// settings given then (later calls ignore theirs).
+TParsedFilePresenter& GetParsedFilePresenter(const rtl::FormatSettings& fs = rtl::FormatSettings::UsEnglish());
+// Module end: frees the presenter with the objects of its rows.
+void FreeParsedFilePresenter();

@@ -1,0 +1,81 @@
+#include "app/Startup.h"
+
+#include <cstdio>
+
+#include "app/BusinessModel.h"
+#include "app/CommandLine.h"
+#include "app/ImportLoading.h"
+#include "app/ParsedFilePresenter.h"
+#include "app/QuietConversion.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/sys/Folders.h"
+#include "services/SelfUpdater.h"
+#include "services/Settings.h"
+#include "services/Translator.h"
+#include "statement/StatementModel.h"
+
+namespace {
+
+// The locale's notation, read once.
+const rtl::FormatSettings& ProcessFormatSettings()
+{
+    static const rtl::FormatSettings fs = rtl::FormatSettings::FromEnvironment();
+    return fs;
+}
+
+int RunInstall(const std::vector<std::string>& params)
+{
+    const std::string self = sys::GetExecutablePath();
+    std::string error;
+    if (!services::TSelfUpdater::CopyMe(self, params[1], &error)) {
+        std::fprintf(stderr, "The update was not installed: %s\n", error.c_str());
+        return 1;
+    }
+    if (!services::TSelfUpdater::StartMe(params[1])) {
+        std::fprintf(stderr, "The update was installed, but the program could not be started: %s\n",
+                     params[1].c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+void InitModules()
+{
+    services::InitStorages("Veskora");
+    services::SetTranslatorAppName("Veskora");
+    InitBusinessModel();
+    InitStatementImport(ProcessFormatSettings());
+    GetParsedFilePresenter(ProcessFormatSettings());
+}
+
+void FinalizeModules()
+{
+    FreeParsedFilePresenter();
+    TfmImportLoading::Finalize();
+    ShutdownStatementImport();
+    FinalizeBusinessModel();
+    services::ResetTranslator();
+    services::ResetStorages();
+}
+
+int RunVeskora(const std::vector<std::string>& params)
+{
+    InitModules();
+    int status = 0;
+    if (IsInstallCommandLine(params))
+        // A failed hand-over must not go on as an ordinary start: that would
+        // try to load "setup" and the program as statements.
+        status = RunInstall(params);
+    else if (IsCommandLineQuiet(params))
+        status = RunQuietConversion(params, ReadQuietOptions());
+    else {
+        std::fprintf(stderr,
+                     "The main window is not available in this build.\n"
+                     "Convert statements to CSV with: veskora statement.ofx [more files...] out.csv\n");
+        status = 2;
+    }
+    FinalizeModules();
+    return status;
+}

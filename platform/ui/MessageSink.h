@@ -1,0 +1,46 @@
+#pragma once
+// Where the windows' logic sends a plain message for the user, and the status
+// bar it writes to. The main window shows a dialog; quiet mode and tools
+// write to stderr; tests record.
+
+#include <string>
+#include <vector>
+
+namespace ui {
+
+enum class TMessageKind { Plain, Information, Error };
+
+class IMessageSink {
+public:
+    virtual ~IMessageSink() = default;
+    virtual void ShowMessage(const std::string& text, TMessageKind kind) = 0;
+};
+
+// Writes each message as one line to stderr.
+class TStderrMessageSink : public IMessageSink {
+public:
+    void ShowMessage(const std::string& text, TMessageKind kind) override;
+};
+
+// Keeps the messages (tests).
+class TRecordingMessageSink : public IMessageSink {
+public:
+    struct TMessage {
+        std::string Text;
+        TMessageKind Kind;
+    };
+    void ShowMessage(const std::string& text, TMessageKind kind) override { Messages.push_back({text, kind}); }
+    std::vector<TMessage> Messages;
+};
+
+// The status bar's panels as texts; the Qt status bar mirrors panel 0.
+class TStatusBar {
+public:
+    void SetPanelText(std::size_t panel, std::string text);
+    const std::string& PanelText(std::size_t panel) const;
+
+private:
+    std::vector<std::string> FPanels;
+};
+
+} // namespace ui

@@ -1,0 +1,210 @@
+#include "app/CsvExport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "statement/ParsedTransaction.h"
+#include "statement/ParsedTransactionColumnNames.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/ExternalTool.h"
+
+namespace {
+
+using namespace apptest;
+using testsupport::ReadFile;
+
+TEST(PrepareCSVValue, QuotesOrCleansEachField)
+{
+    struct Case {
+        std::string in, sep;
+        bool clean;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"Smith, John", ",", false, "\"Smith, John\""},
+        {"Smith, John", ";", false, "Smith, John"},
+        {"say \"hi\"", ",", false, "\"say \"\"hi\"\"\""},
+        {"line\nbreak", ",", false, "\"line\nbreak\""},
+        {"cr\rhere", ";", false, "\"cr\rhere\""},
+        {"123456789012", ",", false, "\"123456789012\""}, // 12 digits
+        {"12345678901", ",", false, "12345678901"},       // 11 digits
+        {"-12345678901", ",", false, "-12345678901"},
+        {"1234567890.1", ",", false, "1234567890.1"},
+        {"", ",", false, ""},
+        {"=SUM(A1)", ",", false, "=SUM(A1)"}, // written as it is
+        {"a;b \"q\"", ";", true, "a.b .q."},
+        {"x\r\ny", ",", true, "x  y"},
+        {"1.5 a.b", ".", true, "1 5 a b"},
+        {"Smith, John", ",", true, "Smith. John"},
+        {"123456789012", ",", true, "123456789012"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PrepareCSVValue(c.in, c.sep, c.clean), c.out) << c.in << " sep " << c.sep << " clean " << c.clean;
+}
+
+class CsvExport : public PresenterFixture {
+protected:
+    void TearDown() override { CleanCSVValues = false; }
+
+    // Parses the file with Python's csv module and prints the rows as
+    // JSON, with the line ends and the encoding checked on the way.
+    std::string ParseWithPython(const std::string& path, const std::string& delimiter)
+    {
+        const std::string script =
+            "import csv, json, sys\n"
+            "data = open(sys.argv[1], 'rb').read()\n"
+            "assert not data.startswith(b'\\xef\\xbb\\xbf'), 'BOM'\n"
+            "assert data.endswith(b'\\r\\n'), 'last line end'\n"
+            "assert data.count(b'\\n') == data.count(b'\\r\\n'), 'bare LF'\n"
+            "text = data.decode('utf-8')\n"
+            "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8'), delimiter=sys.argv[2]))\n"
+            "print(json.dumps(rows, ensure_ascii=True))\n";
+        const testsupport::TToolResult r = testsupport::RunTool(
+            "/usr/bin/python3 -c " + testsupport::ShellQuote(script) + " " + testsupport::ShellQuote(path) + " " +
+            testsupport::ShellQuote(delimiter));
+        EXPECT_EQ(r.ExitCode, 0) << r.Output;
+        return r.Output;
+    }
+
+    ui::TRecordingMessageSink Sink;
+    TCsvExport Export{Presenter, &Sink};
+};
+
+TEST_F(CsvExport, TransactionsFileParsesWithTheHeaderAndTickedRows)
+{
+    Load(File("a.ofx", {"T|Smith, John|-1234.5|20240105|10|memo=say \"hi\"|check=123456789012",
+                        "T|Unticked|1|20240105|0", "T|Café|2|20240106|0|memo=two"}));
+    Transactions.Item(1).Checked = false;
+    const std::string out = Dir / "out.csv";
+    ASSERT_TRUE(Export.SaveCSVFile(out));
+    const std::string json = ParseWithPython(out, ",");
+    const std::string bytes = ReadFile(out);
+    EXPECT_EQ(bytes.rfind("Row #,Date,Payee,Amount,In,Out,Balance,Currency,Memo,Check #,", 0), 0u);
+    EXPECT_NE(json.find("\"Smith, John\", \"-1,234.50\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"say \\\"hi\\\"\", \"123456789012\""), std::string::npos) << json;
+    EXPECT_NE(json.find("Caf\\u00e9"), std::string::npos) << json;
+    EXPECT_EQ(json.find("Unticked"), std::string::npos);
+    const testsupport::TToolResult shape = testsupport::RunPython(
+        "import csv\n"
+        "rows = list(csv.reader(open('" + out + "', newline='', encoding='utf-8')))\n"
+        "print(len(rows), sorted(set(len(r) for r in rows)))\n");
+    EXPECT_EQ(shape.Output, "3 [27]\n");
+}
+
+TEST_F(CsvExport, CleanModeWritesAmountsWithoutGroupingAndNeverQuotes)
+{
+    Load(File("a.ofx", {"T|Smith, John|-1234.5|20240105|10|memo=a;\"b\""}));
+    CleanCSVValues = true;
+    const std::string out = Dir / "clean.csv";
+    ASSERT_TRUE(Export.SaveCSVFile(out));
+    const std::string bytes = ReadFile(out);
+    EXPECT_EQ(bytes.find('"'), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find(",Smith. John,-1234.50,,1234.50,10.00,,a;.b.,"), std::string::npos) << bytes;
+    EXPECT_EQ(ParseWithPython(out, ",").find("1.234"), std::string::npos);
+}
+
+TEST_F(CsvExport, CaptionsArePreparedLikeValues)
+{
+    // A translated caption that holds the separator stays one field.
+    ColumnCaptions().Transaction.Memo = "Memo, note";
+    Presenter.PopulateColumnHeader();
+    Load(File("a.ofx", {"T|x|1|20240105|0"}));
+    const std::string out = Dir / "caps.csv";
+    ASSERT_TRUE(Export.SaveCSVFile(out));
+    EXPECT_NE(ReadFile(out).find(",\"Memo, note\","), std::string::npos);
+    const testsupport::TToolResult shape = testsupport::RunPython(
+        "import csv\nrows = list(csv.reader(open('" + out + "', newline='', encoding='utf-8')))\n"
+        "print(sorted(set(len(r) for r in rows)))\n");
+    EXPECT_EQ(shape.Output, "[27]\n");
+}
+
+TEST_F(CsvExport, SemicolonSeparatorAndReferenceRule)
+{
+    rtl::FormatSettings fs = rtl::FormatSettings::UsEnglish();
+    fs.ListSeparator = ";";
+    Presenter.SetFormatSettings(fs);
+    Load(File("a.ofx", {"T|Smith, John|1|20240105|0|ref=12345", "T|b|1|20240105|0|ref=R77",
+                        "T|c|1|20240105|0|ref=r77", "T|d|1|20240105|0"}));
+    Export.Options.FixReferences = true;
+    const std::string out = Dir / "semi.csv";
+    ASSERT_TRUE(Export.SaveCSVFile(out));
+    const std::string bytes = ReadFile(out);
+    EXPECT_NE(bytes.find(";Smith, John;"), std::string::npos);
+    const std::string json = ParseWithPython(out, ";");
+    for (const char* ref : {"\"R12345\"", "\"R77\"", "\"Rr77\""})
+        EXPECT_NE(json.find(ref), std::string::npos) << ref;
+    EXPECT_EQ(Transactions.Item(0).CellText(ColReference), "R12345"); // the list shows it too
+}
+
+TEST_F(CsvExport, EveryRowUntickedLeavesTheCaptionLineAlone)
+{
+    Load(File("a.ofx", {"T|a|1|20240105|0"}));
+    Transactions.Item(0).Checked = false;
+    const std::string out = Dir / "empty.csv";
+    ASSERT_TRUE(Export.SaveCSVFile(out));
+    const std::string bytes = ReadFile(out);
+    EXPECT_EQ(bytes.find("\r\n"), bytes.size() - 2);
+    Export.Options.FirstRowColumnNames = false;
+    ASSERT_TRUE(Export.SaveCSVFile(out));
+    EXPECT_EQ(ReadFile(out), "");
+}
+
+TEST_F(CsvExport, UnwritableTargetReportsAndKeepsTheOldFile)
+{
+    Load(File("a.ofx", {"T|a|1|20240105|0"}));
+    const std::string existing = Dir / "old.csv";
+    testsupport::WriteFile(existing, "old content");
+    const std::string paths[] = {Dir / "no-such-folder/out.csv", Dir.Path()};
+    for (const std::string& path : paths) {
+        Sink.Messages.clear();
+        EXPECT_FALSE(Export.SaveCSVFile(path)) << path;
+        ASSERT_EQ(Sink.Messages.size(), 1u);
+        EXPECT_EQ(Sink.Messages[0].Text.rfind("Cannot save to this file", 0), 0u);
+    }
+    EXPECT_EQ(ReadFile(existing), "old content");
+}
+
+TEST_F(CsvExport, CategoriesAndMemorizedFiles)
+{
+    Load(File("l.qif", {"C|Food, drink|250|1", "M|Rent|-900"}));
+    const std::string cats = Dir / "cats.csv", mems = Dir / "mems.csv";
+    ASSERT_TRUE(Export.SaveCSVFileCategories(cats));
+    ASSERT_TRUE(Export.SaveCSVFileMemorized(mems));
+    EXPECT_EQ(ReadFile(cats), "Row #,Name,Description,Type,Budget,Tax,Tax Schedule\r\n"
+                              "1,\"Food, drink\",,E,250.00,Yes,\r\n");
+    EXPECT_EQ(ReadFile(mems), "Row,Payee,Memo,Amount,Type\r\n1,Rent,,-900.00,\r\n");
+}
+
+TEST_F(CsvExport, PersonalFinanceLayout)
+{
+    rtl::FormatSettings fs = rtl::FormatSettings::UsEnglish();
+    fs.DecimalSeparator = ",";
+    fs.ThousandSeparator = ".";
+    Presenter.SetFormatSettings(fs);
+    Load(File("a.ofx", {"T|  Shop  |-1234.5|20240305|0|memo=m", "T||7|20241111|0|memo=only memo"}));
+    const std::string out = Dir / "mint.csv";
+    ASSERT_TRUE(Export.SaveCSVMintFile(out));
+    EXPECT_EQ(ReadFile(out), "Date,Description,Original Description,Amount,Transaction Type,Category,"
+                             "Account Name,Labels,Notes\r\n"
+                             "3/05/2024,Shop,Shop,1234.50,debit,,Checking a.ofx,,m\r\n"
+                             "11/11/2024,only memo,only memo,7.00,credit,,Checking a.ofx,,only memo\r\n");
+}
+
+TEST_F(CsvExport, SpreadsheetFileIsAValidArchive)
+{
+    Load(File("a.ofx", {"T|a|1|20240105|0", "T|b|2|20240105|0"}));
+    Transactions.Item(0).Checked = false;
+    const std::string out = Dir / "book.xlsx";
+    ASSERT_TRUE(Export.SaveXLSFile(out));
+    const testsupport::TToolResult check = testsupport::RunTool("unzip -t " + testsupport::ShellQuote(out));
+    EXPECT_EQ(check.ExitCode, 0) << check.Output;
+    const testsupport::TToolResult sheet =
+        testsupport::RunTool("unzip -p " + testsupport::ShellQuote(out) + " xl/sharedStrings.xml");
+    EXPECT_NE(sheet.Output.find("Quantity of Shares"), std::string::npos);
+    EXPECT_NE(sheet.Output.find(">b<"), std::string::npos);
+    EXPECT_EQ(sheet.Output.find(">a<"), std::string::npos);
+    EXPECT_FALSE(Export.SaveXLSFile(Dir / "missing/book.xlsx"));
+}
+
+} // namespace

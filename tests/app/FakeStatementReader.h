@@ -1,0 +1,141 @@
+#pragma once
+// A stand-in statement reader for the app tests: each line of a file is one
+// record, fields separated by "|":
+//   T|payee|amount|date (yyyymmdd or 0)|balance[|key=value...]
+//   S|payee|date|part amount,part amount,...     a split parent and its parts
+//   C|name|budget|tax (0/1)                      a category
+//   M|payee|amount                               a memorized item
+//   X|message                                    the reader raises
+//   N                                            counts as read, hands nothing
+// key=value extras: memo, check, ref, secid, secname, ticker, price, qty,
+// commission, trade (date), settle (date), type, currency.
+// Installed for both families while the guard lives.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Strings.h"
+#include "statement/ParsedAccount.h"
+#include "statement/ParsedCategory.h"
+#include "statement/ParsedTransaction.h"
+#include "statement/ParserHelper.h"
+
+namespace apptest {
+
+inline TDate FakeDate(const std::string& s)
+{
+    if (s.empty() || s == "0")
+        return 0;
+    return rtl::EncodeDate(std::stoi(s.substr(0, 4)), std::stoi(s.substr(4, 2)), std::stoi(s.substr(6, 2)));
+}
+
+inline int FakeRead(const std::vector<std::string>& lines, const std::string& fileName,
+                    const TLoadCallback& load, const TImportItemCallback& item,
+                    const TImportCategoryItemCallback& category, const TImportMemorizedItemCallback& memorized)
+{
+    TLoadProgress progress(load);
+    int count = 0;
+    // Accounts carry the name part of the file, as the real readers do.
+    const std::string name = fileName.substr(fileName.rfind('/') + 1);
+    const std::string label = "Checking " + name;
+    for (const std::string& line : lines) {
+        const std::vector<std::string> f = rtl::SplitString(line, '|');
+        if (f.empty() || f[0].empty())
+            continue;
+        if (f[0] == "X")
+            throw std::runtime_error(f.size() > 1 ? f[1] : "reader failed");
+        if (f[0] == "N") {
+            ++count;
+            continue;
+        }
+        if (f[0] == "T") {
+            auto T = std::make_unique<TParsedTransaction>(label, name);
+            T->SetPayee(f.at(1));
+            T->SetAmount(std::stod(f.at(2)));
+            T->SetDate(FakeDate(f.at(3)));
+            T->SetBalance(std::stod(f.at(4)));
+            for (std::size_t i = 5; i < f.size(); ++i) {
+                const std::size_t eq = f[i].find('=');
+                const std::string key = f[i].substr(0, eq), value = f[i].substr(eq + 1);
+                if (key == "memo") T->SetMemo(value);
+                else if (key == "check") T->SetCheckNum(value);
+                else if (key == "ref") T->SetReference(value);
+                else if (key == "secid") T->SetSecurityID(value);
+                else if (key == "secname") T->SetSecurityName(value);
+                else if (key == "ticker") T->SetTicker(value);
+                else if (key == "price") T->SetPrice(std::stod(value));
+                else if (key == "qty") T->SetQuantity(std::stod(value));
+                else if (key == "commission") T->SetCommission(std::stod(value));
+                else if (key == "trade") T->SetTradeDate(FakeDate(value));
+                else if (key == "settle") T->SetSettleDate(FakeDate(value));
+                else if (key == "type") T->SetTransType(value);
+                else if (key == "sell") T->SetOptionSellType(value);
+                else if (key == "currency") T->Account()->Currency = value;
+            }
+            item(std::move(T));
+        } else if (f[0] == "S") {
+            auto parent = std::make_unique<TParsedTransaction>(label, name);
+            parent->SetPayee(f.at(1));
+            parent->SetDate(FakeDate(f.at(2)));
+            parent->SetSplitParent(true);
+            double total = 0;
+            for (const std::string& a : rtl::SplitString(f.at(3), ',')) {
+                // The parts are not owned by the parent; the receiver takes
+                // them over with it.
+                auto* part = new TParsedTransaction(label, name);
+                part->SetSplitPart(true);
+                part->SetAmount(std::stod(a));
+                part->SetSplitAmount(std::stod(a));
+                total += std::stod(a);
+                parent->AddSplitTransaction(part);
+            }
+            parent->SetAmount(total);
+            item(std::move(parent));
+        } else if (f[0] == "C") {
+            auto C = std::make_unique<TParsedCategory>();
+            C->SetName(f.at(1));
+            C->SetBudget(std::stod(f.at(2)));
+            C->SetTax(f.at(3) == "1");
+            category(std::move(C));
+        } else if (f[0] == "M") {
+            auto M = std::make_unique<TParsedTransaction>();
+            M->SetPayee(f.at(1));
+            M->SetAmount(std::stod(f.at(2)));
+            memorized(std::move(M));
+        } else
+            continue;
+        ++count;
+        if (!progress.Progress(count))
+            break;
+    }
+    progress.Finish();
+    return count;
+}
+
+class TFakeReadersGuard {
+public:
+    TFakeReadersGuard()
+    {
+        TStatementReaders readers;
+        readers.OFX = [](const std::vector<std::string>& lines, const std::string& fileName, const TLoadCallback& load,
+                         const TImportItemCallback& item, const rtl::FormatSettings&) {
+            return FakeRead(lines, fileName, load, item, {}, {});
+        };
+        readers.QIF = [](const std::vector<std::string>& lines, const std::string& fileName, const TLoadCallback& load,
+                         const TImportItemCallback& item, const TImportCategoryItemCallback& category,
+                         const TImportMemorizedItemCallback& memorized, const TImportResetCallback&,
+                         const std::string&, const std::string&, const rtl::FormatSettings&) {
+            return FakeRead(lines, fileName, load, item, category, memorized);
+        };
+        FOld = SetStatementReaders(std::move(readers));
+    }
+    ~TFakeReadersGuard() { SetStatementReaders(std::move(FOld)); }
+
+private:
+    TStatementReaders FOld;
+};
+
+} // namespace apptest

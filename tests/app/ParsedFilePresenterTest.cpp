@@ -1,0 +1,273 @@
+#include "app/ParsedFilePresenter.h"
+
+#include <gtest/gtest.h>
+
+#include "app/ImportLoading.h"
+#include "statement/ParsedTransaction.h"
+#include "statement/ParsedTransactionColumnNames.h"
+#include "tests/app/AppTestSupport.h"
+
+namespace {
+
+using namespace apptest;
+using Texts = std::vector<std::string>;
+
+class ListPresenter : public PresenterFixture {};
+
+TEST_F(ListPresenter, HeaderHasTheTwentySevenCaptionsInOrder)
+{
+    ASSERT_EQ(Transactions.ColumnCount(), TransactionColumnCount);
+    const Texts expected = {"Row #", "Date", "Payee", "Amount", "In", "Out", "Balance", "Currency", "Memo",
+                            "Check #", "Unique Trans. ID", "DEBIT/CREDIT", "Investment Action", "Security ID",
+                            "Security Name", "Ticker", "Price", "Quantity of Shares", "Commission", "Trade Date",
+                            "Sell Type", "Buy Type", "Initiated", "Settle Date", "Account #", "Account Type",
+                            "FileName"};
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(Transactions.Column(i).Caption, expected[i]);
+    EXPECT_EQ(Transactions.Column(ColAmount).Alignment, ui::TColumnAlignment::Right);
+    EXPECT_EQ(Transactions.Column(ColPayee).Alignment, ui::TColumnAlignment::Left);
+    EXPECT_EQ(ColumnCaptions().TransactionPosition.Commission, ColCommission);
+    const Texts categories = {"Row #", "Name", "Description", "Type", "Budget", "Tax", "Tax Schedule"};
+    const Texts memorized = {"Row", "Payee", "Memo", "Amount", "Type"};
+    ASSERT_EQ(Categories.ColumnCount(), categories.size());
+    ASSERT_EQ(Memorized.ColumnCount(), memorized.size());
+    for (std::size_t i = 0; i < categories.size(); ++i)
+        EXPECT_EQ(Categories.Column(i).Caption, categories[i]);
+    for (std::size_t i = 0; i < memorized.size(); ++i)
+        EXPECT_EQ(Memorized.Column(i).Caption, memorized[i]);
+    EXPECT_EQ(Categories.Column(0).SortDirection, ui::TSortDirection::Ascending);
+}
+
+// One record per case; the cells named are checked, "" meaning empty.
+TEST_F(ListPresenter, RowTextsWithPinnedFormatSettings)
+{
+    struct Case {
+        const char* record;
+        std::vector<std::pair<std::size_t, std::string>> cells;
+    };
+    const Case cases[] = {
+        {"T|Shop|-1234.5|20240105|1000", {{ColDate, "1/5/2024"}, {ColAmount, "-1,234.50"}, {ColIn, ""},
+                                          {ColOut, "1,234.50"}, {ColBalance, "1,000.00"}, {ColPayee, "Shop"}}},
+        {"T|Pay|-5|20240106|0", {{ColAmount, "-5.00"}, {ColOut, "5.00"}, {ColBalance, "0.00"}}},
+        // A zero amount shows nothing in Amount, In and Out, but its balance.
+        {"T|Zero|0|0|0", {{ColDate, ""}, {ColAmount, ""}, {ColIn, ""}, {ColOut, ""}, {ColBalance, "0.00"}}},
+        {"T|Buy|-250|20240107|0|price=2|qty=125|commission=0.5|secid=XYZ1|ticker=XYZ",
+         {{ColPrice, "2.0000"}, {ColQuantity, "125.0000"}, {ColCommission, "0.5000"}, {ColTicker, "XYZ"},
+          {ColSecurityID, "XYZ1"}}},
+        // A sell type without a trade date is not shown.
+        {"T|Opt|1|20240108|0|sell=SELLTOOPEN", {{ColSellType, ""}, {ColTradeDate, ""}}},
+        {"T|Opt|1|20240108|0|sell=SELLTOOPEN|trade=20240102|settle=20240104",
+         {{ColSellType, "SELLTOOPEN"}, {ColTradeDate, "1/2/2024"}, {ColSettleDate, "1/4/2024"}}},
+        {"T|Chk|12|20240109|0|check=1001|ref=ABC|memo=m|type=CREDIT|currency=EUR",
+         {{ColCheck, "1001"}, {ColReference, "ABC"}, {ColMemo, "m"}, {ColDebitCredit, "CREDIT"},
+          {ColCurrency, "EUR"}, {ColIn, "12.00"}, {ColInitiated, "1/9/2024"}}},
+    };
+    for (const Case& c : cases) {
+        Presenter.ClearListView(nullptr, 0);
+        ASSERT_EQ(Load(File("one.ofx", {c.record})), 1) << c.record;
+        ASSERT_EQ(Transactions.ItemCount(), 1u);
+        const ui::TListItem& row = Transactions.Item(0);
+        EXPECT_EQ(row.CellText(ColRow), "1");
+        EXPECT_EQ(row.TextCount(), TransactionColumnCount);
+        EXPECT_EQ(row.CellText(ColFileName), "one.ofx");
+        EXPECT_TRUE(row.Checked);
+        for (const auto& [column, text] : c.cells)
+            EXPECT_EQ(row.CellText(column), text) << c.record << " column " << column;
+    }
+}
+
+TEST_F(ListPresenter, FormatsFollowTheSettingsAndPatterns)
+{
+    rtl::FormatSettings german = rtl::FormatSettings::UsEnglish();
+    german.DecimalSeparator = ",";
+    german.ThousandSeparator = ".";
+    Presenter.SetFormatSettings(german);
+    Presenter.SetDateFormat("YYYY-MM-DD");
+    Load(File("a.ofx", {"T|Shop|1234.5|20240105|0|price=2"}));
+    const ui::TListItem& row = Transactions.Item(0);
+    EXPECT_EQ(row.CellText(ColAmount), "1.234,50");
+    EXPECT_EQ(row.CellText(ColDate), "2024-01-05");
+    EXPECT_EQ(row.CellText(ColPrice), "2,0000");
+    std::vector<std::string> texts;
+    Presenter.PopulateHeaderOrRow(texts, Transactions.Item(0).DataAs<TParsedTransaction>(), TDigitGrouping::Drop);
+    EXPECT_EQ(texts[ColAmount], "1234,50");
+}
+
+TEST_F(ListPresenter, SplitPartsBecomeRowsAfterTheirParent)
+{
+    Load(File("split.qif", {"T|Before|1|20240101|0", "S|Market|20240202|-30,-12.5", "T|After|2|20240103|0"}));
+    ASSERT_EQ(Transactions.ItemCount(), 5u);
+    EXPECT_EQ(Column(Transactions, ColRow), (Texts{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(Column(Transactions, ColPayee), (Texts{"Before", "Market", "Market", "Market", "After"}));
+    EXPECT_EQ(Column(Transactions, ColDate), (Texts{"1/1/2024", "2/2/2024", "2/2/2024", "2/2/2024", "1/3/2024"}));
+    // Parts: no amount, their own out, no zero balance.
+    EXPECT_EQ(Column(Transactions, ColAmount), (Texts{"1.00", "-42.50", "", "", "2.00"}));
+    EXPECT_EQ(Column(Transactions, ColOut), (Texts{"", "42.50", "30.00", "12.50", ""}));
+    EXPECT_EQ(Column(Transactions, ColBalance), (Texts{"0.00", "0.00", "", "", "0.00"}));
+    // Undo frees the parent and its parts.
+    Presenter.ResetToPreviousState();
+    EXPECT_EQ(Transactions.ItemCount(), 0u);
+}
+
+TEST_F(ListPresenter, ColumnsSortByValueOrByText)
+{
+    Load(File("mix.ofx", {"T|beta|10|20240110|100", "T|Alpha|-5|20231231|-3", "T|gamma|9.5|20240102|20",
+                          "T|Delta|100|20240101|1000.5"}));
+    struct Case {
+        std::size_t column;
+        ui::TSortDirection direction;
+        Texts payees;
+    };
+    const Case cases[] = {
+        {ColAmount, ui::TSortDirection::Ascending, {"Alpha", "gamma", "beta", "Delta"}},
+        {ColAmount, ui::TSortDirection::Descending, {"Delta", "beta", "gamma", "Alpha"}},
+        {ColIn, ui::TSortDirection::Ascending, {"Alpha", "gamma", "beta", "Delta"}},
+        {ColBalance, ui::TSortDirection::Ascending, {"Alpha", "gamma", "beta", "Delta"}},
+        {ColDate, ui::TSortDirection::Ascending, {"Alpha", "Delta", "gamma", "beta"}},
+        {ColPayee, ui::TSortDirection::Ascending, {"Alpha", "beta", "Delta", "gamma"}},
+        {ColRow, ui::TSortDirection::Descending, {"Delta", "gamma", "Alpha", "beta"}},
+    };
+    for (const Case& c : cases) {
+        Transactions.SortByColumn(c.column, c.direction);
+        EXPECT_EQ(Column(Transactions, ColPayee), c.payees) << "column " << c.column;
+    }
+}
+
+TEST_F(ListPresenter, UndoRemovesTheLastLoadWhateverTheShownOrder)
+{
+    Load(File("first.ofx", {"T|zeta|1|20240101|0", "T|yak|2|20240101|0"}));
+    Load(File("second.ofx", {"T|alpha|3|20240101|0", "T|beta|4|20240101|0", "T|omega|5|20240101|0"}));
+    EXPECT_EQ(Presenter.LoadList(), (std::vector<std::size_t>{2, 5}));
+    Transactions.SortByColumn(ColPayee, ui::TSortDirection::Ascending);
+    ASSERT_EQ(Column(Transactions, ColPayee), (Texts{"alpha", "beta", "omega", "yak", "zeta"}));
+
+    Presenter.ResetToPreviousState();
+    EXPECT_EQ(Column(Transactions, ColPayee), (Texts{"yak", "zeta"}));
+    EXPECT_EQ(Presenter.GetLastLoadCount(), 2u);
+    Presenter.ResetToPreviousState();
+    EXPECT_EQ(Transactions.ItemCount(), 0u);
+    Presenter.ResetToPreviousState(); // nothing left: nothing happens
+    EXPECT_EQ(Transactions.ItemCount(), 0u);
+}
+
+TEST_F(ListPresenter, LoadingTheSameFileTwiceNumbersAcrossAndUndoesTheSecond)
+{
+    const std::string path = File("same.ofx", {"T|a|1|20240101|0", "T|b|2|20240101|0"});
+    Load(path);
+    Load(path);
+    EXPECT_EQ(Column(Transactions, ColRow), (Texts{"1", "2", "3", "4"}));
+    Presenter.ResetToPreviousState();
+    EXPECT_EQ(Column(Transactions, ColRow), (Texts{"1", "2"}));
+}
+
+TEST_F(ListPresenter, ClearingAllListsEmptiesTheStacksSoUndoTakesOnlyNewLoads)
+{
+    Load(File("a.qif", {"T|a|1|20240101|0", "C|Food|10|0", "M|Rent|-900"}));
+    Load(File("b.qif", {"T|b|1|20240101|0", "T|c|1|20240101|0"}));
+    Presenter.ClearListView(nullptr, 0);
+    EXPECT_TRUE(Presenter.LoadList().empty());
+    EXPECT_EQ(Presenter.GetLastLoadCountCategories(), 0u);
+    Load(File("c.qif", {"T|new|1|20240101|0", "C|Car|5|1", "M|Gym|-30"}));
+    Presenter.ResetToPreviousState();
+    EXPECT_EQ(Transactions.ItemCount(), 0u);
+    EXPECT_EQ(Categories.ItemCount(), 0u);
+    EXPECT_EQ(Memorized.ItemCount(), 0u);
+}
+
+TEST_F(ListPresenter, CategoriesAndMemorizedRows)
+{
+    Load(File("lists.qif", {"C|Food|250|0", "C|Tax|0|1", "M|Rent|-900", "M|Zero|0"}));
+    ASSERT_EQ(Categories.ItemCount(), 2u);
+    EXPECT_EQ(Categories.Item(0).CellText(4), "250.00");
+    EXPECT_EQ(Categories.Item(1).CellText(4), "0.00"); // shown also when zero
+    EXPECT_EQ(Column(Categories, 5), (Texts{"No", "Yes"}));
+    EXPECT_EQ(Column(Categories, 3), (Texts{"E", "E"}));
+    ASSERT_EQ(Memorized.ItemCount(), 2u);
+    EXPECT_EQ(Column(Memorized, 0), (Texts{"1", "2"}));
+    EXPECT_EQ(Column(Memorized, 3), (Texts{"-900.00", "0.00"}));
+    Categories.SortByColumn(4, ui::TSortDirection::Ascending);
+    EXPECT_EQ(Column(Categories, 1), (Texts{"Tax", "Food"}));
+}
+
+TEST_F(ListPresenter, AReaderFailureRollsBackThatLoadAndTheNextFileStillLoads)
+{
+    Load(File("good.ofx", {"T|kept|1|20240101|0"}));
+    const std::string bad = File("bad.ofx", {"T|gone1|1|20240101|0", "S|gone2|20240101|-1,-2", "X|broken record"});
+    EXPECT_EQ(Load(bad), -1);
+    EXPECT_EQ(Column(Transactions, ColPayee), Texts{"kept"});
+    EXPECT_EQ(Presenter.LoadList(), std::vector<std::size_t>{1});
+    ASSERT_EQ(Boxes.Texts.size(), 1u);
+    EXPECT_NE(Boxes.Texts[0].find("bad.ofx"), std::string::npos);
+    EXPECT_NE(Boxes.Texts[0].find("broken record"), std::string::npos);
+    EXPECT_EQ(Load(File("next.ofx", {"T|next|1|20240101|0"})), 1);
+    EXPECT_EQ(Column(Transactions, ColPayee), (Texts{"kept", "next"}));
+    EXPECT_FALSE(TfmImportLoading::WindowShown());
+}
+
+TEST_F(ListPresenter, UnreadableFilesLeaveEverythingAsItWas)
+{
+    Load(File("good.ofx", {"T|kept|1|20240101|0"}));
+    Status.SetPanelText(0, "before");
+    const std::string missing = Dir / "missing.ofx";
+    const std::string folder = Dir.Path();
+    for (const std::string& path : {missing, folder}) {
+        Boxes.Texts.clear();
+        EXPECT_EQ(Load(path), -1) << path;
+        ASSERT_EQ(Boxes.Texts.size(), 1u);
+        EXPECT_EQ(Boxes.Texts[0].rfind("Cannot open the file", 0), 0u) << Boxes.Texts[0];
+    }
+    EXPECT_EQ(Transactions.ItemCount(), 1u);
+    EXPECT_EQ(Presenter.LoadList().size(), 1u);
+    EXPECT_EQ(Status.PanelText(0), "before");
+}
+
+TEST_F(ListPresenter, NoRecordsStatusAppearsAndGoesAfterASuccessfulLoad)
+{
+    EXPECT_EQ(Load(File("empty.ofx", {"nothing here"})), 0);
+    EXPECT_EQ(Status.PanelText(0), Presenter.Texts().NoRecords);
+    EXPECT_TRUE(Presenter.LoadList().empty());
+    EXPECT_EQ(Load(File("wrong.txt", {"T|a|1|20240101|0"})), 0); // no reader for the extension
+    EXPECT_EQ(Transactions.ItemCount(), 0u);
+    EXPECT_EQ(Load(File("ok.ofx", {"T|a|1|20240101|0"})), 1);
+    EXPECT_EQ(Status.PanelText(0), "");
+    EXPECT_EQ(Source, Texts{"T|a|1|20240101|0"});
+}
+
+TEST_F(ListPresenter, ALoadThatAddedRowsIsUndoableWhateverTheCountSays)
+{
+    // The reader reports what it read; rows are what counts for undo.
+    Load(File("base.ofx", {"T|base|1|20240101|0"}));
+    TStatementReaders zero;
+    zero.OFX = [](const std::vector<std::string>&, const std::string& fileName, const TLoadCallback&,
+                  const TImportItemCallback& item, const rtl::FormatSettings&) {
+        item(std::make_unique<TParsedTransaction>("L", fileName));
+        return 0;
+    };
+    TStatementReaders old = SetStatementReaders(zero);
+    Load(File("zero.ofx", {"x"}));
+    SetStatementReaders(old);
+    EXPECT_EQ(Transactions.ItemCount(), 2u);
+    EXPECT_EQ(Presenter.LoadList(), (std::vector<std::size_t>{1, 2}));
+    Presenter.ResetToPreviousState();
+    EXPECT_EQ(Column(Transactions, ColPayee), Texts{"base"});
+}
+
+TEST_F(ListPresenter, ASecurityIdTheRegistryDoesNotKnowIsKept)
+{
+    Load(File("inv.ofx", {"T|Buy|-10|20240101|0|secid=UNKNOWN99", "T|Sell|10|20240101|0|secname=Nowhere Fund"}));
+    EXPECT_EQ(Transactions.Item(0).CellText(ColSecurityID), "UNKNOWN99");
+    EXPECT_EQ(Transactions.Item(1).CellText(ColSecurityName), "Nowhere Fund");
+}
+
+TEST_F(ListPresenter, CheckSelectedTicksOnlyTheSelectedRows)
+{
+    Load(File("sel.ofx", {"T|a|1|20240101|0", "T|b|1|20240101|0", "T|c|1|20240101|0"}));
+    Transactions.Item(0).Selected = true;
+    Transactions.Item(2).Selected = true;
+    Presenter.CheckSelected(false);
+    EXPECT_FALSE(Transactions.Item(0).Checked);
+    EXPECT_TRUE(Transactions.Item(1).Checked);
+    EXPECT_FALSE(Transactions.Item(2).Checked);
+}
+
+} // namespace

@@ -151,15 +151,45 @@ std::vector<std::string> KeywordList(std::string_view MatchesAsString, std::stri
     return keywords;
 }
 
+// The readers test every transaction against the same few keyword lists, so
+// the parsed lists are kept per thread, keyed by the list's text. A handful
+// of entries covers every list in use; the oldest is replaced first.
+const std::vector<std::string>& CachedKeywords(std::string_view MatchesAsString)
+{
+    struct Entry {
+        std::string Text;
+        std::vector<std::string> Keywords;
+    };
+    constexpr std::size_t kEntries = 16;
+    thread_local std::vector<Entry> cache;
+    thread_local std::size_t next = 0;
+    for (const Entry& e : cache)
+        if (e.Text == MatchesAsString)
+            return e.Keywords;
+    Entry fresh{std::string(MatchesAsString), {}};
+    AnyKeyword(MatchesAsString, [&](std::string_view k) {
+        fresh.Keywords.emplace_back(k);
+        return false;
+    });
+    if (cache.size() < kEntries) {
+        cache.push_back(std::move(fresh));
+        return cache.back().Keywords;
+    }
+    Entry& slot = cache[next];
+    next = (next + 1) % kEntries;
+    slot = std::move(fresh);
+    return slot.Keywords;
+}
+
 } // namespace
 
 bool TMatchHelper::Match(std::string_view s, std::string_view MatchesAsString, bool HasToBeExact,
                          bool HastoStartWith, std::string_view ExtraValue)
 {
     const std::string t = NormalizeTested(s);
-    if (AnyKeyword(MatchesAsString,
-                   [&](std::string_view k) { return KeywordMatches(t, k, HasToBeExact, HastoStartWith); }))
-        return true;
+    for (const std::string& k : CachedKeywords(MatchesAsString))
+        if (KeywordMatches(t, k, HasToBeExact, HastoStartWith))
+            return true;
     // The extra keyword comes last; when the list already holds it, trying it
     // again cannot change the answer.
     if (ExtraValue.empty())

@@ -11,6 +11,8 @@ namespace rtl {
 
 // Remove every character up to U+0020 (control characters and the blank).
 std::string Trim(std::string_view s);
+// The same without a copy: a view into `s`.
+std::string_view TrimView(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 

@@ -9,16 +9,7 @@ namespace sys {
 
 namespace {
 
-std::string_view TrimView(std::string_view s)
-{
-    std::size_t b = 0;
-    std::size_t e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 0x20)
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20)
-        --e;
-    return s.substr(b, e - b);
-}
+using rtl::TrimView;
 
 bool HasLineBreak(std::string_view s)
 {

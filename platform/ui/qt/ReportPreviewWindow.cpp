@@ -1,0 +1,479 @@
+#include "platform/ui/qt/ReportPreviewWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFont>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPaintDevice>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/report/Report.h"
+#include "platform/report/ReportPage.h"
+#include "platform/report/ReportPreview.h"
+#include "report/TransactionPrinter.h"
+
+namespace ui {
+
+using namespace engine;
+
+namespace {
+
+QColor ToQColor(TColor color)
+{
+    const TRgb rgb = ColorToRgb(color);
+    return QColor(rgb.Red, rgb.Green, rgb.Blue);
+}
+
+Qt::PenStyle ToPenStyle(TReportFrameStyle style)
+{
+    switch (style) {
+    case TReportFrameStyle::fsDash: return Qt::DashLine;
+    case TReportFrameStyle::fsDot:
+    case TReportFrameStyle::fsAltDot:
+    case TReportFrameStyle::fsSquare: return Qt::DotLine;
+    case TReportFrameStyle::fsDashDot: return Qt::DashDotLine;
+    case TReportFrameStyle::fsDashDotDot: return Qt::DashDotDotLine;
+    default: return Qt::SolidLine;
+    }
+}
+
+Qt::BrushStyle ToBrushStyle(TBrushStyle style)
+{
+    switch (style) {
+    case TBrushStyle::bsClear: return Qt::NoBrush;
+    case TBrushStyle::bsHorizontal: return Qt::HorPattern;
+    case TBrushStyle::bsVertical: return Qt::VerPattern;
+    case TBrushStyle::bsFDiagonal: return Qt::FDiagPattern;
+    case TBrushStyle::bsBDiagonal: return Qt::BDiagPattern;
+    case TBrushStyle::bsCross: return Qt::CrossPattern;
+    case TBrushStyle::bsDiagCross: return Qt::DiagCrossPattern;
+    default: return Qt::SolidPattern;
+    }
+}
+
+QPen FramePen(TColor color, TReportFrameStyle style, double width)
+{
+    QPen pen(ToQColor(color));
+    pen.setWidthF(std::max(width, 0.0));
+    pen.setStyle(ToPenStyle(style));
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+// The brush a view fills with, or none for a clear or colourless fill.
+QBrush FillBrush(const TReportView& view)
+{
+    if (view.Color == clNone || view.BrushStyle == TBrushStyle::bsClear) return Qt::NoBrush;
+    return QBrush(ToQColor(view.Color), ToBrushStyle(view.BrushStyle));
+}
+
+void DrawFrame(QPainter& p, const TReportFrame& f, const QRectF& r)
+{
+    if (f.Typ == 0 || f.Color == clNone) return;
+    if (f.DropShadow) {
+        const double s = f.ShadowWidth;
+        p.fillRect(QRectF(r.right(), r.top() + s, s, r.height()), ToQColor(f.ShadowColor));
+        p.fillRect(QRectF(r.left() + s, r.bottom(), r.width(), s), ToQColor(f.ShadowColor));
+    }
+    auto side = [&](const TReportFrameLine& line, QPointF a, QPointF b) {
+        p.setPen(FramePen(line.Color, line.Style, line.Width));
+        p.drawLine(a, b);
+    };
+    if (f.Has(ftLeft)) side(f.LeftLine, r.topLeft(), r.bottomLeft());
+    if (f.Has(ftTop)) side(f.TopLine, r.topLeft(), r.topRight());
+    if (f.Has(ftRight)) side(f.RightLine, r.topRight(), r.bottomRight());
+    if (f.Has(ftBottom)) side(f.BottomLine, r.bottomLeft(), r.bottomRight());
+}
+
+void DrawMemo(QPainter& p, const TReportMemoView& memo, const QRectF& box)
+{
+    if (memo.Memo.empty()) return;
+    QFont font(QString::fromStdString(memo.Font.Name));
+    // Points at 96 report pixels to the inch, whatever the device's own
+    // resolution: the painter's scale does the rest.
+    const int dpi = p.device() ? p.device()->logicalDpiY() : 96;
+    font.setPointSizeF(std::max(1.0, memo.Font.Size * PixelsPerInch / std::max(dpi, 1)));
+    font.setBold((memo.Font.Style & fsBold) != 0);
+    font.setItalic((memo.Font.Style & fsItalic) != 0);
+    font.setUnderline((memo.Font.Style & fsUnderline) != 0);
+    font.setStrikeOut((memo.Font.Style & fsStrikeOut) != 0);
+    font.setKerning(false);
+    p.setFont(font);
+    p.setPen(ToQColor(memo.Font.Color));
+
+    int flags = 0;
+    switch (memo.HAlign) {
+    case THAlign::haRight: flags |= Qt::AlignRight; break;
+    case THAlign::haCenter: flags |= Qt::AlignHCenter; break;
+    case THAlign::haBlock: flags |= Qt::AlignJustify; break;
+    default: flags |= Qt::AlignLeft; break;
+    }
+    switch (memo.VAlign) {
+    case TVAlign::vaBottom: flags |= Qt::AlignBottom; break;
+    case TVAlign::vaCenter: flags |= Qt::AlignVCenter; break;
+    default: flags |= Qt::AlignTop; break;
+    }
+    if (memo.WordWrap) flags |= Qt::TextWordWrap;
+
+    QString text;
+    for (std::size_t i = 0; i < memo.Memo.size(); ++i) {
+        if (i > 0) text += QLatin1Char('\n');
+        text += QString::fromStdString(memo.Memo[i]);
+    }
+    const QRectF inner = box.adjusted(memo.GapX, memo.GapY, -memo.GapX, -memo.GapY);
+    p.save();
+    if (memo.Clipped) p.setClipRect(box, Qt::IntersectClip);
+    if (memo.Rotation % 360 != 0) {
+        // Rotated text turns about the box's centre, laid out in the box
+        // with width and height swapped for quarter turns.
+        p.translate(box.center());
+        p.rotate(-memo.Rotation);
+        const bool quarter = (std::abs(memo.Rotation) / 90) % 2 == 1;
+        const double w = quarter ? inner.height() : inner.width();
+        const double h = quarter ? inner.width() : inner.height();
+        p.drawText(QRectF(-w / 2, -h / 2, w, h), flags, text);
+    } else {
+        p.drawText(inner, flags, text);
+    }
+    p.restore();
+}
+
+void DrawShape(QPainter& p, const TReportShapeView& shape, const QRectF& r)
+{
+    const TReportFrame& f = shape.Frame;
+    p.setPen(f.Color == clNone ? QPen(Qt::NoPen) : FramePen(f.Color, f.Style, f.Width));
+    p.setBrush(FillBrush(shape));
+    switch (shape.Shape) {
+    case TReportShapeKind::skRectangle: p.drawRect(r); break;
+    case TReportShapeKind::skRoundRectangle: {
+        const double radius = shape.Curve > 0 ? shape.Curve : std::min(r.width(), r.height()) / 4;
+        p.drawRoundedRect(r, radius, radius);
+        break;
+    }
+    case TReportShapeKind::skEllipse: p.drawEllipse(r); break;
+    case TReportShapeKind::skTriangle:
+        p.drawPolygon(QPolygonF({QPointF(r.center().x(), r.top()), r.bottomRight(), r.bottomLeft()}));
+        break;
+    case TReportShapeKind::skDiamond:
+        p.drawPolygon(QPolygonF({QPointF(r.center().x(), r.top()), QPointF(r.right(), r.center().y()),
+                                 QPointF(r.center().x(), r.bottom()), QPointF(r.left(), r.center().y())}));
+        break;
+    case TReportShapeKind::skDiagonal1: p.drawLine(r.bottomLeft(), r.topRight()); break;
+    case TReportShapeKind::skDiagonal2: p.drawLine(r.topLeft(), r.bottomRight()); break;
+    }
+    p.setBrush(Qt::NoBrush);
+}
+
+void DrawCheckBox(QPainter& p, const TReportCheckBoxView& box, const QRectF& r)
+{
+    const double side = std::min(r.width(), r.height());
+    const QRectF m(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
+    const QRectF in = m.adjusted(side * 0.2, side * 0.2, -side * 0.2, -side * 0.2);
+    QPen pen(ToQColor(box.CheckColor));
+    pen.setWidthF(std::max(1.0, side / 8));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    auto cross = [&] {
+        p.drawLine(in.topLeft(), in.bottomRight());
+        p.drawLine(in.bottomLeft(), in.topRight());
+    };
+    auto lineCross = [&] {
+        p.drawLine(m.topLeft(), m.bottomRight());
+        p.drawLine(m.bottomLeft(), m.topRight());
+    };
+    if (box.Checked) {
+        switch (box.CheckStyle) {
+        case TCheckStyle::csCross: cross(); break;
+        case TCheckStyle::csLineCross: lineCross(); break;
+        case TCheckStyle::csPlus:
+            p.drawLine(QPointF(in.center().x(), in.top()), QPointF(in.center().x(), in.bottom()));
+            p.drawLine(QPointF(in.left(), in.center().y()), QPointF(in.right(), in.center().y()));
+            break;
+        case TCheckStyle::csCheck:
+            p.drawPolyline(QPolygonF({QPointF(in.left(), in.center().y()),
+                                      QPointF(in.left() + in.width() * 0.4, in.bottom()), in.topRight()}));
+            break;
+        }
+    } else {
+        switch (box.UncheckStyle) {
+        case TUncheckStyle::usEmpty: break;
+        case TUncheckStyle::usCross: cross(); break;
+        case TUncheckStyle::usLineCross: lineCross(); break;
+        case TUncheckStyle::usMinus:
+            p.drawLine(QPointF(in.left(), in.center().y()), QPointF(in.right(), in.center().y()));
+            break;
+        }
+    }
+}
+
+QImage ToQImage(const TReportGraphic& g)
+{
+    QImage image(g.Width, g.Height, QImage::Format_ARGB32);
+    const std::size_t needed = static_cast<std::size_t>(g.Width) * static_cast<std::size_t>(g.Height);
+    if (g.Pixels.size() < needed) return {};
+    for (int y = 0; y < g.Height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < g.Width; ++x) {
+            const std::uint32_t px = g.Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.Width) +
+                                              static_cast<std::size_t>(x)];
+            line[x] = g.Transparent ? px : (px | 0xFF000000u);
+        }
+    }
+    return image;
+}
+
+void DrawPicture(QPainter& p, const TReportPictureView& view, const QRectF& r)
+{
+    if (!view.Picture || view.Picture->Empty()) return;
+    const QImage image = ToQImage(*view.Picture);
+    if (image.isNull()) return;
+    QRectF target = r;
+    if (!view.Stretched) {
+        target.setSize(QSizeF(image.width(), image.height()));
+        if (view.Center) target.moveCenter(r.center());
+    } else if (view.KeepAspectRatio) {
+        const QSizeF fitted = QSizeF(image.size()).scaled(r.size(), Qt::KeepAspectRatio);
+        target.setSize(fitted);
+        if (view.Center) target.moveCenter(r.center());
+    }
+    p.save();
+    p.setClipRect(r, Qt::IntersectClip);
+    p.drawImage(target, image);
+    p.restore();
+}
+
+void DrawView(QPainter& p, const TReportView& view)
+{
+    const QRectF r(view.AbsLeft(), view.AbsTop(), view.Width, view.Height);
+    if (view.Kind() == TViewKind::Line) {
+        const TReportFrame& f = view.Frame;
+        if (f.Color == clNone) return;
+        p.setPen(FramePen(f.Color, f.Style, f.Width));
+        p.drawLine(r.topLeft(), r.bottomRight());
+        return;
+    }
+    if (view.Kind() != TViewKind::Shape) {
+        const QBrush fill = FillBrush(view);
+        if (fill.style() != Qt::NoBrush) p.fillRect(r, fill);
+    }
+    switch (view.Kind()) {
+    case TViewKind::Memo: DrawMemo(p, static_cast<const TReportMemoView&>(view), r); break;
+    case TViewKind::Shape: DrawShape(p, static_cast<const TReportShapeView&>(view), r); return;
+    case TViewKind::CheckBox: DrawCheckBox(p, static_cast<const TReportCheckBoxView&>(view), r); break;
+    case TViewKind::Picture: DrawPicture(p, static_cast<const TReportPictureView&>(view), r); break;
+    default: break;
+    }
+    DrawFrame(p, view.Frame, r);
+}
+
+void DrawObjects(QPainter& p, const TReportComponent& parent, unsigned visibility)
+{
+    for (const auto& child : parent.Objects()) {
+        // AsView is not const; the drawing only reads the view.
+        const TReportView* view = const_cast<TReportComponent&>(*child).AsView();
+        if (view) {
+            if ((view->Visibility & visibility) != 0) DrawView(p, *view);
+        }
+        DrawObjects(p, *child, visibility);
+    }
+}
+
+} // namespace
+
+void PaintReportPage(QPainter& painter, const TReportPage& page, double scale, unsigned visibility)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+    const QRectF paper(0, 0, page.Width, page.Height);
+    painter.fillRect(paper, page.Color == clNone ? QColor(Qt::white) : ToQColor(page.Color));
+    if (page.BackgroundPicture && !page.BackgroundPicture->Empty()) {
+        const QImage image = ToQImage(*page.BackgroundPicture);
+        if (!image.isNull()) painter.drawImage(paper, image);
+    }
+    const QRectF inside(page.LeftMargin * PixelsPerMm, page.TopMargin * PixelsPerMm,
+                        page.Width - (page.LeftMargin + page.RightMargin) * PixelsPerMm,
+                        page.Height - (page.TopMargin + page.BottomMargin) * PixelsPerMm);
+    DrawFrame(painter, page.Frame, inside);
+    DrawObjects(painter, page.Objects(), visibility);
+    painter.restore();
+}
+
+TReportPageWidget::TReportPageWidget(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TReportPageWidget::SetPage(const TReportPage* page, double zoom)
+{
+    FPage = page;
+    FZoom = zoom;
+    if (FPage)
+        setFixedSize(static_cast<int>(std::ceil(FPage->Width * FZoom)), static_cast<int>(std::ceil(FPage->Height * FZoom)));
+    else
+        setFixedSize(1, 1);
+    update();
+}
+
+void TReportPageWidget::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), palette().color(QPalette::Dark));
+    if (FPage) PaintReportPage(painter, *FPage, FZoom, vsPreview);
+}
+
+TReportPreviewWindow::TReportPreviewWindow(TReport& report, QWidget* parent)
+    : QDialog(parent), FReport(report), FPreview(std::make_unique<TReportPreview>(report))
+{
+    setWindowTitle(tr("Preview"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* toolbar = new QToolBar(this);
+    layout->addWidget(toolbar);
+
+    auto act = [&](const QString& text, const QKeySequence& key, auto handler) {
+        QAction* a = toolbar->addAction(text);
+        if (!key.isEmpty()) a->setShortcut(key);
+        QObject::connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    PrintAction = act(tr("Print..."), QKeySequence::Print, [this] { PrintReport(); });
+
+    const std::vector<std::string> labels = FPreview->ExportLabels();
+    if (!labels.empty()) {
+        auto* exportButton = new QToolButton(toolbar);
+        exportButton->setText(tr("Export"));
+        exportButton->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(exportButton);
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            QAction* a = menu->addAction(QString::fromStdString(labels[i]));
+            const int index = static_cast<int>(i);
+            QObject::connect(a, &QAction::triggered, this, [this, index] { ExportReport(index); });
+        }
+        exportButton->setMenu(menu);
+        toolbar->addWidget(exportButton);
+    }
+    toolbar->addSeparator();
+    FirstAction = act(tr("First"), QKeySequence(Qt::Key_Home), [this] { FPreview->First(); Refresh(); });
+    PriorAction = act(tr("Previous"), QKeySequence(Qt::Key_PageUp), [this] { FPreview->Prior(); Refresh(); });
+    FPageLabel = new QLabel(toolbar);
+    FPageLabel->setObjectName(QStringLiteral("pageLabel"));
+    toolbar->addWidget(FPageLabel);
+    NextAction = act(tr("Next"), QKeySequence(Qt::Key_PageDown), [this] { FPreview->Next(); Refresh(); });
+    LastAction = act(tr("Last"), QKeySequence(Qt::Key_End), [this] { FPreview->Last(); Refresh(); });
+    toolbar->addSeparator();
+    ZoomOutAction = act(tr("Zoom out"), QKeySequence::ZoomOut, [this] { FPreview->SetZoom(FPreview->Zoom() / 1.25); Refresh(); });
+    ZoomInAction = act(tr("Zoom in"), QKeySequence::ZoomIn, [this] { FPreview->SetZoom(FPreview->Zoom() * 1.25); Refresh(); });
+    toolbar->addSeparator();
+    act(tr("Close"), QKeySequence(), [this] { reject(); });
+
+    FScroll = new QScrollArea(this);
+    FScroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    FScroll->setBackgroundRole(QPalette::Dark);
+    FPageWidget = new TReportPageWidget;
+    FScroll->setWidget(FPageWidget);
+    layout->addWidget(FScroll, 1);
+
+    FPrintDialog = [this](QPrinter& printer, std::string& range, int pageCount) {
+        QPrintDialog dialog(&printer, this);
+        dialog.setMinMax(1, pageCount);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        range.clear();
+        if (printer.printRange() == QPrinter::PageRange)
+            range = std::to_string(printer.fromPage()) + "-" + std::to_string(printer.toPage());
+        return true;
+    };
+    FShowError = [this](const std::string& message) {
+        QMessageBox::warning(this, windowTitle(), QString::fromStdString(message));
+    };
+    resize(900, 1000);
+    Refresh();
+}
+
+TReportPreviewWindow::~TReportPreviewWindow() = default;
+
+void TReportPreviewWindow::Refresh()
+{
+    FReport.PreviewPageIndex = FPreview->PageIndex();
+    FPageLabel->setText(QString::fromStdString(FPreview->PageCaption()));
+    const bool any = FPreview->PageCount() > 0;
+    FirstAction->setEnabled(FPreview->CanPrior());
+    PriorAction->setEnabled(FPreview->CanPrior());
+    NextAction->setEnabled(FPreview->CanNext());
+    LastAction->setEnabled(FPreview->CanNext());
+    PrintAction->setEnabled(any);
+    FPageWidget->SetPage(FPreview->CurrentPage(), FPreview->Zoom());
+}
+
+bool TReportPreviewWindow::PrintReport()
+{
+    if (FPreview->PageCount() == 0) return false;
+    QPrinter printer(QPrinter::HighResolution);
+    std::string range;
+    if (!FPrintDialog || !FPrintDialog(printer, range, FPreview->PageCount())) return false;
+    const bool printed = PrintTo(printer, range);
+    if (!printed && FShowError) FShowError("The report could not be printed.");
+    return printed;
+}
+
+bool TReportPreviewWindow::PrintTo(QPrinter& printer, const std::string& range)
+{
+    QPainter painter;
+    bool started = false, failed = false;
+    printer.setFullPage(true);
+    const bool printed = FPreview->Print(range, [&](const TReportPage& page, int) {
+        const QPageSize size(QSizeF(page.PaperWidth, page.PaperHeight), QPageSize::Millimeter);
+        // The size as it stands, so a wide page prints wide.
+        printer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF()));
+        if (!started) {
+            if (!painter.begin(&printer)) {
+                failed = true;
+                return false;
+            }
+            started = true;
+        } else if (!printer.newPage()) {
+            failed = true;
+            return false;
+        }
+        PaintReportPage(painter, page, printer.resolution() / PixelsPerInch, vsPrint);
+        return true;
+    });
+    if (started) painter.end();
+    return printed && started && !failed;
+}
+
+bool TReportPreviewWindow::ExportReport(int index)
+{
+    const bool done = FPreview->Export(index);
+    if (!done && !FReport.LastError.empty() && FShowError) FShowError(FReport.LastError);
+    return done;
+}
+
+void RegisterReportPreviewWindow()
+{
+    TTransactionPrinter::SetPreviewWindow([](TReport& report) {
+        TReportPreviewWindow window(report, QApplication::activeWindow());
+        window.exec();
+    });
+}
+
+} // namespace ui

@@ -8,20 +8,31 @@ namespace {
 
 // Signs dropped from a tested text. Each is a whole character, so dropping
 // one never joins bytes into another.
-constexpr std::string_view kIgnoredAscii = "():/$*&\\|.";
 constexpr std::string_view kIgnoredOthers[] = {
     "\u20AC", "\u00A3", "\u00A5", "\u00C2", "\u2122", "\u00AE",
 };
 
-std::string DropIgnoredSigns(std::string_view s)
+bool IsIgnoredAscii(char c)
+{
+    switch (c) {
+    case '(': case ')': case ':': case '/': case '$': case '*': case '&': case '\\': case '|': case '.':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// `ascii` tells whether every byte kept is ASCII.
+std::string DropIgnoredSigns(std::string_view s, bool& ascii)
 {
     std::string out;
     out.reserve(s.size());
+    ascii = true;
     std::size_t i = 0;
     while (i < s.size()) {
         const char c = s[i];
         if (static_cast<unsigned char>(c) < 0x80) {
-            if (kIgnoredAscii.find(c) == std::string_view::npos)
+            if (!IsIgnoredAscii(c))
                 out += c;
             ++i;
             continue;
@@ -32,6 +43,7 @@ std::string DropIgnoredSigns(std::string_view s)
             i += sign->size();
             continue;
         }
+        ascii = false;
         out += c;
         ++i;
     }
@@ -52,18 +64,6 @@ void MarkPaymentS(std::string& s)
         s[at + 7] = '_';
         at = s.find(kFrom, at + kFrom.size());
     }
-}
-
-// The tested text as the keywords see it.
-std::string NormalizeTested(std::string_view s)
-{
-    // Upper-casing first and then marking "PAYMENT S" is the same as marking
-    // "payment s" in any letter case: the locale's rules map exactly the
-    // characters that compare equal ignoring case onto these capitals.
-    std::string t = rtl::AnsiUpperCase(DropIgnoredSigns(s));
-    MarkPaymentS(t);
-    RemoveBlanks(t);
-    return t;
 }
 
 // Walks the keyword list: upper-cased, blanks dropped, split at commas; an
@@ -183,13 +183,42 @@ const std::vector<std::string>& CachedKeywords(std::string_view MatchesAsString)
 
 } // namespace
 
+// The tested text as the keywords see it.
+std::string TMatchHelper::NormalizeTested(std::string_view s)
+{
+    // Upper-casing first and then marking "PAYMENT S" is the same as marking
+    // "payment s" in any letter case: the locale's rules map exactly the
+    // characters that compare equal ignoring case onto these capitals.
+    bool ascii = true;
+    std::string t = DropIgnoredSigns(s, ascii);
+    if (ascii) {
+        // ASCII letters have ASCII capitals: upper-cased in place.
+        for (char& c : t)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+    } else {
+        t = rtl::AnsiUpperCase(t);
+    }
+    MarkPaymentS(t);
+    RemoveBlanks(t);
+    return t;
+}
+
+bool TMatchHelper::MatchNormalized(std::string_view normalized, std::string_view MatchesAsString,
+                                   bool HasToBeExact, bool HastoStartWith)
+{
+    for (const std::string& k : CachedKeywords(MatchesAsString))
+        if (KeywordMatches(normalized, k, HasToBeExact, HastoStartWith))
+            return true;
+    return false;
+}
+
 bool TMatchHelper::Match(std::string_view s, std::string_view MatchesAsString, bool HasToBeExact,
                          bool HastoStartWith, std::string_view ExtraValue)
 {
     const std::string t = NormalizeTested(s);
-    for (const std::string& k : CachedKeywords(MatchesAsString))
-        if (KeywordMatches(t, k, HasToBeExact, HastoStartWith))
-            return true;
+    if (MatchNormalized(t, MatchesAsString, HasToBeExact, HastoStartWith))
+        return true;
     // The extra keyword comes last; when the list already holds it, trying it
     // again cannot change the answer.
     if (ExtraValue.empty())

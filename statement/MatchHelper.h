@@ -24,6 +24,12 @@ public:
     static bool Match(std::string_view s, std::string_view MatchesAsString, bool HasToBeExact,
                       bool HastoStartWith, std::string_view ExtraValue = {});
 
+    // `s` as Match sees it (signs and blanks dropped, upper-cased), and Match
+    // on such a text: for a caller that tests one text against several lists.
+    static std::string NormalizeTested(std::string_view s);
+    static bool MatchNormalized(std::string_view normalized, std::string_view MatchesAsString,
+                                bool HasToBeExact, bool HastoStartWith);
+
     // Index of the first item of `list` that matches a keyword (keywords
     // tried in order, items in order for each), or -1. Items are compared
     // upper-cased without their blanks; no other character is dropped. An

@@ -246,7 +246,15 @@ TTag Classify(std::string_view tag)
 struct TCollected {
     std::string TransType, Posted, User, Settle, Trade, Amount, FITID, Name, Memo, CheckNum,
         UniqueId, UniqueIdType, Units, UnitPrice, Markup, Commission, OptSellType, OptBuyType, Fees;
-    void Clear() { *this = TCollected(); }
+    // Emptied, not replaced: the slots keep their memory for the next
+    // transaction.
+    void Clear()
+    {
+        for (std::string* s : {&TransType, &Posted, &User, &Settle, &Trade, &Amount, &FITID, &Name,
+                               &Memo, &CheckNum, &UniqueId, &UniqueIdType, &Units, &UnitPrice,
+                               &Markup, &Commission, &OptSellType, &OptBuyType, &Fees})
+            s->clear();
+    }
 };
 
 struct TSecurityTexts {

@@ -310,16 +310,20 @@ void TParsedTransaction::PopulateSecurityById()
 
 void TParsedTransaction::EnhanceMemo()
 {
-    const std::string payee = FPayee, memo = FMemo;
-    if (TMatchHelper::Match(payee, GenericPayees, true, false)) {
+    // The payee is tested against the list twice: normalized once.
+    const std::string payeeTested = TMatchHelper::NormalizeTested(FPayee);
+    if (TMatchHelper::MatchNormalized(payeeTested, GenericPayees, true, false)) {
         // An empty memo would leave the line without any description.
-        if (!memo.empty())
-            FPayee = memo;
-    } else if (!memo.empty() && payee != memo && TMatchHelper::Match(payee, GenericPayees, false, true)) {
-        FPayee = memo;
-        FMemo = JoinWithBlank(memo, payee);
-    } else if (payee != memo && TMatchHelper::Match(memo, GenericPayees, false, true))
-        FMemo = JoinWithBlank(payee, memo);
+        if (!FMemo.empty())
+            FPayee = FMemo;
+    } else if (!FMemo.empty() && FPayee != FMemo &&
+               TMatchHelper::MatchNormalized(payeeTested, GenericPayees, false, true)) {
+        const std::string payee = std::move(FPayee);
+        FPayee = FMemo;
+        FMemo = JoinWithBlank(FMemo, payee);
+    } else if (FPayee != FMemo &&
+               TMatchHelper::MatchNormalized(TMatchHelper::NormalizeTested(FMemo), GenericPayees, false, true))
+        FMemo = JoinWithBlank(FPayee, FMemo);
     CollapseBlanks(FPayee);
     CollapseBlanks(FMemo);
 }

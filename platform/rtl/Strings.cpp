@@ -51,8 +51,14 @@ std::string MapCodePoints(std::string_view s, Map map)
     std::size_t pos = 0;
     while (pos < s.size()) {
         const std::size_t run = AsciiRun(s, pos);
-        for (std::size_t i = 0; i < run; ++i)
-            AppendUtf8(out, map(static_cast<char32_t>(static_cast<unsigned char>(s[pos + i]))));
+        for (std::size_t i = 0; i < run; ++i) {
+            const char32_t m = map(static_cast<char32_t>(static_cast<unsigned char>(s[pos + i])));
+            // ASCII mostly maps to ASCII: one byte, no encoding step.
+            if (m < 0x80)
+                out += static_cast<char>(m);
+            else
+                AppendUtf8(out, m);
+        }
         pos += run;
         if (pos >= s.size())
             break;

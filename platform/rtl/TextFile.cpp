@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -117,23 +118,33 @@ std::string DecodeText(std::string_view bytes, TextEncoding* detected)
 std::vector<std::string> SplitLines(std::string_view text)
 {
     std::vector<std::string> lines;
-    const char* data = text.data();
+    const char* const data = text.data();
     const std::size_t size = text.size();
+    if (size == 0)
+        return lines;
+    const char* const stop = data + size;
+    // Most texts have no CR at all; then each line end is one memchr away.
+    const bool hasCr = std::memchr(data, '\r', size) != nullptr;
     // One counting pass spares the vector its regrowth.
-    std::size_t ends = 0;
-    for (std::size_t i = 0; i < size; ++i)
-        ends += data[i] == '\n' || (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n'));
+    std::size_t ends = static_cast<std::size_t>(std::count(data, stop, '\n'));
+    if (hasCr) {
+        for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\r', stop - p))); ++p)
+            ends += p + 1 == stop || p[1] != '\n';
+    }
     lines.reserve(ends + 1);
-    std::size_t start = 0;
-    while (start < size) {
-        std::size_t end = start;
-        while (end < size && data[end] != '\n' && data[end] != '\r')
-            ++end;
-        lines.emplace_back(data + start, end - start);
-        if (end >= size)
+    const char* start = data;
+    while (start < stop) {
+        const char* end = static_cast<const char*>(std::memchr(start, '\n', stop - start));
+        if (!end)
+            end = stop;
+        if (hasCr)
+            if (const char* cr = static_cast<const char*>(std::memchr(start, '\r', end - start)))
+                end = cr;
+        lines.emplace_back(start, end - start);
+        if (end == stop)
             break;
         start = end + 1;
-        if (data[end] == '\r' && start < size && data[start] == '\n')
+        if (*end == '\r' && start < stop && *start == '\n')
             ++start;
     }
     return lines;

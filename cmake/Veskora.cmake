@@ -46,3 +46,16 @@ function(veskora_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# veskora_existing_libraries(<out-var>): every project library that exists,
+# dependents first, for the fuzz and benchmark executables that link them all.
+function(veskora_existing_libraries out)
+  set(libs)
+  foreach(lib veskora_app veskora_services veskora_report veskora_pdf veskora_statement
+              veskora_ui veskora_report_engine veskora_fonts veskora_net veskora_sys veskora_rtl)
+    if(TARGET ${lib})
+      list(APPEND libs ${lib})
+    endif()
+  endforeach()
+  set(${out} ${libs} PARENT_SCOPE)
+endfunction()

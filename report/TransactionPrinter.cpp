@@ -31,17 +31,6 @@ private:
     TReportTable& FTable;
 };
 
-std::string MessageOf(const std::exception_ptr& e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        return ex.what();
-    } catch (...) {
-        return "Unknown error";
-    }
-}
-
 } // namespace
 
 TTransactionPrinter::TTransactionPrinter() = default;
@@ -109,7 +98,7 @@ bool TTransactionPrinter::Prepare(TReport& report, const std::string& aResourceN
         PrepareReport(report, t, {&aDataset}, options);
         return true;
     } catch (...) {
-        LastError = MessageOf(std::current_exception());
+        LastError = engine::ExceptionMessage(std::current_exception());
         return false;
     }
 }
@@ -147,7 +136,7 @@ bool TTransactionPrinter::Print(const std::string& aResourceName, const std::str
     try {
         PreviewWindow()(report);
     } catch (...) {
-        LastError = MessageOf(std::current_exception());
+        LastError = engine::ExceptionMessage(std::current_exception());
         return false;
     }
     return true;

@@ -40,7 +40,9 @@ void ExportTree(TReportExportFilter& filter, TReportComponent& obj)
     for (const auto& child : obj.Objects()) ExportTree(filter, *child);
 }
 
-std::string Message(const std::exception_ptr& e)
+} // namespace
+
+std::string ExceptionMessage(const std::exception_ptr& e)
 {
     try {
         std::rethrow_exception(e);
@@ -50,8 +52,6 @@ std::string Message(const std::exception_ptr& e)
         return "Unknown error";
     }
 }
-
-} // namespace
 
 void TReport::RecordError(const std::string& message)
 {
@@ -84,7 +84,7 @@ bool TReport::Export(TReportExportFilter& filter)
     try {
         if (!filter.Start()) return false;
     } catch (...) {
-        RecordError(Message(std::current_exception()));
+        RecordError(ExceptionMessage(std::current_exception()));
         return false;
     }
 
@@ -98,14 +98,14 @@ bool TReport::Export(TReportExportFilter& filter)
                 ExportTree(filter, *bg);
                 for (const auto& obj : page.Objects().Objects()) ExportTree(filter, *obj);
             } catch (...) {
-                RecordError(Message(std::current_exception()));
+                RecordError(ExceptionMessage(std::current_exception()));
                 failed = true;
             }
             filter.FinishPage(page, index);
             if (failed) break;
         }
     } catch (...) {
-        RecordError(Message(std::current_exception()));
+        RecordError(ExceptionMessage(std::current_exception()));
         failed = true;
     }
 
@@ -113,7 +113,7 @@ bool TReport::Export(TReportExportFilter& filter)
     try {
         filter.Finish();
     } catch (...) {
-        RecordError(Message(std::current_exception()));
+        RecordError(ExceptionMessage(std::current_exception()));
         failed = true;
     }
     return !failed;

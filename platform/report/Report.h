@@ -2,6 +2,7 @@
 // The report as the export filters see it: prepared pages, their outline,
 // and Export, which drives a filter through the protocol.
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -33,5 +34,9 @@ public:
 private:
     void RecordError(const std::string& message);
 };
+
+// The text of an exception caught with catch (...): what() of a standard
+// exception, otherwise "Unknown error".
+std::string ExceptionMessage(const std::exception_ptr& e);
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "app/BusinessModel.h"
 #include "app/CommandLine.h"
@@ -15,6 +16,8 @@
 #include "statement/StatementModel.h"
 
 namespace {
+
+TNormalModeRunner gNormalModeRunner;
 
 // The locale's notation, read once.
 const rtl::FormatSettings& ProcessFormatSettings()
@@ -40,6 +43,11 @@ int RunInstall(const std::vector<std::string>& params)
 }
 
 } // namespace
+
+void SetNormalModeRunner(TNormalModeRunner runner)
+{
+    gNormalModeRunner = std::move(runner);
+}
 
 void InitModules()
 {
@@ -70,6 +78,8 @@ int RunVeskora(const std::vector<std::string>& params)
         status = RunInstall(params);
     else if (IsCommandLineQuiet(params))
         status = RunQuietConversion(params, ReadQuietOptions());
+    else if (gNormalModeRunner)
+        status = gNormalModeRunner(params);
     else {
         std::fprintf(stderr,
                      "The main window is not available in this build.\n"

@@ -146,8 +146,8 @@ TEST_F(QuietMode, ExitStatusAndMessages)
         {{Dir / "notes.ofx", Dir / "five.csv"}, 0, "no bank or credit card transactions", true},
         // An output that cannot be written.
         {{ofx.front(), Dir / "no-folder/out.csv"}, 1, "Cannot save to this file", false},
-        {{ofx.front(), Dir.Path() + "/"}, 2, "", false}, // no .csv: a normal start, not available
-        {{ofx.front()}, 2, "not available", false},
+        {{ofx.front(), Dir.Path() + "/"}, 2, "", false}, // no .csv: a normal start, no display
+        {{ofx.front()}, 2, "No display is available", false},
     };
     for (const Case& c : cases) {
         const TRun run = Run(c.params);

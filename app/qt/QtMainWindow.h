@@ -1,0 +1,104 @@
+#pragma once
+// The main window's widgets. The window's behaviour lives in the Qt-free
+// TfmMain; this form only lays the controls out, shows TfmMain's state and
+// hands the user's actions to it. The controls carry the names the window's
+// logic uses for them, so tests and the logic speak of the same things.
+//
+// Ownership: Qt's parent chain owns the widgets. User-interface thread only.
+
+#include <QMainWindow>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QTreeView;
+class QWidget;
+
+class TfmMainWindow : public QMainWindow {
+public:
+    explicit TfmMainWindow(QWidget* parent = nullptr);
+    ~TfmMainWindow() override;
+
+    // --- Top panel
+    QWidget* paTop = nullptr;
+    QLineEdit* edFileName = nullptr;
+    QPushButton* btReadFile = nullptr;
+
+    // --- Pages
+    QTabWidget* pcMain = nullptr;
+    QWidget* tsGrid = nullptr;
+    QWidget* tsFile = nullptr;
+    QWidget* tsSettings = nullptr;
+    QPlainTextEdit* meFileSource = nullptr;
+
+    // The transactions list fills the Contents page; the categories and
+    // memorized lists stay on the hidden inner pages.
+    QTreeView* lvImport = nullptr;
+    QTabWidget* pcContents = nullptr;
+    QWidget* tsTransactions = nullptr;
+    QWidget* tsCategories = nullptr;
+    QWidget* tsMemorized = nullptr;
+    QTreeView* lvCategories = nullptr;
+    QTreeView* lvMemorized = nullptr;
+
+    // --- Bottom panel of the Contents page
+    QWidget* paBottom = nullptr;
+    QCheckBox* ckSelectAll = nullptr;
+    QPushButton* btPrint = nullptr;
+    QPushButton* btCopyToClipboard = nullptr;
+    QPushButton* btSave = nullptr;
+
+    // --- Settings page
+    QGroupBox* grBoxInputSettings = nullptr;
+    QLabel* laQIFDateFormat = nullptr;
+    QComboBox* cbQIFDateFormat = nullptr;
+    QGroupBox* grBoxOutputSettings = nullptr;
+    QCheckBox* ckFirstRowColumnNames = nullptr;
+    QLabel* Label2 = nullptr;
+    QComboBox* cbCurrencyFormat = nullptr;
+    QLabel* laCurrencyFormatTest = nullptr;
+    QLabel* laSharesFormat = nullptr;
+    QComboBox* cbSharesFormat = nullptr;
+    QLabel* laSharesFormatTest = nullptr;
+    QLabel* Label3 = nullptr;
+    QComboBox* cbDateFormat = nullptr;
+    QLabel* laDateFormatTest = nullptr;
+    QCheckBox* ckClean = nullptr;
+    QCheckBox* ckFixReferences = nullptr;
+    QGroupBox* grBoxOther = nullptr;
+    QCheckBox* ckOpenAfterSave = nullptr;
+    QLabel* laCopyright = nullptr;
+
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* StatusPanel = nullptr;
+
+    // --- Menus
+    QMenu* mnFile = nullptr;
+    QAction* mnLoad = nullptr;
+    QAction* mnSave = nullptr;
+    QAction* mnExit = nullptr;
+    QMenu* mnEdit = nullptr;
+    QAction* mnCopyToClipboard = nullptr;
+    QAction* UndoLastLoad1 = nullptr;
+    QMenu* mnSettings = nullptr;
+    QMenu* mnLanguage = nullptr;
+    QAction* mnAddEditTranslation = nullptr;
+    QAction* Submitselectedtranslation1 = nullptr;
+    QMenu* mnHelp = nullptr;
+    QAction* mnOnlineHelp = nullptr;
+    QAction* mnCheckForUpdates = nullptr;
+    QAction* mnAbout = nullptr;
+
+private:
+    void CreateMenus();
+    QWidget* CreateContentsPage();
+    QWidget* CreateSettingsPage();
+};

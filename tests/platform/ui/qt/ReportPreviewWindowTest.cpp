@@ -26,19 +26,7 @@ using ui::TReportPreviewWindow;
 
 namespace {
 
-// One application for the whole program, made when the first test needs it.
-class ReportPreviewWindowTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_ui_qt";
-            static char* argv[] = {name, nullptr};
-            static QApplication app(argc, argv);
-        }
-    }
-};
+class ReportPreviewWindowTest : public ::testing::Test {};
 
 // Pages with a text line naming the page, a rule under it, a ticked box
 // and a filled shape.

@@ -1,0 +1,50 @@
+#pragma once
+// A label that acts as a link: hand cursor, underlined while the mouse is
+// over it, optionally drawn in another colour while hovered, and a left
+// click calls the click handler.
+
+#include <QColor>
+#include <QLabel>
+#include <QPalette>
+
+#include <functional>
+
+class QMouseEvent;
+
+namespace ui {
+
+class TLinkLabel : public QLabel {
+public:
+    explicit TLinkLabel(QWidget* parent = nullptr);
+    explicit TLinkLabel(const QString& text, QWidget* parent = nullptr);
+
+    // Called on a left click (press and release on the label). The handler
+    // runs inside a Qt event: it must not throw (wrap it in the window's
+    // guard).
+    void SetClickHandler(std::function<void()> handler);
+    // The text colour while hovered; an invalid colour (the default) keeps
+    // the label's own. Leaving restores the colour the label had before.
+    void SetHoverColor(const QColor& color);
+    // Whether hovering underlines the text (the default).
+    void SetUnderlineOnHover(bool underline);
+
+    bool Hovered() const { return FHovered; }
+
+protected:
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> FClickHandler;
+    QColor FHoverColor;
+    QPalette FNormalPalette; // while hovered in the hover colour
+    bool FOwnPalette = false;
+    bool FUnderlineOnHover = true;
+    bool FHovered = false;
+    bool FPressed = false;
+
+    void SetHovered(bool hovered);
+};
+
+} // namespace ui

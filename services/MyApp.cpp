@@ -13,16 +13,12 @@ TMyApp& GetMyApp()
     return app;
 }
 
-namespace {
-
 std::string WithVersionQuery(const std::string& url, const std::string& version)
 {
     // An address that already has a query gets the version as one more field.
     std::string sep = url.find('?') == std::string::npos ? "?" : "&";
     return url + sep + "version=" + net::PercentEncode(version);
 }
-
-} // namespace
 
 void FillMyApp(const std::string& version)
 {

@@ -26,6 +26,10 @@ TMyApp& GetMyApp();
 // query strings percent-encoded.
 void FillMyApp(const std::string& version);
 
+// url + "?version=" + the percent-encoded version; "&" in place of "?" when
+// the address already has a query.
+std::string WithVersionQuery(const std::string& url, const std::string& version);
+
 // The defaults of the maker's addresses.
 inline constexpr const char* kDefaultInstallNoticeURL = "https://www.quillmarsh.com/notify/install.php";
 inline constexpr const char* kDefaultUpdateInfoURL = "https://update.quillmarsh.com/veskora/veskora.inf";

@@ -6,10 +6,21 @@
 
 #include <cstddef>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace sys {
+
+// A resource the program needs is not compiled in.
+class EResNotFound : public std::runtime_error {
+public:
+    explicit EResNotFound(std::string_view name)
+        : std::runtime_error("Resource " + std::string(name) + " not found")
+    {
+    }
+};
 
 // The bytes of the named resource; they live as long as the program.
 std::optional<std::string_view> FindResource(std::string_view name);

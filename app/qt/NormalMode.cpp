@@ -1,9 +1,11 @@
 #include "app/qt/NormalMode.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "app/qt/QtMainWindow.h"
 #include "app/qt/QtMessageBoxHandler.h"
@@ -27,7 +29,6 @@ bool DisplayAvailable()
 
 int RunNormalMode(const std::vector<std::string>& params)
 {
-    (void)params;
     if (!DisplayAvailable()) {
         std::fprintf(stderr,
                      "No display is available for the main window.\n"
@@ -42,13 +43,22 @@ int RunNormalMode(const std::vector<std::string>& params)
     QApplication::setApplicationName(QStringLiteral("veskora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Veskora Converter"));
 
-    TfmMainWindow window;
-    TQtMessageBoxHandler boxes([&window]() -> QWidget* { return &window; });
+    QWidget* mainWindow = nullptr;
+    TQtMessageBoxHandler boxes([&mainWindow] { return mainWindow; });
     services::SetMessageBoxHandler(&boxes);
     ui::RegisterReportPreviewWindow();
 
-    window.show();
-    const int status = QApplication::exec();
+    TMainWindowDeps deps;
+    deps.CommandLine = params;
+    int status = 0;
+    {
+        TfmMainWindow window(std::move(deps));
+        mainWindow = &window;
+        window.show();
+        QTimer::singleShot(0, &window, [&window] { window.FirstIdle(); });
+        status = QApplication::exec();
+        mainWindow = nullptr;
+    }
     services::SetMessageBoxHandler(nullptr);
     return status;
 }

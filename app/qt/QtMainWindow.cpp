@@ -1,6 +1,13 @@
 #include "app/qt/QtMainWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -19,7 +26,107 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <exception>
+
+#include "services/Utils.h"
+
 namespace {
+
+// Stand-in until the shared guard is on the branch.
+void RunGuarded(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::exception& e) {
+        services::ShowMessageBox(e.what(), services::MB_OK_ERROR);
+    }
+}
+
+QString Q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+void Apply(QAbstractButton* button, const TControl& c)
+{
+    const QSignalBlocker block(button);
+    button->setText(Q(c.Caption));
+    button->setEnabled(c.Enabled);
+    button->setHidden(!c.Visible);
+}
+
+void Apply(QCheckBox* box, const TCheckBox& c)
+{
+    Apply(static_cast<QAbstractButton*>(box), static_cast<const TControl&>(c));
+    const QSignalBlocker block(box);
+    box->setChecked(c.Checked);
+}
+
+void Apply(QLabel* label, const TControl& c)
+{
+    label->setText(Q(c.Caption));
+    label->setEnabled(c.Enabled);
+    label->setHidden(!c.Visible);
+}
+
+void Apply(QGroupBox* group, const TControl& c)
+{
+    group->setTitle(Q(c.Caption));
+    group->setEnabled(c.Enabled);
+    group->setHidden(!c.Visible);
+}
+
+void Apply(QAction* action, const TControl& c)
+{
+    action->setText(Q(c.Caption));
+    action->setEnabled(c.Enabled);
+    action->setVisible(c.Visible);
+}
+
+void Apply(QMenu* menu, const TControl& c)
+{
+    menu->setTitle(Q(c.Caption));
+    menu->setEnabled(c.Enabled);
+    menu->menuAction()->setVisible(c.Visible);
+}
+
+void Apply(QTabWidget* pages, QWidget* page, const TControl& c)
+{
+    const int index = pages->indexOf(page);
+    if (index < 0)
+        return;
+    const QSignalBlocker block(pages);
+    pages->setTabText(index, Q(c.Caption));
+    pages->setTabEnabled(index, c.Enabled);
+    pages->setTabVisible(index, c.Visible);
+}
+
+void Apply(QComboBox* combo, const TComboBox& c)
+{
+    const QSignalBlocker block(combo);
+    QStringList items;
+    for (const std::string& item : c.Items)
+        items << Q(item);
+    QStringList shown;
+    for (int i = 0; i < combo->count(); ++i)
+        shown << combo->itemText(i);
+    if (items != shown) {
+        combo->clear();
+        combo->addItems(items);
+    }
+    if (combo->currentIndex() != c.ItemIndex)
+        combo->setCurrentIndex(c.ItemIndex);
+    if (combo->isEditable() && combo->currentText() != Q(c.Text))
+        combo->setEditText(Q(c.Text));
+}
+
+bool SameLanguages(const std::vector<TLanguageMenuItem>& a, const std::vector<TLanguageMenuItem>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TLanguageMenuItem& x, const TLanguageMenuItem& y) {
+        return x.Caption == y.Caption && x.Code == y.Code && x.Checked == y.Checked;
+    });
+}
 
 QTreeView* NewList(QWidget* parent, const char* name)
 {
@@ -76,7 +183,7 @@ QLabel* NewLabel(QWidget* parent, const char* name, const char* caption)
 
 } // namespace
 
-TfmMainWindow::TfmMainWindow(QWidget* parent) : QMainWindow(parent)
+TfmMainWindow::TfmMainWindow(TMainWindowDeps deps, QWidget* parent) : QMainWindow(parent)
 {
     setObjectName("fmMain");
     CreateMenus();
@@ -131,12 +238,156 @@ TfmMainWindow::TfmMainWindow(QWidget* parent) : QMainWindow(parent)
     StatusPanel->setMinimumWidth(50);
     StatusBar1->addWidget(StatusPanel);
 
-    // Client area of 608 x 354 below the menu.
+    // Client area of 608 x 354 below the menu, centred on the screen.
     resize(608, 354 + menuBar()->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     edFileName->setFocus();
+
+    if (!deps.CloseWindow)
+        deps.CloseWindow = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
+    if (!deps.Screens)
+        deps.Screens = [] {
+            std::vector<TScreenRect> screens;
+            const QScreen* primary = QGuiApplication::primaryScreen();
+            for (const QScreen* screen : QGuiApplication::screens()) {
+                const QRect r = screen->availableGeometry();
+                const TScreenRect rect{r.x(), r.y(), r.width(), r.height()};
+                if (screen == primary)
+                    screens.insert(screens.begin(), rect);
+                else
+                    screens.push_back(rect);
+            }
+            return screens;
+        };
+    if (!deps.Beep)
+        deps.Beep = [] { QApplication::beep(); };
+    FMain = std::make_unique<TfmMain>(std::move(deps));
+    FMain->OnChanged = [this] { Refresh(); };
+    ConnectEvents();
+
+    FMain->Bounds = CurrentBounds();
+    Handle([](TfmMain& m) { m.FormCreate(); });
+    ApplyBounds(FMain->Bounds);
 }
 
-TfmMainWindow::~TfmMainWindow() = default;
+TfmMainWindow::~TfmMainWindow()
+{
+    // The logic's lists go with it; nothing may redraw from them any more.
+    FMain->OnChanged = nullptr;
+    RunGuarded([this] { FMain->FormDestroy(); });
+    FMain.reset();
+}
+
+void TfmMainWindow::FirstIdle()
+{
+    Handle([](TfmMain& m) { m.ApplicationEvents1Idle(); });
+}
+
+void TfmMainWindow::Handle(const std::function<void(TfmMain&)>& handler)
+{
+    RunGuarded([&] { handler(*FMain); });
+    RunGuarded([this] { Refresh(); });
+}
+
+TWindowBounds TfmMainWindow::CurrentBounds() const
+{
+    // The normal bounds also while maximized, so the next start restores them.
+    const QRect normal = isMaximized() ? normalGeometry() : QRect(pos(), size());
+    return {normal.x(), normal.y(), normal.width(), normal.height(), isMaximized()};
+}
+
+void TfmMainWindow::ApplyBounds(const TWindowBounds& bounds)
+{
+    if (bounds.Width > 0 && bounds.Height > 0)
+        resize(bounds.Width, bounds.Height);
+    move(bounds.Left, bounds.Top);
+}
+
+void TfmMainWindow::closeEvent(QCloseEvent* event)
+{
+    FMain->Bounds = CurrentBounds();
+    // A failure while saving the settings must not keep the window open.
+    bool allowed = true;
+    Handle([&allowed](TfmMain& m) { allowed = m.FormCloseQuery(); });
+    if (allowed)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TfmMainWindow::ConnectEvents()
+{
+    connect(btReadFile, &QPushButton::clicked, this, [this] { Handle([](TfmMain& m) { m.btReadFileClick(); }); });
+    connect(btSave, &QPushButton::clicked, this, [this] { Handle([](TfmMain& m) { m.btSaveClick(); }); });
+    connect(btPrint, &QPushButton::clicked, this, [this] { Handle([](TfmMain& m) { m.btPrintClick(); }); });
+    connect(btCopyToClipboard, &QPushButton::clicked, this,
+            [this] { Handle([](TfmMain& m) { m.btCopyToClipboardClick(); }); });
+    connect(edFileName, &QLineEdit::textEdited, this,
+            [this](const QString& text) { FMain->edFileName.Text = text.toStdString(); });
+    connect(edFileName, &QLineEdit::returnPressed, this,
+            [this] { Handle([](TfmMain& m) { m.edFileNameKeyPress('\r'); }); });
+
+    const auto onAction = [this](QAction* action, void (TfmMain::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, handler] { Handle([handler](TfmMain& m) { (m.*handler)(); }); });
+    };
+    onAction(mnLoad, &TfmMain::mnLoadClick);
+    onAction(mnSave, &TfmMain::mnSaveClick);
+    onAction(mnExit, &TfmMain::mnExitClick);
+    onAction(mnCopyToClipboard, &TfmMain::mnCopyToClipboardClick);
+    onAction(UndoLastLoad1, &TfmMain::UndoLastLoad1Click);
+    onAction(mnAddEditTranslation, &TfmMain::mnAddEditTranslationClick);
+    onAction(Submitselectedtranslation1, &TfmMain::Submitselectedtranslation1Click);
+    onAction(mnOnlineHelp, &TfmMain::mnOnlineHelpClick);
+    onAction(mnCheckForUpdates, &TfmMain::mnCheckForUpdatesClick);
+    onAction(mnAbout, &TfmMain::mnAboutClick);
+    connect(mnEdit, &QMenu::aboutToShow, this, [this] { Handle([](TfmMain& m) { m.mnEditClick(); }); });
+    connect(mnLanguage, &QMenu::aboutToShow, this, [this] { Handle([](TfmMain& m) { m.mnLanguageClick(); }); });
+
+    const auto onCheck = [this](QCheckBox* box, TCheckBox TfmMain::*field, void (TfmMain::*handler)()) {
+        connect(box, &QCheckBox::clicked, this, [this, field, handler](bool checked) {
+            Handle([&](TfmMain& m) {
+                (m.*field).Checked = checked;
+                if (handler)
+                    (m.*handler)();
+            });
+        });
+    };
+    onCheck(ckSelectAll, &TfmMain::ckSelectAll, &TfmMain::ckSelectAllClick);
+    onCheck(ckOpenAfterSave, &TfmMain::ckOpenAfterSave, nullptr);
+    onCheck(ckClean, &TfmMain::ckClean, nullptr);
+    onCheck(ckFixReferences, &TfmMain::ckFixReferences, nullptr);
+    onCheck(ckFirstRowColumnNames, &TfmMain::ckFirstRowColumnNames, nullptr);
+
+    connect(cbQIFDateFormat, &QComboBox::currentIndexChanged, this, [this](int index) {
+        FMain->cbQIFDateFormat.ItemIndex = index;
+        FMain->cbQIFDateFormat.Text = cbQIFDateFormat->currentText().toStdString();
+    });
+    const auto onFormat = [this](QComboBox* combo, TComboBox TfmMain::*field, void (TfmMain::*change)(),
+                                 const std::function<void(TfmMain&)>& exit) {
+        connect(combo, &QComboBox::editTextChanged, this, [this, combo, field, change](const QString& text) {
+            Handle([&](TfmMain& m) {
+                (m.*field).Text = text.toStdString();
+                (m.*field).ItemIndex = combo->findText(text);
+                (m.*change)();
+            });
+        });
+        connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, exit] { Handle(exit); });
+    };
+    onFormat(cbCurrencyFormat, &TfmMain::cbCurrencyFormat, &TfmMain::cbCurrencyFormatChange,
+             [](TfmMain& m) { m.cbCurrencyFormatExit(m.cbCurrencyFormat); });
+    onFormat(cbSharesFormat, &TfmMain::cbSharesFormat, &TfmMain::cbSharesFormatChange,
+             [](TfmMain& m) { m.cbCurrencyFormatExit(m.cbSharesFormat); });
+    onFormat(cbDateFormat, &TfmMain::cbDateFormat, &TfmMain::cbDateFormatChange,
+             [](TfmMain& m) { m.cbDateFormatExit(); });
+
+    connect(pcMain, &QTabWidget::currentChanged, this, [this](int index) {
+        Handle([index](TfmMain& m) {
+            m.pcMainActivePage = index;
+            m.pcMainChange();
+        });
+    });
+}
 
 void TfmMainWindow::CreateMenus()
 {
@@ -285,4 +536,98 @@ QWidget* TfmMainWindow::CreateSettingsPage()
     layout->setRowStretch(3, 1);
     layout->setColumnStretch(0, 1);
     return page;
+}
+
+void TfmMainWindow::Refresh()
+{
+    TfmMain& m = *FMain;
+    setWindowTitle(Q(m.Caption));
+    if (edFileName->text() != Q(m.edFileName.Text)) {
+        const QSignalBlocker block(edFileName);
+        edFileName->setText(Q(m.edFileName.Text));
+    }
+    Apply(btReadFile, m.btReadFile);
+    Apply(btSave, m.btSave);
+    Apply(btPrint, m.btPrint);
+    Apply(btCopyToClipboard, m.btCopyToClipboard);
+    Apply(ckSelectAll, m.ckSelectAll);
+    Apply(ckOpenAfterSave, m.ckOpenAfterSave);
+    Apply(ckClean, m.ckClean);
+    Apply(ckFixReferences, m.ckFixReferences);
+    Apply(ckFirstRowColumnNames, m.ckFirstRowColumnNames);
+    Apply(cbQIFDateFormat, m.cbQIFDateFormat);
+    Apply(cbCurrencyFormat, m.cbCurrencyFormat);
+    Apply(cbSharesFormat, m.cbSharesFormat);
+    Apply(cbDateFormat, m.cbDateFormat);
+    Apply(laQIFDateFormat, m.laQIFDateFormat);
+    Apply(Label2, m.Label2);
+    Apply(laSharesFormat, m.laSharesFormat);
+    Apply(Label3, m.Label3);
+    Apply(laCurrencyFormatTest, m.laCurrencyFormatTest);
+    Apply(laSharesFormatTest, m.laSharesFormatTest);
+    Apply(laDateFormatTest, m.laDateFormatTest);
+    Apply(laCopyright, m.laCopyright);
+    Apply(grBoxInputSettings, m.grBoxInputSettings);
+    Apply(grBoxOutputSettings, m.grBoxOutputSettings);
+    Apply(pcMain, tsGrid, m.tsGrid);
+    Apply(pcMain, tsFile, m.tsFile);
+    Apply(pcMain, tsSettings, m.tsSettings);
+    Apply(pcContents, tsTransactions, m.tsTransactions);
+    Apply(pcContents, tsCategories, m.tsCategories);
+    Apply(pcContents, tsMemorized, m.tsMemorized);
+    {
+        const QSignalBlocker block(pcMain);
+        pcMain->setCurrentIndex(m.pcMainActivePage);
+    }
+    {
+        const QSignalBlocker block(pcContents);
+        pcContents->setCurrentIndex(m.pcContentsActivePage);
+    }
+    Apply(mnFile, m.mnFile);
+    Apply(mnLoad, m.mnLoad);
+    Apply(mnSave, m.mnSave);
+    Apply(mnExit, m.mnExit);
+    Apply(mnEdit, m.mnEdit);
+    Apply(mnCopyToClipboard, m.mnCopyToClipboard);
+    Apply(UndoLastLoad1, m.UndoLastLoad1);
+    Apply(mnSettings, m.mnSettings);
+    Apply(mnLanguage, m.mnLanguage);
+    Apply(mnAddEditTranslation, m.mnAddEditTranslation);
+    Apply(Submitselectedtranslation1, m.Submitselectedtranslation1);
+    Apply(mnHelp, m.mnHelp);
+    Apply(mnOnlineHelp, m.mnOnlineHelp);
+    Apply(mnCheckForUpdates, m.mnCheckForUpdates);
+    Apply(mnAbout, m.mnAbout);
+    ApplyLanguageItems();
+    StatusPanel->setText(Q(m.StatusBar1.PanelText(0)));
+    if (m.meFileSource != FShownSource) {
+        FShownSource = m.meFileSource;
+        QString text;
+        for (const std::string& line : FShownSource) {
+            text += Q(line);
+            text += QLatin1Char('\n');
+        }
+        meFileSource->setPlainText(text);
+    }
+}
+
+void TfmMainWindow::ApplyLanguageItems()
+{
+    if (SameLanguages(FMain->LanguageItems, FShownLanguages))
+        return;
+    // A language item's own click can lead here, so the old items go later.
+    for (QAction* action : FLanguageActions) {
+        mnLanguage->removeAction(action);
+        action->deleteLater();
+    }
+    FLanguageActions.clear();
+    FShownLanguages = FMain->LanguageItems;
+    for (std::size_t i = 0; i < FShownLanguages.size(); ++i) {
+        QAction* action = mnLanguage->addAction(Q(FShownLanguages[i].Caption));
+        action->setCheckable(true);
+        action->setChecked(FShownLanguages[i].Checked);
+        action->setData(Q(FShownLanguages[i].Code));
+        connect(action, &QAction::triggered, this, [this, i] { Handle([i](TfmMain& m) { m.mnLanguageItemClick(i); }); });
+        FLanguageActions.push_back(action);
+    }
 }

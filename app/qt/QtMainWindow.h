@@ -8,7 +8,15 @@
 
 #include <QMainWindow>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainWindow.h"
+
 class QAction;
+class QCloseEvent;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -24,8 +32,18 @@ class QWidget;
 
 class TfmMainWindow : public QMainWindow {
 public:
-    explicit TfmMainWindow(QWidget* parent = nullptr);
+    // Creates the widgets and the window logic, runs its creation (settings,
+    // translation, command-line files) and takes the bounds it chose. Deps
+    // the caller leaves empty that belong to the window itself (closing, the
+    // screens, the beep) are filled in here.
+    explicit TfmMainWindow(TMainWindowDeps deps = {}, QWidget* parent = nullptr);
     ~TfmMainWindow() override;
+
+    TfmMain& Logic() { return *FMain; }
+    // The first idle moment after the start (the file dialog opens once).
+    void FirstIdle();
+    // Shows the logic's state; runs after every change the logic reports.
+    void Refresh();
 
     // --- Top panel
     QWidget* paTop = nullptr;
@@ -97,8 +115,24 @@ public:
     QAction* mnCheckForUpdates = nullptr;
     QAction* mnAbout = nullptr;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    std::unique_ptr<TfmMain> FMain;
+    // What the widgets last showed, so a refresh touches only what changed.
+    std::vector<std::string> FShownSource;
+    std::vector<TLanguageMenuItem> FShownLanguages;
+    std::vector<QAction*> FLanguageActions;
+
+    // Every event of a widget goes through here: the handler runs guarded,
+    // then the widgets show the logic's state.
+    void Handle(const std::function<void(TfmMain&)>& handler);
     void CreateMenus();
+    void ConnectEvents();
+    void ApplyLanguageItems();
+    TWindowBounds CurrentBounds() const;
+    void ApplyBounds(const TWindowBounds& bounds);
     QWidget* CreateContentsPage();
     QWidget* CreateSettingsPage();
 };

@@ -4,44 +4,37 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeView>
 
-#include "app/qt/QtMainWindow.h"
+#include "tests/app/qt/MainWindowTestSupport.h"
 
 namespace {
 
-void EnsureApplication()
-{
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "test_app_qt";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
-    }
-}
+using mainwindowtest::MainWindowFixture;
 
-TEST(MainWindowForm, PagesButtonsAndMenus)
+TEST_F(MainWindowFixture, PagesButtonsAndMenus)
 {
-    EnsureApplication();
-    TfmMainWindow w;
-    ASSERT_EQ(w.pcMain->count(), 3);
-    EXPECT_EQ(w.pcMain->tabText(0), "Contents");
-    EXPECT_EQ(w.pcMain->tabText(1), "Source");
-    EXPECT_EQ(w.pcMain->tabText(2), "Settings");
-    EXPECT_EQ(w.btReadFile->text(), "Browse and Load");
-    EXPECT_EQ(w.btSave->text(), "Convert");
+    auto w = Start();
+    ASSERT_EQ(w->pcMain->count(), 3);
+    EXPECT_EQ(w->pcMain->tabText(0), "Contents");
+    EXPECT_EQ(w->pcMain->tabText(1), "Source");
+    EXPECT_EQ(w->pcMain->tabText(2), "Settings");
+    EXPECT_EQ(w->btReadFile->text(), "Browse and Load");
+    EXPECT_EQ(w->btSave->text(), "Convert to PDF");
     // The transactions list fills the Contents page; the inner pages stay hidden.
-    EXPECT_EQ(w.lvImport->parentWidget(), w.tsGrid);
-    EXPECT_TRUE(w.pcContents->isHidden());
-    EXPECT_FALSE(w.UndoLastLoad1->isEnabled());
-    EXPECT_EQ(w.UndoLastLoad1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(w->lvImport->parentWidget(), w->tsGrid);
+    EXPECT_TRUE(w->pcContents->isHidden());
+    EXPECT_FALSE(w->UndoLastLoad1->isEnabled());
+    EXPECT_EQ(w->UndoLastLoad1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    // The windows of these items come later.
+    EXPECT_FALSE(w->mnAddEditTranslation->isEnabled());
+    EXPECT_FALSE(w->mnCheckForUpdates->isEnabled());
     // The language submenu starts with its two fixed items and a separator.
-    ASSERT_EQ(w.mnLanguage->actions().size(), 3);
-    EXPECT_TRUE(w.mnLanguage->actions()[2]->isSeparator());
+    ASSERT_EQ(w->mnLanguage->actions().size(), 3);
+    EXPECT_TRUE(w->mnLanguage->actions()[2]->isSeparator());
 }
 
 } // namespace

@@ -1,0 +1,131 @@
+#pragma once
+// The set-up the main window's widget tests share: one QApplication, a
+// temporary config folder for the settings, a statement import with pinned
+// format settings, scripted file dialogs, recorded message boxes, openers and
+// about calls, and windows started the way the program starts them.
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QString>
+
+#include "app/MainWindow.h"
+#include "app/ParsedFilePresenter.h"
+#include "app/qt/QtMainWindow.h"
+#include "platform/ui/FileDialogs.h"
+#include "services/Settings.h"
+#include "services/Translator.h"
+#include "services/Utils.h"
+#include "statement/StatementModel.h"
+#include "tests/support/TestEnvironment.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace mainwindowtest {
+
+inline void EnsureApplication()
+{
+    if (!QApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "test_app_qt";
+        static char* argv[] = {name, nullptr};
+        static QApplication app(argc, argv);
+    }
+}
+
+// Answers the dialogs from a script, in order; an empty script cancels.
+class TScriptedDialogs : public ui::IFileDialogs {
+public:
+    std::optional<std::vector<std::string>> OpenFiles(const ui::TFileDialogOptions& options) override
+    {
+        OpenAsked.push_back(options);
+        if (Opens.empty())
+            return std::nullopt;
+        auto answer = Opens.front();
+        Opens.pop_front();
+        return answer;
+    }
+    std::optional<std::string> SaveFile(const ui::TFileDialogOptions& options) override
+    {
+        SaveAsked.push_back(options);
+        if (Saves.empty())
+            return std::nullopt;
+        auto answer = Saves.front();
+        Saves.pop_front();
+        return answer;
+    }
+    std::deque<std::optional<std::vector<std::string>>> Opens;
+    std::deque<std::optional<std::string>> Saves;
+    std::vector<ui::TFileDialogOptions> OpenAsked, SaveAsked;
+};
+
+class TRecordedBoxes : public services::IMessageBoxHandler {
+public:
+    int Show(const std::string& text, const std::string&, unsigned flags) override
+    {
+        Texts.push_back(text);
+        return flags == services::MB_YESNO_QUESTION ? services::ID_NO : services::ID_OK;
+    }
+    std::vector<std::string> Texts;
+};
+
+class MainWindowFixture : public ::testing::Test {
+protected:
+    MainWindowFixture()
+    {
+        EnsureApplication();
+        services::ResetStorages();
+        services::ResetTranslator();
+        services::InitStorages("Veskora");
+        // Not a first run: no install notice leaves the test.
+        services::GetAppStorage().WriteString("installed", "46000");
+        services::SetMessageBoxHandler(&Boxes);
+    }
+    ~MainWindowFixture() override
+    {
+        services::SetMessageBoxHandler(nullptr);
+        services::ResetTranslator();
+        services::ResetStorages();
+    }
+
+    // A window as the normal start makes it, with the test's seams.
+    std::unique_ptr<TfmMainWindow> Start(std::vector<std::string> commandLine = {})
+    {
+        TMainWindowDeps deps;
+        deps.FileDialogs = &Dialogs;
+        deps.Presenter = &Presenter;
+        deps.CommandLine = std::move(commandLine);
+        deps.OpenDocument = [this](const std::string& file) { Opened.push_back(file); };
+        deps.BrowseURL = [this](const std::string& url) { Browsed.push_back(url); };
+        deps.ShowAbout = [this] { ++AboutShown; };
+        auto window = std::make_unique<TfmMainWindow>(std::move(deps));
+        window->resize(900, 560);
+        return window;
+    }
+
+    testsupport::TTempFolder Dir;
+    testsupport::TEnvGuard Config{"XDG_CONFIG_HOME", Dir / "config"};
+    testsupport::TEnvGuard Home{"HOME", Dir.Path()};
+    testsupport::TEnvGuard Notice{"VESKORA_INSTALL_NOTICE_URL", "http://127.0.0.1:9/"};
+    testsupport::TEnvGuard Language{"LC_ALL", "C"};
+    TStatementImportScope Import;
+    TParsedFilePresenter Presenter;
+    TScriptedDialogs Dialogs;
+    TRecordedBoxes Boxes;
+    std::vector<std::string> Opened, Browsed;
+    int AboutShown = 0;
+};
+
+} // namespace mainwindowtest

@@ -9,7 +9,9 @@
 
 #include "app/qt/QtMainWindow.h"
 #include "app/qt/QtMessageBoxHandler.h"
+#include "platform/ui/qt/AboutDialog.h"
 #include "platform/ui/qt/ReportPreviewWindow.h"
+#include "services/AboutWindow.h"
 #include "services/Utils.h"
 
 namespace {
@@ -54,9 +56,12 @@ int RunNormalMode(const std::vector<std::string>& params)
     {
         TfmMainWindow window(std::move(deps));
         mainWindow = &window;
+        ui::TQtAboutWindowFactory about(&window);
+        services::TfmAbout::SetAboutWindowFactory(&about);
         window.show();
         QTimer::singleShot(0, &window, [&window] { window.FirstIdle(); });
         status = QApplication::exec();
+        services::TfmAbout::SetAboutWindowFactory(nullptr);
         mainWindow = nullptr;
     }
     services::SetMessageBoxHandler(nullptr);

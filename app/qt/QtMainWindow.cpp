@@ -14,6 +14,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
+#include <QColor>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +32,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/sys/Resources.h"
+#include "platform/ui/qt/LinkLabel.h"
 #include "services/Utils.h"
 
 namespace {
@@ -186,6 +191,11 @@ QLabel* NewLabel(QWidget* parent, const char* name, const char* caption)
 TfmMainWindow::TfmMainWindow(TMainWindowDeps deps, QWidget* parent) : QMainWindow(parent)
 {
     setObjectName("fmMain");
+    if (const auto icon = sys::FindResource("MAINICON")) {
+        QPixmap pixmap;
+        if (pixmap.loadFromData(reinterpret_cast<const uchar*>(icon->data()), static_cast<uint>(icon->size())))
+            setWindowIcon(QIcon(pixmap));
+    }
     CreateMenus();
 
     auto* central = new QWidget(this);
@@ -381,6 +391,8 @@ void TfmMainWindow::ConnectEvents()
     onFormat(cbDateFormat, &TfmMain::cbDateFormat, &TfmMain::cbDateFormatChange,
              [](TfmMain& m) { m.cbDateFormatExit(); });
 
+    laCopyright->SetClickHandler([this] { Handle([](TfmMain& m) { m.laCopyrightClick(); }); });
+
     connect(pcMain, &QTabWidget::currentChanged, this, [this](int index) {
         Handle([index](TfmMain& m) {
             m.pcMainActivePage = index;
@@ -526,7 +538,9 @@ QWidget* TfmMainWindow::CreateSettingsPage()
     ckOpenAfterSave = NewCheckBox(grBoxOther, "ckOpenAfterSave", "Open After Save", true);
     other->addWidget(ckOpenAfterSave);
 
-    laCopyright = NewLabel(page, "laCopyright", "");
+    laCopyright = new ui::TLinkLabel(page);
+    laCopyright->setObjectName("laCopyright");
+    laCopyright->SetHoverColor(QColor(0, 0, 0xFF));
     laCopyright->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
     layout->addWidget(grBoxInputSettings, 0, 0);

@@ -30,6 +30,10 @@ class QTabWidget;
 class QTreeView;
 class QWidget;
 
+namespace ui {
+class TLinkLabel;
+}
+
 class TfmMainWindow : public QMainWindow {
 public:
     // Creates the widgets and the window logic, runs its creation (settings,
@@ -93,7 +97,7 @@ public:
     QCheckBox* ckFixReferences = nullptr;
     QGroupBox* grBoxOther = nullptr;
     QCheckBox* ckOpenAfterSave = nullptr;
-    QLabel* laCopyright = nullptr;
+    ui::TLinkLabel* laCopyright = nullptr;
 
     QStatusBar* StatusBar1 = nullptr;
     QLabel* StatusPanel = nullptr;

@@ -118,6 +118,8 @@ public:
     // Called after a change outside an update, or at the end of an update
     // that changed something (the Qt list redraws then).
     void SetChangeHandler(std::function<void()> handler) { FOnChange = std::move(handler); }
+    // The installed handler, so a second listener can chain to it.
+    const std::function<void()>& ChangeHandler() const { return FOnChange; }
     // Rows or texts changed by the caller directly (TListItem fields).
     void Changed();
 

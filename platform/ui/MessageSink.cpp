@@ -15,7 +15,11 @@ void TStatusBar::SetPanelText(std::size_t panel, std::string text)
 {
     if (FPanels.size() <= panel)
         FPanels.resize(panel + 1);
+    if (FPanels[panel] == text)
+        return;
     FPanels[panel] = std::move(text);
+    if (FOnChange)
+        FOnChange();
 }
 
 const std::string& TStatusBar::PanelText(std::size_t panel) const

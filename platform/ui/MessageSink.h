@@ -3,6 +3,7 @@
 // bar it writes to. The main window shows a dialog; quiet mode and tools
 // write to stderr; tests record.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,14 @@ public:
     void SetPanelText(std::size_t panel, std::string text);
     const std::string& PanelText(std::size_t panel) const;
 
+    // Called after a panel's text changed (not when the same text is set
+    // again). One handler; an empty one removes it.
+    void SetChangeHandler(std::function<void()> handler) { FOnChange = std::move(handler); }
+    const std::function<void()>& ChangeHandler() const { return FOnChange; }
+
 private:
     std::vector<std::string> FPanels;
+    std::function<void()> FOnChange;
 };
 
 } // namespace ui

@@ -4,10 +4,10 @@
 #include <QFont>
 #include <QLabel>
 #include <QPalette>
-#include <QPixmap>
 #include <QPushButton>
 
 #include "platform/ui/qt/LinkLabel.h"
+#include "platform/ui/qt/ProgramIcon.h"
 
 namespace ui {
 
@@ -53,11 +53,7 @@ TAboutDialog::TAboutDialog(const TAboutWindowData& data, QWidget* parent)
     Image1 = new QLabel(this);
     Image1->setFixedSize(48, 48);
     Image1->setAlignment(Qt::AlignCenter);
-    QPixmap icon;
-    if (!data.IconData.empty())
-        icon.loadFromData(reinterpret_cast<const uchar*>(data.IconData.data()),
-                          static_cast<uint>(data.IconData.size()));
-    Image1->setPixmap(icon);
+    Image1->setPixmap(PixmapFromBytes(data.IconData));
 
     laProductName = new QLabel(ToQString(data.ProductName), this);
     MakeBold(*laProductName);

@@ -7,6 +7,8 @@
 
 #include <utility>
 
+#include "platform/ui/Guard.h"
+
 namespace ui {
 
 TLinkLabel::TLinkLabel(QWidget* parent) : TLinkLabel(QString(), parent) {}
@@ -71,7 +73,7 @@ void TLinkLabel::mouseReleaseEvent(QMouseEvent* event)
     if (click && FClickHandler) {
         // A copy: the handler may replace itself or close the window.
         const std::function<void()> handler = FClickHandler;
-        handler();
+        RunGuarded(handler);
     }
 }
 

@@ -18,9 +18,8 @@ public:
     explicit TLinkLabel(QWidget* parent = nullptr);
     explicit TLinkLabel(const QString& text, QWidget* parent = nullptr);
 
-    // Called on a left click (press and release on the label). The handler
-    // runs inside a Qt event: it must not throw (wrap it in the window's
-    // guard).
+    // Called on a left click (press and release on the label), through the
+    // windows' guard: an error it throws is reported, not passed on.
     void SetClickHandler(std::function<void()> handler);
     // The text colour while hovered; an invalid colour (the default) keeps
     // the label's own. Leaving restores the colour the label had before.

@@ -7,6 +7,12 @@
 #include <QTest>
 #include <QWidget>
 
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Guard.h"
+
 #include "platform/ui/qt/LinkLabel.h"
 
 using ui::TLinkLabel;
@@ -123,6 +129,18 @@ TEST_F(LinkLabelTest, LeftClickOnTheLabelCallsTheHandler)
     label.SetClickHandler({});
     QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(LinkLabelTest, AnErrorInTheHandlerIsReportedThroughTheGuard)
+{
+    std::vector<std::string> errors;
+    ui::SetGuardErrorHandler([&errors](const std::string& message) { errors.push_back(message); });
+    TLinkLabel label("www");
+    label.resize(100, 20);
+    label.SetClickHandler([] { throw std::runtime_error("no browser"); });
+    QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(10, 10));
+    ui::SetGuardErrorHandler({});
+    EXPECT_EQ(errors, std::vector<std::string>{"no browser"});
 }
 
 } // namespace

@@ -51,6 +51,7 @@ struct TModuleState {
     std::unique_ptr<TLoadingWindowHolder> Current;
     std::uint32_t RememberedTick = 0;
     std::optional<std::uint32_t> LastPump;
+    bool CancelPending = false;
     std::string Caption = kDefaultCaption;
     std::string CancelCaption = kDefaultCancel;
     std::string Prefix = kDefaultPrefix;
@@ -103,10 +104,13 @@ bool TfmImportLoading::Loading(int loadmode, int progress)
     Pump(now, false);
     switch (loadmode) {
     case 0:
+        s.CancelPending = false;
         s.RememberedTick = now;
         s.Current.reset();
         return true;
     case 1: {
+        if (s.CancelPending)
+            return false;
         if (now - s.RememberedTick <= kShowAfterMs)
             return true;
         s.RememberedTick = now;
@@ -128,6 +132,7 @@ bool TfmImportLoading::Loading(int loadmode, int progress)
         return goOn;
     }
     case 2:
+        s.CancelPending = false;
         s.Current.reset();
         return true;
     default:
@@ -176,6 +181,11 @@ const std::string& TfmImportLoading::LabelPrefix()
     return State().Prefix;
 }
 
+void TfmImportLoading::RequestCancel()
+{
+    State().CancelPending = true;
+}
+
 bool TfmImportLoading::WindowShown()
 {
     return State().Current != nullptr;
@@ -187,6 +197,7 @@ void TfmImportLoading::Finalize()
     s.Current.reset();
     s.RememberedTick = 0;
     s.LastPump.reset();
+    s.CancelPending = false;
     s.Caption = kDefaultCaption;
     s.CancelCaption = kDefaultCancel;
     s.Prefix = kDefaultPrefix;

@@ -40,6 +40,11 @@ public:
     static void Translate(std::uint16_t key, const std::string& value);
     static const std::string& LabelPrefix();
 
+    // Stops the running load at its next progress call, as Cancel does (the
+    // main window closing while a load runs). Forgotten when the next load
+    // starts.
+    static void RequestCancel();
+
     // Whether a window is up (tests and the main window).
     static bool WindowShown();
     // Module end: frees a window left over and restores the texts.

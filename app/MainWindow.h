@@ -29,6 +29,10 @@
 class TParsedFilePresenter;
 class TTransactionPrinter;
 
+namespace engine {
+class TReportTable;
+}
+
 namespace ui {
 class IFileDialogs;
 class IEventPump;
@@ -56,8 +60,13 @@ struct TMainWindowDeps {
     std::function<std::vector<TScreenRect>()> Screens;
     // Shows the about window; default: the about window of the services.
     std::function<void()> ShowAbout;
-    // Asks the form to close (it then calls FormCloseQuery as usual).
+    // Asks the form to close (it then calls FormCloseQuery as usual). Called
+    // from inside handlers, so the form posts the close rather than freeing
+    // this window before the call returns.
     std::function<void()> CloseWindow;
+    // The first-run notice; default: services::NotifyInstall.
+    std::function<void(const std::string& url, const std::string& appName, const std::string& version)>
+        NotifyInstall;
     // Adjusts each printer before it runs (tests pin the report's date and
     // the document id).
     std::function<void(TTransactionPrinter&)> ConfigurePrinter;
@@ -221,12 +230,19 @@ public:
 
 private:
     void Changed();
+    void ReadSettings();
     void UpdateUndoState();
     void TakeFormats();
-    void LoadOne(const std::string& fileName);
-    void CaptionContentsPages();
+    // Page captions with the row counts, the inner page to show, Undo.
+    void AfterFileLoaded();
+    void PumpEvents();
+    // Work held back while a load ran (headers, a requested close).
     void AfterLoad();
-    void RunPrinter(const std::function<void(TTransactionPrinter&)>& job);
+    // Fills a printer with the ticked transactions and runs job; false (the
+    // reason in FLastError) when job failed or raised.
+    bool RunPrinter(const std::function<bool(TTransactionPrinter&, engine::TReportTable*)>& job);
+    void OpenDocumentFile(const std::string& fileName);
+    void OpenURL(const std::string& url);
 
     TMainWindowDeps FDeps;
     TParsedFilePresenter* FPresenter = nullptr;
@@ -237,6 +253,7 @@ private:
     int FLoading = 0;
     bool FCloseAfterLoad = false;
     bool FHeadersStale = false;
+    std::string FLastError;
     std::string CurrentCurrencyFormat = "0.00;-0.00";
     std::string CurrentSharesFormat = "0.0000;-0.0000";
     std::string CurrentDateFormat = "YYYY-MM-DD";

@@ -13,7 +13,8 @@
 
 TCommandLineLoadResult LoadCommandLineFiles(TParsedFilePresenter& presenter, const std::vector<std::string>& patterns,
                                             int dateFormatIndex,
-                                            const std::function<void(const std::string& file)>& afterFile)
+                                            const std::function<void(const std::string& file)>& afterFile,
+                                            const std::function<bool(const std::string& file)>& beforeFile)
 {
     TCommandLineLoadResult result;
     for (const std::string& pattern : patterns) {
@@ -25,6 +26,8 @@ TCommandLineLoadResult LoadCommandLineFiles(TParsedFilePresenter& presenter, con
             continue;
         }
         for (const std::string& file : match.Files) {
+            if (beforeFile && !beforeFile(file))
+                return result;
             if (presenter.ShowFile(file, std::string(), dateFormatIndex) < 0)
                 ++result.Failures;
             else

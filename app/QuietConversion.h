@@ -18,12 +18,14 @@ struct TCommandLineLoadResult {
 };
 
 // Loads every file the patterns name, in order, through presenter.ShowFile.
-// A pattern that names no readable file is reported on stderr. afterFile
-// runs after each file (the main window fills its file-name box and lets
-// events run).
+// A pattern that names no readable file is reported on stderr. beforeFile
+// runs before each file is loaded (the main window fills its file-name box)
+// and may answer false to stop there; afterFile runs after each file (the
+// main window lets events run).
 TCommandLineLoadResult LoadCommandLineFiles(TParsedFilePresenter& presenter, const std::vector<std::string>& patterns,
                                             int dateFormatIndex,
-                                            const std::function<void(const std::string& file)>& afterFile = {});
+                                            const std::function<void(const std::string& file)>& afterFile = {},
+                                            const std::function<bool(const std::string& file)>& beforeFile = {});
 
 struct TQuietOptions {
     bool CleanValues = false;   // "cleanforquotes"

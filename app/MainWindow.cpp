@@ -16,6 +16,7 @@
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/LoadingWindow.h"
 #include "report/TransactionPrinter.h"
+#include "services/AboutWindow.h"
 #include "services/MyApp.h"
 #include "services/Settings.h"
 #include "services/Utils.h"
@@ -31,25 +32,13 @@ const char* const kStatementFilter =
     "Statement files (OFX, QFX, QBO, OFC, ASO, QIF, QMTF)|*.ofx;*.qfx;*.qbo;*.ofc;*.aso;*.qif;*.qmtf";
 const char* const kSaveFilter = "(*.pdf)|*.pdf";
 const char* const kReportResource = "REP_PARSED_TRANSACTIONS";
-const char* const kProductSite = "https://www.quillmarsh.com/";
+const char* const kOnlineHelpURL = "https://www.quillmarsh.com/veskora/help";
 const char* const kSiblingProductPage = "https://www.quillmarsh.com/hadrimel/";
 const char* const kCopyToClipboardQuestion =
     "This function is available in Hadrimel product. Would you like to see more details?";
-constexpr int kFirstYear = 2008;
 // A load longer than this ends with a beep, so a user who looked away
 // notices.
 constexpr std::uint64_t kBeepAfterMs = 60000;
-
-// The year span of the copyright line: one year when the first is this one.
-std::string CopyrightLine(int firstYear)
-{
-    int year = 0, month = 0, day = 0;
-    rtl::DecodeDate(rtl::Now(), year, month, day);
-    std::string line = "\u00a9 " + std::to_string(firstYear);
-    if (year > firstYear)
-        line += "\u2013" + std::to_string(year);
-    return line + " Quillmarsh";
-}
 
 // Column captions the translation replaces, by key.
 struct TCaptionKey {
@@ -260,7 +249,7 @@ void TfmMain::FormCreate()
     pcContentsActivePage = pgTransactions;
 
     try {
-        laCopyright.Caption = CopyrightLine(kFirstYear);
+        laCopyright.Caption = services::TfmAbout::GetCopyright(services::kCopyrightFirstYear);
     } catch (const std::exception&) {
         // The line is decoration; a clock that cannot be read leaves it empty.
     }
@@ -672,8 +661,10 @@ void TfmMain::mnLanguageClick()
             if (!translator.IsTranslationAvailable(info.CountryLanguage))
                 continue;
         }
-        if (std::any_of(items.begin(), items.end(),
-                        [&info](const TLanguageMenuItem& item) { return item.Caption == info.Caption; }))
+        // One item per caption, and one per language code.
+        if (std::any_of(items.begin(), items.end(), [&info](const TLanguageMenuItem& item) {
+                return item.Caption == info.Caption || rtl::SameText(item.Code, info.CountryLanguage);
+            }))
             continue;
         items.push_back({info.Caption, info.CountryLanguage, rtl::SameText(info.CountryLanguage, translator.Language())});
     }
@@ -709,18 +700,21 @@ void TfmMain::mnCheckForUpdatesClick() {}
 
 void TfmMain::mnOnlineHelpClick()
 {
-    OpenURL(std::string(kProductSite) + "veskora/help");
+    OpenURL(kOnlineHelpURL);
 }
 
 void TfmMain::mnAboutClick()
 {
     if (FDeps.ShowAbout)
         FDeps.ShowAbout();
+    else
+        services::TfmAbout::ShowForm("Veskora", AppVersionString(), services::kProductPageURL,
+                                     services::kCopyrightFirstYear);
 }
 
 void TfmMain::laCopyrightClick()
 {
-    OpenURL(kProductSite);
+    OpenURL(services::kMakerHomePageURL);
 }
 
 // --- Settings page and lists ---------------------------------------------------

@@ -308,12 +308,14 @@ TMyLocaleInfo TMorvathTranslator::GetMyLocaleInfo(std::uint32_t localeId, bool c
     std::string nativeLanguage = ToUtf8(loc.getDisplayLanguage(loc, us));
     if (nativeLanguage.empty())
         nativeLanguage = info.Language;
-    if (captionCountry) {
+    // A locale without a country (a language-only one) has no country to
+    // show; "( )" would make a second menu entry for the same language.
+    if (captionCountry && !info.Country.empty()) {
         us.remove();
         std::string nativeCountry = ToUtf8(loc.getDisplayCountry(loc, us));
         if (nativeCountry.empty())
             nativeCountry = info.Country;
-        info.CountryLanguage = info.Country.empty() ? info.Language : info.Language + "-" + info.Country;
+        info.CountryLanguage = info.Language + "-" + info.Country;
         info.Caption = info.Language + " - " + nativeLanguage + " ( " + nativeCountry + " )";
     } else {
         info.CountryLanguage = info.Language;

@@ -28,6 +28,18 @@ public:
     std::vector<std::string> Texts;
 };
 
+// Writes a statement file of fake records, one a line, and returns its path.
+inline std::string WriteStatementFile(const testsupport::TTempFolder& dir, const std::string& name,
+                                      const std::vector<std::string>& records)
+{
+    std::string text;
+    for (const std::string& r : records)
+        text += r + "\n";
+    const std::string path = dir / name;
+    testsupport::WriteFile(path, text);
+    return path;
+}
+
 class PresenterFixture : public ::testing::Test {
 protected:
     PresenterFixture() : Presenter(rtl::FormatSettings::UsEnglish())
@@ -42,15 +54,9 @@ protected:
         services::SetMessageBoxHandler(nullptr);
     }
 
-    // Writes a statement file of fake records and returns its path.
     std::string File(const std::string& name, const std::vector<std::string>& records)
     {
-        std::string text;
-        for (const std::string& r : records)
-            text += r + "\n";
-        const std::string path = Dir / name;
-        testsupport::WriteFile(path, text);
-        return path;
+        return WriteStatementFile(Dir, name, records);
     }
     int Load(const std::string& path) { return Presenter.ShowFile(path, "", 0); }
 

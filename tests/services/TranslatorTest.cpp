@@ -281,6 +281,10 @@ TEST(TranslatorLocales, LocaleInfoForLanguageLists)
     EXPECT_EQ(deShort.CountryLanguage, "de");
     EXPECT_EQ(deShort.Caption, "de - Deutsch");
     EXPECT_EQ(f.T.GetMyLocaleInfo(1049, false).Caption, "ru - русский");
+    // German without a country: the short form, whichever is asked for.
+    const services::TMyLocaleInfo neutral = f.T.GetMyLocaleInfo(7, true);
+    EXPECT_EQ(neutral.CountryLanguage, "de");
+    EXPECT_EQ(neutral.Caption, "de - Deutsch");
     EXPECT_EQ(f.T.GetLanguageForLocale(3084, true), "fr-ca");
     EXPECT_EQ(f.T.GetLanguageForLocale(3084, false), "fr");
     // The C locale stands for US English.

@@ -1,0 +1,338 @@
+// The main window's logic without a display: creation from stored settings,
+// the first idle moment, closing and a second start, the menus, the
+// settings page and translation.
+
+#include <algorithm>
+#include <set>
+
+#include "platform/rtl/Format.h"
+#include "tests/app/MainWindowTestSupport.h"
+
+namespace apptest {
+namespace {
+
+using MainWindowStart = MainWindowFixture;
+
+TEST_F(MainWindowStart, FirstStartWritesInstalledOnceAndOpensTheDialogAtTheFirstIdleMomentOnly)
+{
+    TfmMain& w = Create();
+    EXPECT_EQ(Store().ReadString("installed", ""),
+              std::to_string(static_cast<long long>(rtl::EncodeDate(2026, 12, 14))));
+    ASSERT_EQ(Notices.size(), 1u);
+    EXPECT_EQ(Notices[0].rfind("Veskora", 0), 0u);
+    // US English prefers month/day/year.
+    EXPECT_EQ(w.cbQIFDateFormat.ItemIndex, 0);
+    EXPECT_TRUE(w.Caption.starts_with("Veskora ("));
+
+    EXPECT_TRUE(Dialogs.OpenShown.empty());
+    w.ApplicationEvents1Idle();
+    w.ApplicationEvents1Idle();
+    EXPECT_EQ(Dialogs.OpenShown.size(), 1u);
+    CloseAndFree();
+
+    Create();
+    EXPECT_EQ(Notices.size(), 1u) << "the notice goes once, at the first start";
+}
+
+TEST_F(MainWindowStart, SettingsSurviveASecondStart)
+{
+    TfmMain& w = Create();
+    w.cbQIFDateFormat.ItemIndex = 2;
+    w.cbCurrencyFormat.Text = "0.00;(0.00)";
+    w.cbCurrencyFormatExit(w.cbCurrencyFormat);
+    w.cbSharesFormat.Text = "#.0000;-#.0000";
+    w.cbDateFormat.Text = "dd.mm.yyyy";
+    w.cbDateFormatExit();
+    w.ckOpenAfterSave.Checked = false;
+    w.ckClean.Checked = true;
+    w.ckFixReferences.Checked = true;
+    w.Bounds = {50, 60, 700, 500, true};
+    const std::string statement = File("stmt.ofx", {"T|Grocer|-5|20230401|0"});
+    Browse({statement});
+    CloseAndFree();
+    EXPECT_TRUE(Store().ReadBoolean("Maximized", false));
+
+    TfmMain& again = Create();
+    EXPECT_EQ(again.cbQIFDateFormat.ItemIndex, 2);
+    EXPECT_EQ(again.cbQIFDateFormat.Text, "YYYY/MM/DD");
+    EXPECT_EQ(again.cbCurrencyFormat.Text, "0.00;(0.00)");
+    EXPECT_EQ(again.cbCurrencyFormat.Items.front(), "0.00;(0.00)");
+    EXPECT_EQ(again.cbSharesFormat.Text, "#.0000;-#.0000");
+    EXPECT_EQ(again.cbDateFormat.Items.front(), "dd.mm.yyyy");
+    EXPECT_FALSE(again.ckOpenAfterSave.Checked);
+    EXPECT_TRUE(again.ckClean.Checked);
+    EXPECT_TRUE(again.ckFixReferences.Checked);
+    // The bounds come back; the window is never opened maximized.
+    EXPECT_EQ(again.Bounds.Left, 50);
+    EXPECT_EQ(again.Bounds.Top, 60);
+    EXPECT_EQ(again.Bounds.Width, 700);
+    EXPECT_EQ(again.Bounds.Height, 500);
+    EXPECT_FALSE(again.Bounds.Maximized);
+    // The last loaded file preselects the open dialog in its folder.
+    again.ApplicationEvents1Idle();
+    ASSERT_EQ(Dialogs.OpenShown.size(), 2u);
+    EXPECT_EQ(Dialogs.OpenShown[1].InitialFolder, Dir.Path() + "/");
+    EXPECT_EQ(Dialogs.OpenShown[1].DefaultName, "stmt.ofx");
+    // The stored patterns reach the lists from the start.
+    EXPECT_EQ(Presenter.CurrencyFormat(), "0.00;(0.00)");
+    EXPECT_EQ(Presenter.DateFormat(), "dd.mm.yyyy");
+}
+
+TEST_F(MainWindowStart, StoredQifDateOrderIsReadSafely)
+{
+    struct Case {
+        const char* Stored;
+        int Expected;
+    } const cases[] = {{"1", 1}, {"2", 2}, {"7", 0}, {"-3", 0}, {"-1", 0}, {"words", 0}};
+    services::InitStorages("Veskora");
+    for (const Case& c : cases) {
+        Store().WriteString("inputdateformat", c.Stored);
+        TfmMain& w = Create();
+        EXPECT_EQ(w.cbQIFDateFormat.ItemIndex, c.Expected) << c.Stored;
+        Window.reset();
+    }
+}
+
+TEST_F(MainWindowStart, StoredFormatListsLoseDuplicatesAndKeepAtMostTwenty)
+{
+    services::InitStorages("Veskora");
+    std::vector<std::string> stored;
+    for (int i = 0; i < 30; ++i)
+        stored.push_back("0." + std::string(static_cast<std::size_t>(i % 25 + 1), '0'));
+    stored.insert(stored.begin() + 1, stored.front());
+    Store().WriteStringList("CurrencyFormatList", stored);
+    Store().WriteStringList("DateFormatList", {"YYYY-MM-DD", "YYYY-MM-DD", "", "dd.mm.yyyy"});
+
+    TfmMain& w = Create();
+    EXPECT_EQ(w.cbCurrencyFormat.Items.size(), TfmMain::kMaxFormatItems);
+    EXPECT_EQ(std::set<std::string>(w.cbCurrencyFormat.Items.begin(), w.cbCurrencyFormat.Items.end()).size(),
+              w.cbCurrencyFormat.Items.size());
+    EXPECT_EQ(w.cbCurrencyFormat.Items.front(), "0.0");
+    EXPECT_EQ(w.cbDateFormat.Items, (std::vector<std::string>{"YYYY-MM-DD", "dd.mm.yyyy"}));
+    // Without a stored list the layout's items stay.
+    EXPECT_EQ(w.cbSharesFormat.Items.size(), 7u);
+
+    // Leaving the combo with a new pattern puts it first and the list stays
+    // at twenty; a pattern already listed is not added twice.
+    w.cbCurrencyFormat.Text = "#,##0.00";
+    w.cbCurrencyFormatExit(w.cbCurrencyFormat);
+    EXPECT_EQ(w.cbCurrencyFormat.Items.front(), "#,##0.00");
+    EXPECT_EQ(w.cbCurrencyFormat.Items.size(), TfmMain::kMaxFormatItems);
+    w.cbCurrencyFormat.Text = "0.000";
+    w.cbCurrencyFormatExit(w.cbCurrencyFormat);
+    EXPECT_EQ(std::count(w.cbCurrencyFormat.Items.begin(), w.cbCurrencyFormat.Items.end(), "0.000"), 1);
+    EXPECT_EQ(w.cbCurrencyFormat.ItemIndex, 0);
+    // An invalid pattern is not added.
+    w.cbSharesFormat.Text = "'0.00";
+    w.cbCurrencyFormatExit(w.cbSharesFormat);
+    EXPECT_EQ(w.cbSharesFormat.Items.size(), 7u);
+    CloseAndFree();
+    std::vector<std::string> written;
+    Store().ReadStringList("CurrencyFormatList", written);
+    EXPECT_EQ(written.size(), TfmMain::kMaxFormatItems);
+}
+
+TEST_F(MainWindowStart, StoredBoundsAreBroughtOntoAVisibleScreen)
+{
+    services::InitStorages("Veskora");
+    Screens = {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}};
+    struct Case {
+        int Left, Top, Width, Height;
+        TWindowBounds Expected;
+    } const cases[] = {
+        {3500, 200, 600, 400, {680, 200, 600, 400, false}},   // on a monitor that is gone: the primary
+        {1500, 100, 600, 400, {1500, 100, 600, 400, false}},  // on the second screen: stays
+        {-300, -50, 600, 400, {0, 0, 600, 400, false}},       // half off the left edge: pulled in
+        {-100, 100, 2500, 2000, {0, 0, 1280, 1024, false}},   // larger than its screen: shrinks
+        {100, 100, 0, -5, {100, 100, 624, 412, false}},       // no size: the form's own size
+    };
+    for (const Case& c : cases) {
+        Store().WriteInteger("formleft", c.Left);
+        Store().WriteInteger("formtop", c.Top);
+        Store().WriteInteger("formwidth", c.Width);
+        Store().WriteInteger("formheight", c.Height);
+        const TWindowBounds b = Create().Bounds;
+        EXPECT_EQ(b.Left, c.Expected.Left) << c.Left;
+        EXPECT_EQ(b.Top, c.Expected.Top) << c.Left;
+        EXPECT_EQ(b.Width, c.Expected.Width) << c.Left;
+        EXPECT_EQ(b.Height, c.Expected.Height) << c.Left;
+        Window.reset();
+    }
+}
+
+TEST_F(MainWindowStart, CopyrightLineRunsFromTheFirstYearToThisOne)
+{
+    EXPECT_EQ(Create().laCopyright.Caption, "\u00a9 2008\u20132026 Quillmarsh");
+    Window.reset();
+    Clock.SetNow(rtl::EncodeDate(2008, 5, 1));
+    EXPECT_EQ(Create().laCopyright.Caption, "\u00a9 2008 Quillmarsh");
+}
+
+TEST_F(MainWindowStart, CommandLineFilesAreLoadedAndNoDialogOpensAtIdle)
+{
+    const std::string a = File("a.ofx", {"T|Alpha|-1|20230401|0", "T|Beta|-2|20230402|0"});
+    const std::string b = File("b.qif", {"T|Gamma|3|20230403|0", "C|Food|10|0"});
+    TfmMain& w = Create({a, b, Dir / "missing-*.ofx"});
+    EXPECT_EQ(Payees(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(w.lvCategories.ItemCount(), 1u);
+    EXPECT_EQ(w.edFileName.Text, b);
+    EXPECT_TRUE(w.UndoLastLoad1.Enabled);
+    w.ApplicationEvents1Idle();
+    EXPECT_TRUE(Dialogs.OpenShown.empty());
+}
+
+using MainWindowMenus = MainWindowFixture;
+
+TEST_F(MainWindowMenus, EntriesOfLaterWindowsArePresentAndDisabled)
+{
+    TfmMain& w = Create();
+    w.mnLanguageClick();
+    for (const TControl* item : {&w.mnAddEditTranslation, &w.Submitselectedtranslation1, &w.mnCheckForUpdates}) {
+        EXPECT_FALSE(item->Caption.empty());
+        EXPECT_TRUE(item->Visible);
+        EXPECT_FALSE(item->Enabled) << item->Caption;
+    }
+    for (const TControl* item : {&w.mnLoad, &w.mnSave, &w.mnExit, &w.mnCopyToClipboard, &w.mnOnlineHelp, &w.mnAbout})
+        EXPECT_TRUE(item->Enabled) << item->Caption;
+}
+
+TEST_F(MainWindowMenus, LanguageSubmenuIsBuiltOnceFromTheAvailableTranslations)
+{
+    TfmMain& w = Create();
+    w.mnLanguageClick();
+    const std::vector<TLanguageMenuItem> first = w.LanguageItems;
+    w.mnLanguageClick();
+    ASSERT_EQ(w.LanguageItems.size(), first.size()) << "opening twice adds nothing";
+    ASSERT_FALSE(first.empty());
+    std::set<std::string> captions, codes;
+    int checked = 0;
+    for (const TLanguageMenuItem& item : w.LanguageItems) {
+        EXPECT_TRUE(captions.insert(item.Caption).second) << "one item per caption: " << item.Caption;
+        EXPECT_TRUE(codes.insert(item.Code).second) << "one item per language: " << item.Code;
+        EXPECT_EQ(item.Caption.find("(  )"), std::string::npos) << item.Caption;
+        EXPECT_TRUE(services::GetTranslator().IsTranslationAvailable(item.Code)) << item.Code;
+        checked += item.Checked ? 1 : 0;
+    }
+    EXPECT_TRUE(std::is_sorted(w.LanguageItems.begin(), w.LanguageItems.end(),
+                               [](const auto& a, const auto& b) { return a.Caption < b.Caption; }));
+    EXPECT_EQ(checked, 1) << "the current language is ticked";
+}
+
+TEST_F(MainWindowMenus, ChoosingALanguageTranslatesTheWindowAndStoresIt)
+{
+    TfmMain& w = Create();
+    Browse({File("stmt.ofx", {"T|Grocer|-5|20230401|0"})});
+    w.mnLanguageClick();
+    const auto german = std::find_if(w.LanguageItems.begin(), w.LanguageItems.end(),
+                                     [](const TLanguageMenuItem& i) { return i.Code.rfind("de", 0) == 0; });
+    ASSERT_NE(german, w.LanguageItems.end());
+    const std::size_t index = static_cast<std::size_t>(german - w.LanguageItems.begin());
+    w.mnLanguageItemClick(index);
+
+    EXPECT_EQ(Store().ReadString("language", ""), services::GetTranslator().Language());
+    EXPECT_TRUE(w.LanguageItems[index].Checked);
+    EXPECT_EQ(w.btReadFile.Caption, "Durchsuchen und laden");
+    EXPECT_EQ(w.btSave.Caption, "Convert to PDF");
+    EXPECT_EQ(w.UndoLastLoad1.Caption, "Letztes Laden rückgängig machen");
+    EXPECT_EQ(w.cbQIFDateFormat.Items[0], "MM/TT/JJJJ");
+    EXPECT_EQ(w.cbQIFDateFormat.Text, "MM/TT/JJJJ");
+    EXPECT_EQ(Presenter.Texts().CannotOpen, "Die Datei kann nicht geöffnet werden");
+    // The list headers follow at once.
+    bool dateColumn = false;
+    for (std::size_t c = 0; c < w.lvImport.ColumnCount(); ++c)
+        dateColumn = dateColumn || w.lvImport.Column(c).Caption == "Datum";
+    EXPECT_TRUE(dateColumn);
+    // The open dialog still offers every statement type, with the translated
+    // "All Files".
+    for (const char* ext : {"*.ofx", "*.qfx", "*.qbo", "*.ofc", "*.aso", "*.qif", "*.qmtf"})
+        EXPECT_NE(w.OpenDialog1.Filter.find(ext), std::string::npos) << ext;
+    EXPECT_NE(w.OpenDialog1.Filter.find("|Alle Dateien (*.*)|*.*"), std::string::npos) << w.OpenDialog1.Filter;
+
+    // Choosing the language that is already ticked writes nothing.
+    Store().DeleteValue("language");
+    w.mnLanguageItemClick(index);
+    EXPECT_FALSE(Store().ValueStored("language"));
+}
+
+TEST_F(MainWindowMenus, LinksAboutExitAndTheCopyQuestion)
+{
+    TfmMain& w = Create();
+    Boxes.Answer = services::ID_NO;
+    w.btCopyToClipboardClick();
+    EXPECT_TRUE(Browsed.empty());
+    Boxes.Answer = services::ID_YES;
+    w.mnCopyToClipboardClick();
+    ASSERT_EQ(Browsed.size(), 1u);
+    EXPECT_EQ(Boxes.Flags.back(), services::MB_YESNO_QUESTION);
+    w.mnOnlineHelpClick();
+    EXPECT_TRUE(Browsed.back().ends_with("/veskora/help")) << Browsed.back();
+    w.laCopyrightClick();
+    EXPECT_TRUE(Browsed.back().starts_with("https://")) << Browsed.back();
+    w.mnAboutClick();
+    EXPECT_EQ(AboutShown, 1);
+    w.mnExitClick();
+    EXPECT_EQ(CloseRequests, 1);
+}
+
+using MainWindowSettingsPage = MainWindowFixture;
+
+TEST_F(MainWindowSettingsPage, SamplesShowTheNumberAndDatePatterns)
+{
+    TfmMain& w = Create();
+    struct Case {
+        const char* Pattern;
+        const char* Sample;
+    } const cases[] = {
+        {"0.00;(0.00)", "1234.56;(1234.56);0.00"},
+        {"0.00;-0.00", "1234.56;-1234.56;0.00"},
+        {"#,##0.0", "1,234.6;-1,234.6;0.0"},
+        {"'0.00", "Format is invalid"},
+    };
+    for (const Case& c : cases) {
+        w.cbCurrencyFormat.Text = c.Pattern;
+        w.cbCurrencyFormatChange();
+        EXPECT_EQ(w.laCurrencyFormatTest.Caption, c.Sample) << c.Pattern;
+        w.cbSharesFormat.Text = c.Pattern;
+        w.cbSharesFormatChange();
+        EXPECT_EQ(w.laSharesFormatTest.Caption, c.Sample) << c.Pattern;
+    }
+    w.cbDateFormat.Text = "YYYY-MM-DD";
+    w.cbDateFormatChange();
+    EXPECT_EQ(w.laDateFormatTest.Caption, "2010-01-25");
+    w.cbDateFormat.Text = "'unterminated";
+    w.cbDateFormatChange();
+    EXPECT_EQ(w.laDateFormatTest.Caption, "Format is invalid");
+}
+
+TEST_F(MainWindowSettingsPage, PageChangeRewritesTheRowsWithValidPatternsOnly)
+{
+    TfmMain& w = Create();
+    Browse({File("stmt.ofx", {"T|Grocer|-1234.5|20230401|0"})});
+    const auto amountCell = [&w] { return std::string(w.lvImport.Item(0).CellText(3)); };
+    EXPECT_EQ(amountCell(), "-1234.50");
+    w.cbCurrencyFormat.Text = "0.00;(0.00)";
+    w.cbDateFormat.Text = "'broken";
+    w.pcMainActivePage = pgSettings;
+    w.pcMainChange();
+    EXPECT_EQ(amountCell(), "(1234.50)");
+    EXPECT_EQ(Presenter.DateFormat(), "YYYY-MM-DD");
+    EXPECT_EQ(std::string(w.lvImport.Item(0).CellText(1)), "2023-04-01");
+}
+
+TEST_F(MainWindowSettingsPage, SelectAllTicksAndUnticksEveryTransaction)
+{
+    TfmMain& w = Create();
+    Browse({File("stmt.ofx", {"T|A|-1|20230401|0", "S|B|20230402|-1,-2", "T|C|-3|20230403|0"})});
+    ASSERT_EQ(w.lvImport.ItemCount(), 5u);
+    w.ckSelectAll.Checked = false;
+    w.ckSelectAllClick();
+    for (std::size_t i = 0; i < w.lvImport.ItemCount(); ++i)
+        EXPECT_FALSE(w.lvImport.Item(i).Checked) << i;
+    w.ckSelectAll.Checked = true;
+    w.ckSelectAllClick();
+    for (std::size_t i = 0; i < w.lvImport.ItemCount(); ++i)
+        EXPECT_TRUE(w.lvImport.Item(i).Checked) << i;
+}
+
+} // namespace
+} // namespace apptest

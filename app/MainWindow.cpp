@@ -773,19 +773,24 @@ void TfmMain::cbCurrencyFormatExit(TComboBox& Sender)
         return;
     if (!IsValidNumberFormat(Sender.Text, FPresenter->FormatSettings()))
         return;
-    Sender.Items.insert(Sender.Items.begin(), Sender.Text);
-    TidyFormatList(Sender.Items);
-    SelectText(Sender);
-    Changed();
+    AddFormatItem(Sender);
 }
 
 void TfmMain::cbDateFormatExit()
 {
     if (!IsValidDateFormat(cbDateFormat.Text, FPresenter->FormatSettings()))
         return;
-    cbDateFormat.Items.insert(cbDateFormat.Items.begin(), cbDateFormat.Text);
-    TidyFormatList(cbDateFormat.Items);
-    SelectText(cbDateFormat);
+    AddFormatItem(cbDateFormat);
+}
+
+void TfmMain::AddFormatItem(TComboBox& combo)
+{
+    // A new pattern goes first; the oldest fall off the end.
+    if (std::find(combo.Items.begin(), combo.Items.end(), combo.Text) == combo.Items.end()) {
+        combo.Items.insert(combo.Items.begin(), combo.Text);
+        TidyFormatList(combo.Items);
+    }
+    SelectText(combo);
     Changed();
 }
 

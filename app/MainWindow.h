@@ -233,6 +233,7 @@ private:
     void ReadSettings();
     void UpdateUndoState();
     void TakeFormats();
+    void AddFormatItem(TComboBox& combo);
     // Page captions with the row counts, the inner page to show, Undo.
     void AfterFileLoaded();
     void PumpEvents();

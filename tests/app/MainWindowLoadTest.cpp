@@ -310,6 +310,11 @@ TEST_F(MainWindowConvert, PrintShowsThePreviewOfTheTickedRows)
     TTransactionPrinter::SetPreviewWindow(nullptr);
     EXPECT_EQ(previews, 1);
     EXPECT_TRUE(Boxes.Texts.empty());
+
+    // Without a preview the user is told, not left guessing.
+    w.btPrintClick();
+    ASSERT_EQ(Boxes.Texts.size(), 1u);
+    EXPECT_EQ(Boxes.Flags[0], services::MB_OK_ERROR);
 }
 
 } // namespace

@@ -23,6 +23,10 @@ TEST_F(MainWindowStart, FirstStartWritesInstalledOnceAndOpensTheDialogAtTheFirst
     // US English prefers month/day/year.
     EXPECT_EQ(w.cbQIFDateFormat.ItemIndex, 0);
     EXPECT_TRUE(w.Caption.starts_with("Veskora ("));
+    // Every statement type the readers take is offered.
+    for (const char* ext : {"*.ofx", "*.qfx", "*.qbo", "*.ofc", "*.aso", "*.qif", "*.qmtf"})
+        EXPECT_NE(w.OpenDialog1.Filter.find(ext), std::string::npos) << ext;
+    EXPECT_TRUE(w.OpenDialog1.Filter.ends_with("|All Files (*.*)|*.*")) << w.OpenDialog1.Filter;
 
     EXPECT_TRUE(Dialogs.OpenShown.empty());
     w.ApplicationEvents1Idle();
@@ -38,7 +42,7 @@ TEST_F(MainWindowStart, SettingsSurviveASecondStart)
 {
     TfmMain& w = Create();
     w.cbQIFDateFormat.ItemIndex = 2;
-    w.cbCurrencyFormat.Text = "0.00;(0.00)";
+    w.cbCurrencyFormat.Text = "0.000;(0.000)";
     w.cbCurrencyFormatExit(w.cbCurrencyFormat);
     w.cbSharesFormat.Text = "#.0000;-#.0000";
     w.cbDateFormat.Text = "dd.mm.yyyy";
@@ -55,8 +59,9 @@ TEST_F(MainWindowStart, SettingsSurviveASecondStart)
     TfmMain& again = Create();
     EXPECT_EQ(again.cbQIFDateFormat.ItemIndex, 2);
     EXPECT_EQ(again.cbQIFDateFormat.Text, "YYYY/MM/DD");
-    EXPECT_EQ(again.cbCurrencyFormat.Text, "0.00;(0.00)");
-    EXPECT_EQ(again.cbCurrencyFormat.Items.front(), "0.00;(0.00)");
+    EXPECT_EQ(again.cbCurrencyFormat.Text, "0.000;(0.000)");
+    EXPECT_EQ(again.cbCurrencyFormat.Items.front(), "0.000;(0.000)");
+    EXPECT_EQ(again.cbCurrencyFormat.ItemIndex, 0);
     EXPECT_EQ(again.cbSharesFormat.Text, "#.0000;-#.0000");
     EXPECT_EQ(again.cbDateFormat.Items.front(), "dd.mm.yyyy");
     EXPECT_FALSE(again.ckOpenAfterSave.Checked);
@@ -74,7 +79,7 @@ TEST_F(MainWindowStart, SettingsSurviveASecondStart)
     EXPECT_EQ(Dialogs.OpenShown[1].InitialFolder, Dir.Path() + "/");
     EXPECT_EQ(Dialogs.OpenShown[1].DefaultName, "stmt.ofx");
     // The stored patterns reach the lists from the start.
-    EXPECT_EQ(Presenter.CurrencyFormat(), "0.00;(0.00)");
+    EXPECT_EQ(Presenter.CurrencyFormat(), "0.000;(0.000)");
     EXPECT_EQ(Presenter.DateFormat(), "dd.mm.yyyy");
 }
 
@@ -118,10 +123,11 @@ TEST_F(MainWindowStart, StoredFormatListsLoseDuplicatesAndKeepAtMostTwenty)
     w.cbCurrencyFormatExit(w.cbCurrencyFormat);
     EXPECT_EQ(w.cbCurrencyFormat.Items.front(), "#,##0.00");
     EXPECT_EQ(w.cbCurrencyFormat.Items.size(), TfmMain::kMaxFormatItems);
+    const std::vector<std::string> before = w.cbCurrencyFormat.Items;
     w.cbCurrencyFormat.Text = "0.000";
     w.cbCurrencyFormatExit(w.cbCurrencyFormat);
-    EXPECT_EQ(std::count(w.cbCurrencyFormat.Items.begin(), w.cbCurrencyFormat.Items.end(), "0.000"), 1);
-    EXPECT_EQ(w.cbCurrencyFormat.ItemIndex, 0);
+    EXPECT_EQ(w.cbCurrencyFormat.Items, before);
+    EXPECT_EQ(w.cbCurrencyFormat.ItemIndex, 3);
     // An invalid pattern is not added.
     w.cbSharesFormat.Text = "'0.00";
     w.cbCurrencyFormatExit(w.cbSharesFormat);

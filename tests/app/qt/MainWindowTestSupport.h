@@ -89,8 +89,6 @@ protected:
         services::ResetStorages();
         services::ResetTranslator();
         services::InitStorages("Veskora");
-        // Not a first run: no install notice leaves the test.
-        services::GetAppStorage().WriteString("installed", "46000");
         services::SetMessageBoxHandler(&Boxes);
     }
     ~MainWindowFixture() override
@@ -110,15 +108,25 @@ protected:
         deps.OpenDocument = [this](const std::string& file) { Opened.push_back(file); };
         deps.BrowseURL = [this](const std::string& url) { Browsed.push_back(url); };
         deps.ShowAbout = [this] { ++AboutShown; };
+        deps.NotifyInstall = [this](const std::string&, const std::string&, const std::string&) { ++Notices; };
         auto window = std::make_unique<TfmMainWindow>(std::move(deps));
         window->resize(900, 560);
         return window;
     }
 
+    // "Browse and Load" answered by the open dialog with `files`.
+    void Load(TfmMainWindow& w, const std::vector<std::string>& files);
+    // Ticks or unticks a row of the transactions list as the user does.
+    void SetTick(TfmMainWindow& w, std::size_t row, bool checked);
+    // The texts of one column of the transactions list, by caption.
+    std::vector<std::string> ColumnTexts(TfmMainWindow& w, const std::string& caption);
+    // An OFX bank statement with one transaction per payee, amounts 1.01,
+    // 2.02, ...
+    std::string WriteStatement(const std::string& name, const std::vector<std::string>& payees);
+
     testsupport::TTempFolder Dir;
     testsupport::TEnvGuard Config{"XDG_CONFIG_HOME", Dir / "config"};
     testsupport::TEnvGuard Home{"HOME", Dir.Path()};
-    testsupport::TEnvGuard Notice{"VESKORA_INSTALL_NOTICE_URL", "http://127.0.0.1:9/"};
     testsupport::TEnvGuard Language{"LC_ALL", "C"};
     TStatementImportScope Import;
     TParsedFilePresenter Presenter;
@@ -126,6 +134,16 @@ protected:
     TRecordedBoxes Boxes;
     std::vector<std::string> Opened, Browsed;
     int AboutShown = 0;
+    int Notices = 0;
 };
+
+// The text pdftotext reads from a PDF file, all white space removed (line
+// breaks and column gaps differ between layouts).
+std::string PdfTextWithoutSpaces(const std::string& path);
+// Whether qpdf finds the file sound; the report on failure.
+bool QpdfAccepts(const std::string& path, std::string& report);
+// Statement files of the corpus (every extension the program reads), sorted;
+// empty when the corpus is absent.
+std::vector<std::string> CorpusStatements();
 
 } // namespace mainwindowtest

@@ -1,0 +1,225 @@
+// The main window as the user drives it, offscreen: loading through the open
+// dialog, ticks, "Convert" through the save dialog to a PDF checked by qpdf
+// and pdftotext, "Undo Last Load", the language menu and the settings kept
+// for the next start.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/app/qt/MainWindowTestSupport.h"
+
+namespace {
+
+using mainwindowtest::MainWindowFixture;
+
+// Payees that are no part of one another, so each is found on its own.
+std::vector<std::string> NumberedPayees(int count)
+{
+    std::vector<std::string> payees;
+    for (int i = 1; i <= count; ++i)
+        payees.push_back("Merchant" + std::string(1, static_cast<char>('A' + i - 1)) + "x" + std::to_string(100 + i));
+    return payees;
+}
+
+TEST_F(MainWindowFixture, ConvertWritesExactlyTheTickedRows)
+{
+    const std::vector<std::string> payees = NumberedPayees(12);
+    const std::string statement = WriteStatement("january.ofx", payees);
+    auto w = Start();
+    Load(*w, {statement});
+    ASSERT_EQ(w->Logic().lvImport.ItemCount(), payees.size());
+    EXPECT_EQ(w->edFileName->text().toStdString(), statement);
+
+    const std::vector<std::size_t> unticked = {1, 4, 5, 11};
+    for (std::size_t row : unticked)
+        SetTick(*w, row, false);
+    const std::vector<std::string> shownPayees = ColumnTexts(*w, "Payee");
+
+    const std::string pdf = Dir / "january.pdf";
+    Dialogs.Saves.push_back(pdf);
+    w->btSave->click();
+    ASSERT_EQ(Dialogs.SaveAsked.size(), 1u);
+    EXPECT_EQ(Dialogs.SaveAsked[0].DefaultExtension, "pdf");
+    EXPECT_EQ(Dialogs.SaveAsked[0].DefaultName, "january.pdf");
+    EXPECT_TRUE(Boxes.Texts.empty()) << Boxes.Texts.front();
+
+    std::string report;
+    ASSERT_TRUE(mainwindowtest::QpdfAccepts(pdf, report)) << report;
+    const std::string text = mainwindowtest::PdfTextWithoutSpaces(pdf);
+    for (std::size_t row = 0; row < shownPayees.size(); ++row) {
+        const bool ticked = std::find(unticked.begin(), unticked.end(), row) == unticked.end();
+        EXPECT_EQ(text.find(shownPayees[row]) != std::string::npos, ticked) << shownPayees[row];
+    }
+    // Opened after saving, as "Open After Save" asks.
+    EXPECT_EQ(Opened, std::vector<std::string>{pdf});
+}
+
+TEST_F(MainWindowFixture, CorpusStatementsConvertWithoutTheUntickedRows)
+{
+    const std::vector<std::string> files = mainwindowtest::CorpusStatements();
+    if (files.empty())
+        GTEST_SKIP() << "no statement corpus";
+    auto w = Start();
+    w->ckOpenAfterSave->click(); // nothing to open in a test
+    Load(*w, files);
+    const std::size_t rows = w->Logic().lvImport.ItemCount();
+    ASSERT_GT(rows, 100u);
+
+    for (std::size_t row = 0; row < rows; row += 3)
+        SetTick(*w, row, false);
+    const std::vector<std::string> payees = ColumnTexts(*w, "Payee");
+    ASSERT_EQ(payees.size(), rows);
+
+    const std::string pdf = Dir / "corpus.pdf";
+    Dialogs.Saves.push_back(pdf);
+    w->btSave->click();
+    std::string report;
+    ASSERT_TRUE(mainwindowtest::QpdfAccepts(pdf, report)) << report;
+    EXPECT_TRUE(Opened.empty());
+
+    // A payee whose beginning is found in no other row tells by its
+    // presence whether its row was printed. Only the beginning: the report
+    // cuts long payees at the column's edge.
+    const std::string text = mainwindowtest::PdfTextWithoutSpaces(pdf);
+    const auto squeezed = [](std::string s) {
+        s.erase(std::remove_if(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); }), s.end());
+        return s;
+    };
+    const auto key = [&squeezed](const std::string& s) { return squeezed(s).substr(0, 12); };
+    // Every text of each row (white space removed), to see where else a
+    // payee occurs.
+    std::vector<std::string> rowTexts;
+    const ui::TCheckListView& list = w->Logic().lvImport;
+    for (std::size_t row = 0; row < rows; ++row) {
+        std::string all;
+        for (std::size_t c = 0; c < list.ColumnCount(); ++c)
+            all += std::string(list.Item(row).CellText(c)) + "\n";
+        rowTexts.push_back(squeezed(all));
+    }
+    std::size_t checkedRows = 0, tickedSeen = 0;
+    for (std::size_t row = 0; row < rows; ++row) {
+        const std::string payee = key(payees[row]);
+        if (payee.size() < 6)
+            continue;
+        const bool elsewhere = std::any_of(rowTexts.begin(), rowTexts.end(), [&](const std::string& other) {
+            return &other != &rowTexts[row] && other.find(payee) != std::string::npos;
+        });
+        if (elsewhere)
+            continue;
+        const bool ticked = row % 3 != 0;
+        const bool printed = text.find(payee) != std::string::npos;
+        EXPECT_EQ(printed, ticked) << "row " << row << ": " << payees[row];
+        ++checkedRows;
+        tickedSeen += ticked;
+    }
+    EXPECT_GT(checkedRows, 20u);
+    EXPECT_GT(tickedSeen, 10u);
+}
+
+TEST_F(MainWindowFixture, UndoLastLoadFollowsTheLoads)
+{
+    const std::string first = WriteStatement("first.ofx", NumberedPayees(3));
+    const std::string second = WriteStatement("second.ofx", NumberedPayees(5));
+    auto w = Start();
+    emit w->mnEdit->aboutToShow();
+    EXPECT_FALSE(w->UndoLastLoad1->isEnabled());
+
+    Load(*w, {first});
+    EXPECT_TRUE(w->UndoLastLoad1->isEnabled());
+    // Enter on an existing file adds its rows to those shown.
+    w->edFileName->setText(QString::fromStdString(second));
+    emit w->edFileName->textEdited(w->edFileName->text());
+    emit w->edFileName->returnPressed();
+    EXPECT_EQ(w->Logic().lvImport.ItemCount(), 8u);
+    EXPECT_TRUE(w->UndoLastLoad1->isEnabled());
+
+    w->UndoLastLoad1->trigger();
+    EXPECT_EQ(w->Logic().lvImport.ItemCount(), 3u);
+    EXPECT_TRUE(w->UndoLastLoad1->isEnabled());
+    w->UndoLastLoad1->trigger();
+    EXPECT_EQ(w->Logic().lvImport.ItemCount(), 0u);
+    EXPECT_FALSE(w->UndoLastLoad1->isEnabled());
+    // Nothing left to undo: the shortcut does nothing.
+    w->UndoLastLoad1->trigger();
+    EXPECT_FALSE(w->UndoLastLoad1->isEnabled());
+}
+
+TEST_F(MainWindowFixture, LanguageSwitchRetranslatesTheWindow)
+{
+    auto w = Start();
+    emit w->mnLanguage->aboutToShow();
+    QAction* german = nullptr;
+    for (QAction* action : w->mnLanguage->actions())
+        if (action->data().toString() == "de" || action->data().toString().startsWith("de-"))
+            german = action;
+    ASSERT_NE(german, nullptr) << "no German item in the language menu";
+    // Opening the menu again does not add the items twice.
+    const qsizetype items = w->mnLanguage->actions().size();
+    emit w->mnLanguage->aboutToShow();
+    EXPECT_EQ(w->mnLanguage->actions().size(), items);
+
+    german->trigger();
+    EXPECT_EQ(w->btReadFile->text(), "Durchsuchen und laden");
+    EXPECT_NE(w->mnFile->title(), "File");
+    EXPECT_NE(w->UndoLastLoad1->text(), "Undo Last Load");
+    EXPECT_EQ(w->btSave->text(), "Convert to PDF");
+    EXPECT_EQ(services::GetAppStorage().ReadString("language", ""), services::GetTranslator().Language());
+    EXPECT_EQ(services::GetTranslator().Language().substr(0, 2), "de");
+
+    // The checked item follows the language.
+    emit w->mnLanguage->aboutToShow();
+    int checked = 0;
+    for (QAction* action : w->mnLanguage->actions())
+        if (action->isChecked()) {
+            ++checked;
+            EXPECT_TRUE(action->data().toString().startsWith("de")) << action->text().toStdString();
+        }
+    EXPECT_EQ(checked, 1);
+}
+
+TEST_F(MainWindowFixture, SettingsSurviveASecondStart)
+{
+    {
+        auto w = Start();
+        EXPECT_EQ(Notices, 1); // the first start tells the maker once
+        w->ckOpenAfterSave->click();
+        w->cbQIFDateFormat->setCurrentIndex(2);
+        w->cbCurrencyFormat->setEditText("0.00;(0.00)");
+        emit w->cbCurrencyFormat->lineEdit()->editingFinished();
+        EXPECT_EQ(w->laCurrencyFormatTest->text(), "1234.56;(1234.56);0.00");
+        w->cbDateFormat->setEditText("DD.MM.YYYY");
+        emit w->cbDateFormat->lineEdit()->editingFinished();
+        EXPECT_EQ(w->laDateFormatTest->text(), "25.01.2010");
+        w->move(30, 40);
+        w->resize(700, 500);
+        EXPECT_TRUE(w->close());
+    }
+    {
+        auto w = Start();
+        EXPECT_EQ(Notices, 1);
+        EXPECT_FALSE(w->ckOpenAfterSave->isChecked());
+        EXPECT_EQ(w->cbQIFDateFormat->currentIndex(), 2);
+        EXPECT_EQ(w->cbCurrencyFormat->currentText(), "0.00;(0.00)");
+        EXPECT_EQ(w->cbCurrencyFormat->itemText(0), "0.00;(0.00)");
+        EXPECT_EQ(w->cbDateFormat->currentText(), "DD.MM.YYYY");
+        EXPECT_EQ(w->cbDateFormat->itemText(0), "DD.MM.YYYY");
+        EXPECT_EQ(w->Logic().Bounds.Left, 30);
+        EXPECT_EQ(w->Logic().Bounds.Top, 40);
+        EXPECT_EQ(w->Logic().Bounds.Width, 700);
+        EXPECT_EQ(w->Logic().Bounds.Height, 500);
+    }
+}
+
+} // namespace

@@ -333,8 +333,9 @@ void TfmMainWindow::ConnectEvents()
     connect(btPrint, &QPushButton::clicked, this, [this] { Handle([](TfmMain& m) { m.btPrintClick(); }); });
     connect(btCopyToClipboard, &QPushButton::clicked, this,
             [this] { Handle([](TfmMain& m) { m.btCopyToClipboardClick(); }); });
-    connect(edFileName, &QLineEdit::textEdited, this,
-            [this](const QString& text) { FMain->edFileName.Text = text.toStdString(); });
+    connect(edFileName, &QLineEdit::textEdited, this, [this](const QString& text) {
+        Handle([&text](TfmMain& m) { m.edFileName.Text = text.toStdString(); });
+    });
     connect(edFileName, &QLineEdit::returnPressed, this,
             [this] { Handle([](TfmMain& m) { m.edFileNameKeyPress('\r'); }); });
 
@@ -370,8 +371,10 @@ void TfmMainWindow::ConnectEvents()
     onCheck(ckFirstRowColumnNames, &TfmMain::ckFirstRowColumnNames, nullptr);
 
     connect(cbQIFDateFormat, &QComboBox::currentIndexChanged, this, [this](int index) {
-        FMain->cbQIFDateFormat.ItemIndex = index;
-        FMain->cbQIFDateFormat.Text = cbQIFDateFormat->currentText().toStdString();
+        Handle([this, index](TfmMain& m) {
+            m.cbQIFDateFormat.ItemIndex = index;
+            m.cbQIFDateFormat.Text = cbQIFDateFormat->currentText().toStdString();
+        });
     });
     const auto onFormat = [this](QComboBox* combo, TComboBox TfmMain::*field, void (TfmMain::*change)(),
                                  const std::function<void(TfmMain&)>& exit) {

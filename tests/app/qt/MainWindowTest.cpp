@@ -197,8 +197,10 @@ TEST_F(MainWindowFixture, SettingsSurviveASecondStart)
         w->ckOpenAfterSave->click();
         w->cbQIFDateFormat->setCurrentIndex(2);
         w->cbCurrencyFormat->setEditText("0.00;(0.00)");
-        emit w->cbCurrencyFormat->lineEdit()->editingFinished();
         EXPECT_EQ(w->laCurrencyFormatTest->text(), "1234.56;(1234.56);0.00");
+        // A new pattern, once left, heads the list.
+        w->cbCurrencyFormat->setEditText("0.000;(0.000)");
+        emit w->cbCurrencyFormat->lineEdit()->editingFinished();
         w->cbDateFormat->setEditText("DD.MM.YYYY");
         emit w->cbDateFormat->lineEdit()->editingFinished();
         EXPECT_EQ(w->laDateFormatTest->text(), "25.01.2010");
@@ -211,8 +213,8 @@ TEST_F(MainWindowFixture, SettingsSurviveASecondStart)
         EXPECT_EQ(Notices, 1);
         EXPECT_FALSE(w->ckOpenAfterSave->isChecked());
         EXPECT_EQ(w->cbQIFDateFormat->currentIndex(), 2);
-        EXPECT_EQ(w->cbCurrencyFormat->currentText(), "0.00;(0.00)");
-        EXPECT_EQ(w->cbCurrencyFormat->itemText(0), "0.00;(0.00)");
+        EXPECT_EQ(w->cbCurrencyFormat->currentText(), "0.000;(0.000)");
+        EXPECT_EQ(w->cbCurrencyFormat->itemText(0), "0.000;(0.000)");
         EXPECT_EQ(w->cbDateFormat->currentText(), "DD.MM.YYYY");
         EXPECT_EQ(w->cbDateFormat->itemText(0), "DD.MM.YYYY");
         EXPECT_EQ(w->Logic().Bounds.Left, 30);

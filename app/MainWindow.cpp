@@ -234,9 +234,12 @@ void TfmMain::FormCreate()
     grBoxOutputSettings.Visible = false;
     grBoxInputSettings.Visible = false;
 
-    const std::string folder = services::GetDataFolder("Veskora", services::DataFolderPrompt,
-                                                       services::GetCompanyStorage().StorageFolder());
-    services::AddTranslationFolder(folder).Translate(this);
+    // The user's own translations live beside the settings; without a home
+    // there is no such folder, and none is made at the file system's root.
+    const std::string base = services::GetCompanyStorage().StorageFolder();
+    if (!base.empty() || !sys::GetDocumentsFolder().empty())
+        services::AddTranslationFolder(services::GetDataFolder("Veskora", services::DataFolderPrompt, base));
+    services::GetTranslator().Translate(this);
 
     FPresenter->PopulateColumnHeader();
     FPresenter->PopulateColumnHeaderCategories();

@@ -147,6 +147,8 @@ public:
     // maximized. False while a load runs: the load is cancelled and the
     // window is asked to close again (CloseWindow) once it has ended.
     bool FormCloseQuery();
+    // Frees every loaded row. Never while Loading(): the form closes only
+    // after FormCloseQuery allowed it.
     void FormDestroy();
     // Loads the command line's statement files; true when at least one was
     // loaded (the first idle moment then opens no dialog).

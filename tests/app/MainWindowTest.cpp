@@ -83,6 +83,23 @@ TEST_F(MainWindowStart, SettingsSurviveASecondStart)
     EXPECT_EQ(Presenter.DateFormat(), "dd.mm.yyyy");
 }
 
+TEST_F(MainWindowStart, TheStoredLanguageTranslatesTheWindowAtCreation)
+{
+    services::InitStorages("Veskora");
+    Store().WriteString("language", "de");
+    TfmMain& w = Create();
+    EXPECT_EQ(services::GetTranslator().Language(), "de");
+    EXPECT_EQ(w.btReadFile.Caption, "Durchsuchen und laden");
+    EXPECT_EQ(w.btSave.Caption, "Convert to PDF");
+    EXPECT_EQ(w.tsGrid.Caption, "Inhalt");
+    EXPECT_TRUE(services::GetTranslator().IsRegistered(&w));
+    // The user's translation folder beside the settings is searched first.
+    ASSERT_FALSE(services::GetTranslator().PathList().empty());
+    EXPECT_EQ(services::GetTranslator().PathList().front(), Dir / "config/Quillmarsh/Veskora/");
+    w.FormDestroy();
+    EXPECT_FALSE(services::GetTranslator().IsRegistered(&w));
+}
+
 TEST_F(MainWindowStart, StoredQifDateOrderIsReadSafely)
 {
     struct Case {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <span>
 
 #include "app/BusinessModel.h"
@@ -259,11 +260,16 @@ void TfmMain::FormCreate()
 
     const bool loaded = LoadFromCommandLine();
 
+    // Stored numbers beyond int would wrap into other places.
+    const auto readInt = [&storage](const char* key, int def) {
+        return static_cast<int>(std::clamp<long long>(storage.ReadInteger(key, def), std::numeric_limits<int>::min(),
+                                                      std::numeric_limits<int>::max()));
+    };
     TWindowBounds stored = Bounds;
-    stored.Top = static_cast<int>(storage.ReadInteger("formtop", Bounds.Top));
-    stored.Left = static_cast<int>(storage.ReadInteger("formleft", Bounds.Left));
-    stored.Width = static_cast<int>(storage.ReadInteger("formwidth", Bounds.Width));
-    stored.Height = static_cast<int>(storage.ReadInteger("formheight", Bounds.Height));
+    stored.Top = readInt("formtop", Bounds.Top);
+    stored.Left = readInt("formleft", Bounds.Left);
+    stored.Width = readInt("formwidth", Bounds.Width);
+    stored.Height = readInt("formheight", Bounds.Height);
     // A damaged settings file must not give a window without size.
     if (stored.Width <= 0 || stored.Height <= 0) {
         stored.Width = Bounds.Width;

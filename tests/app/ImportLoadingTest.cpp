@@ -133,6 +133,20 @@ TEST_F(ImportLoading, CancelStopsAtTheNextCallPastTheGate)
     EXPECT_FALSE(TfmImportLoading::WindowShown());
 }
 
+TEST_F(ImportLoading, RequestedCancelStopsAtOnceAndOnlyTheRunningLoad)
+{
+    TfmImportLoading::SetWindowFactory(nullptr); // also without a window
+    TfmImportLoading::Loading(0, 0);
+    EXPECT_TRUE(Step(1, 1));
+    TfmImportLoading::RequestCancel();
+    EXPECT_FALSE(Step(1, 2)); // before the window's gate
+    EXPECT_FALSE(Step(1, 3));
+    TfmImportLoading::Loading(2, 0);
+    TfmImportLoading::Loading(0, 0);
+    EXPECT_TRUE(Step(1, 1)) << "the next load runs";
+    TfmImportLoading::Loading(2, 0);
+}
+
 TEST_F(ImportLoading, NoFactoryMeansNoWindowEverAndNoStop)
 {
     TfmImportLoading::SetWindowFactory(nullptr);

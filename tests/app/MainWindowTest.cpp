@@ -168,11 +168,13 @@ TEST_F(MainWindowStart, StoredBoundsAreBroughtOntoAVisibleScreen)
         {-300, -50, 600, 400, {0, 0, 600, 400, false}},       // half off the left edge: pulled in
         {-100, 100, 2500, 2000, {0, 0, 1280, 1024, false}},   // larger than its screen: shrinks
         {100, 100, 0, -5, {100, 100, 624, 412, false}},       // no size: the form's own size
+        {0, 0, 0, 0, {0, 612, 624, 412, false}},              // beyond int (written below): no wrap-around
     };
     for (const Case& c : cases) {
-        Store().WriteInteger("formleft", c.Left);
-        Store().WriteInteger("formtop", c.Top);
-        Store().WriteInteger("formwidth", c.Width);
+        const bool huge = c.Width == 0 && c.Height == 0;
+        Store().WriteInteger("formleft", huge ? -99999999999LL : c.Left);
+        Store().WriteInteger("formtop", huge ? 4294967296LL + 50 : c.Top);
+        Store().WriteInteger("formwidth", huge ? 4294967296LL + 700 : c.Width);
         Store().WriteInteger("formheight", c.Height);
         const TWindowBounds b = Create().Bounds;
         EXPECT_EQ(b.Left, c.Expected.Left) << c.Left;

@@ -1,15 +1,22 @@
 #include "app/qt/NormalMode.h"
 
 #include <QApplication>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
+#include "app/ImportLoading.h"
 #include "app/qt/QtMainWindow.h"
 #include "app/qt/QtMessageBoxHandler.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/qt/AboutDialog.h"
+#include "platform/ui/qt/QtIdle.h"
+// The loading window's header needs these complete.
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include "platform/ui/qt/QtLoadingWindow.h"
 #include "platform/ui/qt/ReportPreviewWindow.h"
 #include "services/AboutWindow.h"
 #include "services/Utils.h"
@@ -48,7 +55,11 @@ int RunNormalMode(const std::vector<std::string>& params)
     QWidget* mainWindow = nullptr;
     TQtMessageBoxHandler boxes([&mainWindow] { return mainWindow; });
     services::SetMessageBoxHandler(&boxes);
+    // An error no handler expected is shown, and the program goes on.
+    ui::SetGuardErrorHandler([](const std::string& message) { services::ShowMessageBox(message, services::MB_OK_ERROR); });
     ui::RegisterReportPreviewWindow();
+    ui::TQtEventPump pump;
+    TfmImportLoading::SetEventPump(&pump);
 
     TMainWindowDeps deps;
     deps.CommandLine = params;
@@ -58,12 +69,17 @@ int RunNormalMode(const std::vector<std::string>& params)
         mainWindow = &window;
         ui::TQtAboutWindowFactory about(&window);
         services::TfmAbout::SetAboutWindowFactory(&about);
+        ui::TQtLoadingWindowFactory loading(&window);
+        TfmImportLoading::SetWindowFactory(&loading);
         window.show();
-        QTimer::singleShot(0, &window, [&window] { window.FirstIdle(); });
+        ui::RunWhenIdle([&window] { window.FirstIdle(); });
         status = QApplication::exec();
+        TfmImportLoading::SetWindowFactory(nullptr);
         services::TfmAbout::SetAboutWindowFactory(nullptr);
         mainWindow = nullptr;
     }
+    TfmImportLoading::SetEventPump(nullptr);
+    ui::SetGuardErrorHandler({});
     services::SetMessageBoxHandler(nullptr);
     return status;
 }

@@ -14,8 +14,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIcon>
-#include <QPixmap>
 #include <QColor>
 #include <QKeySequence>
 #include <QLabel>
@@ -26,27 +24,26 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
 
-#include "platform/sys/Resources.h"
+#include "app/ParsedFilePresenter.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/qt/LinkLabel.h"
+#include "platform/ui/qt/ProgramIcon.h"
+#include "platform/ui/qt/QtFileDialogs.h"
+#include "platform/ui/qt/QtListView.h"
+// The loading window's header needs these complete.
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include "platform/ui/qt/QtLoadingWindow.h"
+#include "platform/ui/qt/QtStatusBar.h"
 #include "services/Utils.h"
 
 namespace {
-
-// Stand-in until the shared guard is on the branch.
-void RunGuarded(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        services::ShowMessageBox(e.what(), services::MB_OK_ERROR);
-    }
-}
 
 QString Q(const std::string& s)
 {
@@ -133,15 +130,11 @@ bool SameLanguages(const std::vector<TLanguageMenuItem>& a, const std::vector<TL
     });
 }
 
-QTreeView* NewList(QWidget* parent, const char* name)
+ui::TQtListView* NewList(QWidget* parent, const char* name)
 {
-    auto* list = new QTreeView(parent);
+    auto* list = new ui::TQtListView(parent);
     list->setObjectName(name);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setSortingEnabled(false); // the list sorts itself through its compare hook
     list->header()->setMinimumHeight(25);
     return list;
 }
@@ -191,10 +184,10 @@ QLabel* NewLabel(QWidget* parent, const char* name, const char* caption)
 TfmMainWindow::TfmMainWindow(TMainWindowDeps deps, QWidget* parent) : QMainWindow(parent)
 {
     setObjectName("fmMain");
-    if (const auto icon = sys::FindResource("MAINICON")) {
-        QPixmap pixmap;
-        if (pixmap.loadFromData(reinterpret_cast<const uchar*>(icon->data()), static_cast<uint>(icon->size())))
-            setWindowIcon(QIcon(pixmap));
+    try {
+        setWindowIcon(ui::ProgramIcon());
+    } catch (const std::exception&) {
+        // A build without the icon still gets its window.
     }
     CreateMenus();
 
@@ -243,10 +236,6 @@ TfmMainWindow::TfmMainWindow(TMainWindowDeps deps, QWidget* parent) : QMainWindo
     StatusBar1->setObjectName("StatusBar1");
     StatusBar1->setSizeGripEnabled(true);
     setStatusBar(StatusBar1);
-    StatusPanel = new QLabel(StatusBar1);
-    StatusPanel->setObjectName("StatusPanel");
-    StatusPanel->setMinimumWidth(50);
-    StatusBar1->addWidget(StatusPanel);
 
     // Client area of 608 x 354 below the menu, centred on the screen.
     resize(608, 354 + menuBar()->sizeHint().height());
@@ -272,8 +261,24 @@ TfmMainWindow::TfmMainWindow(TMainWindowDeps deps, QWidget* parent) : QMainWindo
         };
     if (!deps.Beep)
         deps.Beep = [] { QApplication::beep(); };
+    if (!deps.FileDialogs) {
+        FFileDialogs = std::make_unique<ui::TQtFileDialogs>(this);
+        deps.FileDialogs = FFileDialogs.get();
+    }
+    if (!deps.EventPump) {
+        FEventPump = std::make_unique<ui::TQtEventPump>();
+        deps.EventPump = FEventPump.get();
+    }
     FMain = std::make_unique<TfmMain>(std::move(deps));
     FMain->OnChanged = [this] { Refresh(); };
+    lvImport->SetList(&FMain->lvImport);
+    lvCategories->SetList(&FMain->lvCategories);
+    lvMemorized->SetList(&FMain->lvMemorized);
+    // Columns are fitted to their texts as this list draws them.
+    FMain->Presenter().SetTextWidthFunction([this](const std::string& text) { return lvImport->TextWidth(text); });
+    FStatusBar = std::make_unique<ui::TQtStatusBar>(StatusBar1, &FMain->StatusBar1);
+    StatusPanel = FStatusBar->Panel();
+    StatusPanel->setObjectName("StatusPanel");
     ConnectEvents();
 
     FMain->Bounds = CurrentBounds();
@@ -285,7 +290,13 @@ TfmMainWindow::~TfmMainWindow()
 {
     // The logic's lists go with it; nothing may redraw from them any more.
     FMain->OnChanged = nullptr;
-    RunGuarded([this] { FMain->FormDestroy(); });
+    ui::RunGuarded([this] { FMain->FormDestroy(); });
+    // The presenter outlives the window; it must not measure with our list.
+    FMain->Presenter().SetTextWidthFunction({});
+    lvImport->SetList(nullptr);
+    lvCategories->SetList(nullptr);
+    lvMemorized->SetList(nullptr);
+    FStatusBar.reset();
     FMain.reset();
 }
 
@@ -296,8 +307,8 @@ void TfmMainWindow::FirstIdle()
 
 void TfmMainWindow::Handle(const std::function<void(TfmMain&)>& handler)
 {
-    RunGuarded([&] { handler(*FMain); });
-    RunGuarded([this] { Refresh(); });
+    ui::RunGuarded([&] { handler(*FMain); });
+    ui::RunGuarded([this] { Refresh(); });
 }
 
 TWindowBounds TfmMainWindow::CurrentBounds() const
@@ -616,7 +627,6 @@ void TfmMainWindow::Refresh()
     Apply(mnCheckForUpdates, m.mnCheckForUpdates);
     Apply(mnAbout, m.mnAbout);
     ApplyLanguageItems();
-    StatusPanel->setText(Q(m.StatusBar1.PanelText(0)));
     if (m.meFileSource != FShownSource) {
         FShownSource = m.meFileSource;
         QString text;

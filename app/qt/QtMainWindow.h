@@ -27,19 +27,23 @@ class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
-class QTreeView;
 class QWidget;
 
 namespace ui {
+class IEventPump;
+class IFileDialogs;
 class TLinkLabel;
-}
+class TQtListView;
+class TQtStatusBar;
+} // namespace ui
 
 class TfmMainWindow : public QMainWindow {
 public:
     // Creates the widgets and the window logic, runs its creation (settings,
-    // translation, command-line files) and takes the bounds it chose. Deps
-    // the caller leaves empty that belong to the window itself (closing, the
-    // screens, the beep) are filled in here.
+    // translation, command-line files) and takes the bounds it chose. What
+    // the caller leaves empty in deps and the window itself provides is
+    // filled in here: closing, the screens, the beep, the desktop's file
+    // dialogs and the event pump.
     explicit TfmMainWindow(TMainWindowDeps deps = {}, QWidget* parent = nullptr);
     ~TfmMainWindow() override;
 
@@ -63,13 +67,13 @@ public:
 
     // The transactions list fills the Contents page; the categories and
     // memorized lists stay on the hidden inner pages.
-    QTreeView* lvImport = nullptr;
+    ui::TQtListView* lvImport = nullptr;
     QTabWidget* pcContents = nullptr;
     QWidget* tsTransactions = nullptr;
     QWidget* tsCategories = nullptr;
     QWidget* tsMemorized = nullptr;
-    QTreeView* lvCategories = nullptr;
-    QTreeView* lvMemorized = nullptr;
+    ui::TQtListView* lvCategories = nullptr;
+    ui::TQtListView* lvMemorized = nullptr;
 
     // --- Bottom panel of the Contents page
     QWidget* paBottom = nullptr;
@@ -100,6 +104,7 @@ public:
     ui::TLinkLabel* laCopyright = nullptr;
 
     QStatusBar* StatusBar1 = nullptr;
+    // The status bar's one panel, showing the logic's panel 0.
     QLabel* StatusPanel = nullptr;
 
     // --- Menus
@@ -123,7 +128,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    std::unique_ptr<ui::IFileDialogs> FFileDialogs;
+    std::unique_ptr<ui::IEventPump> FEventPump;
     std::unique_ptr<TfmMain> FMain;
+    std::unique_ptr<ui::TQtStatusBar> FStatusBar;
     // What the widgets last showed, so a refresh touches only what changed.
     std::vector<std::string> FShownSource;
     std::vector<TLanguageMenuItem> FShownLanguages;

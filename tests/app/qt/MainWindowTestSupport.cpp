@@ -1,6 +1,7 @@
 #include "tests/app/qt/MainWindowTestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QPushButton>
 
 #include <algorithm>
@@ -19,8 +20,11 @@ void MainWindowFixture::Load(TfmMainWindow& w, const std::vector<std::string>& f
 
 void MainWindowFixture::SetTick(TfmMainWindow& w, std::size_t row, bool checked)
 {
-    w.Logic().lvImport.Item(row).Checked = checked;
-    w.Logic().lvImport.Changed();
+    // What a click on the tick box does: the view's model takes the new state.
+    QAbstractItemModel* model = w.lvImport->model();
+    ASSERT_TRUE(model->setData(model->index(static_cast<int>(row), 0), checked ? Qt::Checked : Qt::Unchecked,
+                               Qt::CheckStateRole));
+    ASSERT_EQ(w.Logic().lvImport.Item(row).Checked, checked);
 }
 
 std::vector<std::string> MainWindowFixture::ColumnTexts(TfmMainWindow& w, const std::string& caption)

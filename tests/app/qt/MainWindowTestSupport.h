@@ -1,8 +1,9 @@
 #pragma once
-// The set-up the main window's widget tests share: one QApplication, a
-// temporary config folder for the settings, a statement import with pinned
-// format settings, scripted file dialogs, recorded message boxes, openers and
-// about calls, and windows started the way the program starts them.
+// The set-up the main window's widget tests share (the one QApplication is
+// the Qt tests' shared one): a temporary config folder for the settings, a
+// statement import with pinned format settings, scripted file dialogs,
+// recorded message boxes, openers and about calls, and windows started the
+// way the program starts them.
 
 #include <deque>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "app/ParsedFilePresenter.h"
 #include "app/qt/QtMainWindow.h"
 #include "platform/ui/FileDialogs.h"
+#include "platform/ui/qt/QtListView.h"
 #include "services/Settings.h"
 #include "services/Translator.h"
 #include "services/Utils.h"
@@ -35,15 +37,6 @@ QT_END_NAMESPACE
 
 namespace mainwindowtest {
 
-inline void EnsureApplication()
-{
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "test_app_qt";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
-    }
-}
 
 // Answers the dialogs from a script, in order; an empty script cancels.
 class TScriptedDialogs : public ui::IFileDialogs {
@@ -85,7 +78,6 @@ class MainWindowFixture : public ::testing::Test {
 protected:
     MainWindowFixture()
     {
-        EnsureApplication();
         services::ResetStorages();
         services::ResetTranslator();
         services::InitStorages("Veskora");

@@ -519,7 +519,8 @@ void TfmMain::btSaveClick()
     const std::optional<std::string> chosen = FDeps.FileDialogs->SaveFile(options);
     if (!chosen || chosen->empty())
         return;
-    const std::string fileName = *chosen;
+    // A name typed without any extension still gets the report's.
+    const std::string fileName = WithoutExtension(*chosen) == *chosen ? *chosen + ".pdf" : *chosen;
     SaveDialog1.FileName = fileName;
     SaveDialog1.InitialDir = sys::ExtractFilePath(fileName);
     Changed();

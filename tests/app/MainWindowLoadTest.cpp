@@ -289,14 +289,22 @@ TEST_F(MainWindowConvert, OpenAfterSaveUntickedAndCancelledDialog)
     EXPECT_TRUE(testsupport::ReadFile(out).starts_with("%PDF-"));
     EXPECT_TRUE(Opened.empty());
 
+    // A name without an extension gets ".pdf"; another extension stays.
+    Dialogs.SaveAnswers.push_back(Dir / "plain");
+    Dialogs.SaveAnswers.push_back(Dir / "report.v2.txt");
+    w.btSaveClick();
+    w.btSaveClick();
+    EXPECT_TRUE(testsupport::ReadFile(Dir / "plain.pdf").starts_with("%PDF-"));
+    EXPECT_TRUE(testsupport::ReadFile(Dir / "report.v2.txt").starts_with("%PDF-"));
+
     Dialogs.SaveAnswers.push_back(std::nullopt);
     w.ckOpenAfterSave.Checked = true;
     w.mnSaveClick();
     EXPECT_TRUE(Opened.empty());
     // Once a file was saved, only the name part is suggested.
-    ASSERT_EQ(Dialogs.SaveShown.size(), 2u);
-    EXPECT_EQ(Dialogs.SaveShown[1].DefaultName, "a.pdf");
-    EXPECT_EQ(Dialogs.SaveShown[1].InitialFolder, Dir.Path() + "/");
+    ASSERT_EQ(Dialogs.SaveShown.size(), 4u);
+    EXPECT_EQ(Dialogs.SaveShown[3].DefaultName, "a.pdf");
+    EXPECT_EQ(Dialogs.SaveShown[3].InitialFolder, Dir.Path() + "/");
 }
 
 TEST_F(MainWindowConvert, PrintShowsThePreviewOfTheTickedRows)

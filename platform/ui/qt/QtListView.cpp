@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -179,6 +180,7 @@ TQtListView::TQtListView(QWidget* parent) : QTreeView(parent)
     h->setSortIndicator(-1, Qt::AscendingOrder);
     h->setSectionResizeMode(QHeaderView::Interactive);
     h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    h->setMinimumHeight(25);
 
     connect(h, &QHeaderView::sectionClicked, this, [this](int section) { HeaderClicked(section); });
     connect(h, &QHeaderView::sectionResized, this,
@@ -316,6 +318,19 @@ void TQtListView::SectionResized(int section, int newSize)
     if (FApplyingState || !list || section < 0 || static_cast<std::size_t>(section) >= list->ColumnCount())
         return;
     list->Column(static_cast<std::size_t>(section)).Width = newSize;
+}
+
+void TQtListView::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex current = currentIndex();
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && current.isValid()) {
+        const QModelIndex tick = FModel->index(current.row(), 0);
+        const bool checked = FModel->data(tick, Qt::CheckStateRole).toInt() == Qt::Checked;
+        FModel->setData(tick, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
 }
 
 void TQtListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

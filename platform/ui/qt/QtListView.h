@@ -62,6 +62,8 @@ public:
     void Refresh();
 
 protected:
+    // Space ticks or unticks the current row, whichever cell is current.
+    void keyPressEvent(QKeyEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:

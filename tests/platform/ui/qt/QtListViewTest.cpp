@@ -5,6 +5,8 @@
 #include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include <cstdlib>
@@ -107,21 +109,32 @@ TEST_F(QtListViewTest, TicksByTheUserReachTheListAndTheCheckHandler)
     EXPECT_FALSE(m->setData(m->index(2, 0), "x", Qt::EditRole));
     EXPECT_FALSE(list.Item(2).Checked);
 
-    // The space bar on the current row, as a user ticks.
+    // The space bar on the current row, whichever cell is current.
     view.show();
     view.setFocus();
     view.setCurrentIndex(m->index(2, 0));
     QTest::keyClick(&view, Qt::Key_Space);
     EXPECT_TRUE(list.Item(2).Checked);
+    view.setCurrentIndex(m->index(2, 1));
     QTest::keyClick(&view, Qt::Key_Space);
     EXPECT_FALSE(list.Item(2).Checked);
 
-    EXPECT_EQ(seen, (std::vector<std::pair<std::size_t, bool>>{{1, true}, {2, true}, {2, false}}));
+    // A click on the tick box.
+    QStyleOptionViewItem option;
+    option.initFrom(view.viewport());
+    option.rect = view.visualRect(m->index(0, 0));
+    option.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = "a";
+    const QRect box = view.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &view);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    EXPECT_TRUE(list.Item(0).Checked);
+
+    EXPECT_EQ(seen, (std::vector<std::pair<std::size_t, bool>>{{1, true}, {2, true}, {2, false}, {0, true}}));
 
     // Ticks set by the logic show after its change notice.
-    list.Item(0).Checked = true;
+    list.Item(2).Checked = true;
     list.Changed();
-    EXPECT_EQ(m->data(m->index(0, 0), Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(m->data(m->index(2, 0), Qt::CheckStateRole).toInt(), Qt::Checked);
 }
 
 TEST_F(QtListViewTest, CheckHandlerErrorsAreCaughtByTheGuard)

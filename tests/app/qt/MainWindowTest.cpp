@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,12 +13,18 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QWheelEvent>
+#include <QtTest/QTest>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/ui/Guard.h"
+#include "platform/ui/qt/LinkLabel.h"
 #include "tests/app/qt/MainWindowTestSupport.h"
 
 namespace {
@@ -170,8 +177,20 @@ TEST_F(MainWindowFixture, LanguageSwitchRetranslatesTheWindow)
     emit w->mnLanguage->aboutToShow();
     EXPECT_EQ(w->mnLanguage->actions().size(), items);
 
+    const auto headers = [&w] {
+        QStringList captions;
+        const QAbstractItemModel* model = w->lvImport->model();
+        for (int c = 0; c < model->columnCount(); ++c)
+            captions << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        return captions;
+    };
+    EXPECT_TRUE(headers().contains("Payee"));
+
     german->trigger();
     EXPECT_EQ(w->btReadFile->text(), "Durchsuchen und laden");
+    // The list's headers follow at once.
+    EXPECT_TRUE(headers().contains(QString::fromUtf8("Empf\u00e4nger"))) << headers().join("|").toStdString();
+    EXPECT_FALSE(headers().contains("Payee"));
     EXPECT_NE(w->mnFile->title(), "File");
     EXPECT_NE(w->UndoLastLoad1->text(), "Undo Last Load");
     EXPECT_EQ(w->btSave->text(), "Convert to PDF");
@@ -217,11 +236,105 @@ TEST_F(MainWindowFixture, SettingsSurviveASecondStart)
         EXPECT_EQ(w->cbCurrencyFormat->itemText(0), "0.000;(0.000)");
         EXPECT_EQ(w->cbDateFormat->currentText(), "DD.MM.YYYY");
         EXPECT_EQ(w->cbDateFormat->itemText(0), "DD.MM.YYYY");
-        EXPECT_EQ(w->Logic().Bounds.Left, 30);
-        EXPECT_EQ(w->Logic().Bounds.Top, 40);
-        EXPECT_EQ(w->Logic().Bounds.Width, 700);
-        EXPECT_EQ(w->Logic().Bounds.Height, 500);
+        EXPECT_EQ(w->pos(), QPoint(30, 40));
+        EXPECT_EQ(w->size(), QSize(700, 500));
     }
+}
+
+TEST_F(MainWindowFixture, FirstIdleMomentOpensTheFileDialogOnce)
+{
+    {
+        auto w = Start();
+        w->FirstIdle();
+        w->FirstIdle();
+        EXPECT_EQ(Dialogs.OpenAsked.size(), 1u);
+    }
+    // Files named on the command line are loaded, and no dialog opens.
+    const std::string statement = WriteStatement("named.ofx", NumberedPayees(4));
+    auto w = Start({statement});
+    w->FirstIdle();
+    EXPECT_EQ(Dialogs.OpenAsked.size(), 1u);
+    EXPECT_EQ(w->Logic().lvImport.ItemCount(), 4u);
+    EXPECT_EQ(w->edFileName->text().toStdString(), statement);
+    EXPECT_TRUE(w->UndoLastLoad1->isEnabled());
+}
+
+TEST_F(MainWindowFixture, MenuItemsAndLinksReachTheirActions)
+{
+    auto w = Start();
+    w->show();
+    w->mnAbout->trigger();
+    EXPECT_EQ(AboutShown, 1);
+    w->mnOnlineHelp->trigger();
+    ASSERT_EQ(Browsed.size(), 1u);
+    EXPECT_NE(Browsed[0].find("veskora/help"), std::string::npos) << Browsed[0];
+    QTest::mouseClick(w->laCopyright, Qt::LeftButton);
+    EXPECT_EQ(Browsed.size(), 2u);
+    EXPECT_FALSE(w->laCopyright->text().isEmpty());
+
+    w->mnLoad->trigger();
+    EXPECT_EQ(Dialogs.OpenAsked.size(), 1u);
+    w->mnSave->trigger();
+    EXPECT_EQ(Dialogs.SaveAsked.size(), 1u);
+    // Asked, answered No: nothing opens.
+    w->btCopyToClipboard->click();
+    EXPECT_EQ(Boxes.Texts.size(), 1u);
+    EXPECT_EQ(Browsed.size(), 2u);
+
+    w->mnExit->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(w->isVisible());
+    // Closing wrote the settings.
+    EXPECT_TRUE(services::GetAppStorage().ValueStored("formwidth"));
+}
+
+TEST_F(MainWindowFixture, AnErrorInAHandlerBecomesAMessageAndTheWindowGoesOn)
+{
+    class TFailingDialogs : public mainwindowtest::TScriptedDialogs {
+    public:
+        std::optional<std::string> SaveFile(const ui::TFileDialogOptions&) override
+        {
+            throw std::runtime_error("the save dialog broke");
+        }
+    } failing;
+    std::vector<std::string> errors;
+    ui::SetGuardErrorHandler([&errors](const std::string& message) { errors.push_back(message); });
+    TMainWindowDeps deps;
+    deps.FileDialogs = &failing;
+    deps.Presenter = &Presenter;
+    deps.NotifyInstall = [](const std::string&, const std::string&, const std::string&) {};
+    {
+        TfmMainWindow w(std::move(deps));
+        failing.Opens.push_back(std::vector<std::string>{WriteStatement("one.ofx", NumberedPayees(2))});
+        w.btReadFile->click();
+        w.btSave->click();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("the save dialog broke"), std::string::npos) << errors[0];
+        // Still alive: the next event is handled as usual.
+        w.UndoLastLoad1->trigger();
+        EXPECT_EQ(w.Logic().lvImport.ItemCount(), 0u);
+    }
+    ui::SetGuardErrorHandler({});
+}
+
+TEST_F(MainWindowFixture, TheWheelScrollsTheListUnderTheMouse)
+{
+    std::vector<std::string> payees;
+    for (int i = 0; i < 200; ++i)
+        payees.push_back("Shop" + std::to_string(i));
+    auto w = Start();
+    Load(*w, {WriteStatement("long.ofx", payees)});
+    w->show();
+    QApplication::processEvents();
+    QScrollBar* bar = w->lvImport->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), 0);
+    QWidget* viewport = w->lvImport->viewport();
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    QWheelEvent down(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &down);
+    EXPECT_GT(bar->value(), 0);
 }
 
 } // namespace

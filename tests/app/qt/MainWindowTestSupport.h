@@ -101,9 +101,7 @@ protected:
         deps.BrowseURL = [this](const std::string& url) { Browsed.push_back(url); };
         deps.ShowAbout = [this] { ++AboutShown; };
         deps.NotifyInstall = [this](const std::string&, const std::string&, const std::string&) { ++Notices; };
-        auto window = std::make_unique<TfmMainWindow>(std::move(deps));
-        window->resize(900, 560);
-        return window;
+        return std::make_unique<TfmMainWindow>(std::move(deps));
     }
 
     // "Browse and Load" answered by the open dialog with `files`.

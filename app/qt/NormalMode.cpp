@@ -1,6 +1,9 @@
 #include "app/qt/NormalMode.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,11 +15,7 @@
 #include "platform/ui/Guard.h"
 #include "platform/ui/qt/AboutDialog.h"
 #include "platform/ui/qt/QtIdle.h"
-// The loading window's header needs these complete.
-#include <QDialog>
-#include <QLabel>
-#include <QPushButton>
-#include "platform/ui/qt/QtLoadingWindow.h"
+#include "platform/ui/qt/QtLoadingWindow.h" // needs QDialog, QLabel and QPushButton complete
 #include "platform/ui/qt/ReportPreviewWindow.h"
 #include "services/AboutWindow.h"
 #include "services/Utils.h"
@@ -60,6 +59,10 @@ int RunNormalMode(const std::vector<std::string>& params)
     ui::RegisterReportPreviewWindow();
     ui::TQtEventPump pump;
     TfmImportLoading::SetEventPump(&pump);
+    // Files named on the command line load while the window is made; their
+    // loading window has no window to centre on yet.
+    ui::TQtLoadingWindowFactory loadingBeforeWindow;
+    TfmImportLoading::SetWindowFactory(&loadingBeforeWindow);
 
     TMainWindowDeps deps;
     deps.CommandLine = params;

@@ -3,18 +3,16 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QSignalBlocker>
-#include <QTimer>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QColor>
 #include <QComboBox>
+#include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QColor>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,8 +20,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -35,11 +36,7 @@
 #include "platform/ui/qt/ProgramIcon.h"
 #include "platform/ui/qt/QtFileDialogs.h"
 #include "platform/ui/qt/QtListView.h"
-// The loading window's header needs these complete.
-#include <QDialog>
-#include <QLabel>
-#include <QPushButton>
-#include "platform/ui/qt/QtLoadingWindow.h"
+#include "platform/ui/qt/QtLoadingWindow.h" // needs QDialog, QLabel and QPushButton complete
 #include "platform/ui/qt/QtStatusBar.h"
 #include "services/Utils.h"
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/ui/Guard.h"
+#include "platform/ui/LoadingWindow.h"
 #include "platform/ui/qt/LinkLabel.h"
 #include "tests/app/qt/MainWindowTestSupport.h"
 
@@ -286,6 +287,59 @@ TEST_F(MainWindowFixture, MenuItemsAndLinksReachTheirActions)
     EXPECT_FALSE(w->isVisible());
     // Closing wrote the settings.
     EXPECT_TRUE(services::GetAppStorage().ValueStored("formwidth"));
+}
+
+TEST_F(MainWindowFixture, ClosingWhileALoadRunsWaitsForTheLoadToEnd)
+{
+    // The user closes the window while the first of two files is loading
+    // (events run after each file).
+    class TClosingPump : public ui::IEventPump {
+    public:
+        void ProcessMessages() override
+        {
+            if (Window && !Closed) {
+                Closed = true;
+                Accepted = Window->close();
+            }
+        }
+        QWidget* Window = nullptr;
+        bool Closed = false;
+        bool Accepted = true;
+    } pump;
+    TMainWindowDeps deps;
+    deps.FileDialogs = &Dialogs;
+    deps.EventPump = &pump;
+    deps.Presenter = &Presenter;
+    deps.NotifyInstall = [](const std::string&, const std::string&, const std::string&) {};
+    TfmMainWindow w(std::move(deps));
+    w.show();
+    pump.Window = &w;
+    Load(w, {WriteStatement("first.ofx", NumberedPayees(3)), WriteStatement("second.ofx", NumberedPayees(4))});
+    EXPECT_TRUE(pump.Closed);
+    EXPECT_FALSE(pump.Accepted); // refused while the reader hands rows over
+    EXPECT_EQ(w.Logic().lvImport.ItemCount(), 3u); // the second file was not started
+    QApplication::processEvents();
+    EXPECT_FALSE(w.isVisible()); // closed once the load had ended
+    EXPECT_TRUE(services::GetAppStorage().ValueStored("formwidth"));
+}
+
+TEST_F(MainWindowFixture, SelectAllTicksAndUnticksEveryRow)
+{
+    auto w = Start();
+    Load(*w, {WriteStatement("five.ofx", NumberedPayees(5))});
+    const QAbstractItemModel* model = w->lvImport->model();
+    const auto ticked = [&] {
+        int n = 0;
+        for (int row = 0; row < model->rowCount(); ++row)
+            n += model->data(model->index(row, 0), Qt::CheckStateRole).toInt() == Qt::Checked;
+        return n;
+    };
+    EXPECT_EQ(ticked(), 5);
+    w->ckSelectAll->click();
+    EXPECT_FALSE(w->ckSelectAll->isChecked());
+    EXPECT_EQ(ticked(), 0);
+    w->ckSelectAll->click();
+    EXPECT_EQ(ticked(), 5);
 }
 
 TEST_F(MainWindowFixture, AnErrorInAHandlerBecomesAMessageAndTheWindowGoesOn)

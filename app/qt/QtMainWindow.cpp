@@ -624,7 +624,9 @@ void TfmMainWindow::Refresh()
     Apply(mnCheckForUpdates, m.mnCheckForUpdates);
     Apply(mnAbout, m.mnAbout);
     ApplyLanguageItems();
-    if (m.meFileSource != FShownSource) {
+    // A statement's text can run to many megabytes: it is laid out only
+    // when its page is shown.
+    if (pcMain->currentWidget() == tsFile && m.meFileSource != FShownSource) {
         FShownSource = m.meFileSource;
         QString text;
         for (const std::string& line : FShownSource) {

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -340,6 +341,23 @@ TEST_F(MainWindowFixture, SelectAllTicksAndUnticksEveryRow)
     EXPECT_EQ(ticked(), 0);
     w->ckSelectAll->click();
     EXPECT_EQ(ticked(), 5);
+}
+
+TEST_F(MainWindowFixture, SourcePageShowsTheLoadedStatement)
+{
+    auto w = Start();
+    Load(*w, {WriteStatement("source.ofx", NumberedPayees(2))});
+    w->pcMain->setCurrentWidget(w->tsFile);
+    const QString text = w->meFileSource->toPlainText();
+    EXPECT_TRUE(text.startsWith("OFXHEADER:100\n")) << text.left(40).toStdString();
+    EXPECT_TRUE(text.contains("<NAME>MerchantBx102")) << text.toStdString();
+    EXPECT_TRUE(w->meFileSource->isReadOnly());
+    // A later load replaces the text.
+    w->pcMain->setCurrentWidget(w->tsGrid);
+    Load(*w, {WriteStatement("other.ofx", {"Zebra"})});
+    w->pcMain->setCurrentWidget(w->tsFile);
+    EXPECT_TRUE(w->meFileSource->toPlainText().contains("<NAME>Zebra"));
+    EXPECT_FALSE(w->meFileSource->toPlainText().contains("MerchantBx102"));
 }
 
 TEST_F(MainWindowFixture, AnErrorInAHandlerBecomesAMessageAndTheWindowGoesOn)

@@ -360,6 +360,25 @@ TEST_F(MainWindowFixture, SourcePageShowsTheLoadedStatement)
     EXPECT_FALSE(w->meFileSource->toPlainText().contains("MerchantBx102"));
 }
 
+TEST_F(MainWindowFixture, TypingAPatternShowsItsSampleWithoutMovingTheCursor)
+{
+    auto w = Start();
+    QLineEdit* edit = w->cbCurrencyFormat->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "0.00;-0.00x");
+    EXPECT_EQ(w->laCurrencyFormatTest->text().toStdString(), "1234.56;-1234.56x;0.00");
+    // An edit in the middle stays where the user typed it.
+    edit->setCursorPosition(4);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), "0.0;-0.00x");
+    EXPECT_EQ(edit->cursorPosition(), 3);
+    QTest::keyClicks(edit, "0");
+    EXPECT_EQ(edit->text(), "0.00;-0.00x");
+    EXPECT_EQ(edit->cursorPosition(), 4);
+    EXPECT_EQ(w->Logic().cbCurrencyFormat.Text, "0.00;-0.00x");
+}
+
 TEST_F(MainWindowFixture, AnErrorInAHandlerBecomesAMessageAndTheWindowGoesOn)
 {
     class TFailingDialogs : public mainwindowtest::TScriptedDialogs {

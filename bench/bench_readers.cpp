@@ -1,9 +1,11 @@
 // Reading speed of the statement readers on generated 100,000-transaction
 // files: SGML OFX (one element per line), XML OFX on a single line, and QIF.
-// Each run goes from the file's bytes to handed-over transactions: text
-// decoding, line splitting, scanning, the model and the hand-over. Counters:
-// bytes per second of the file, and the peak resident memory of one read
-// (the process's high-water mark is reset before it).
+// Each run is the readers' ParseFile: from the file on disk to handed-over
+// transactions (reading, text decoding, scanning, the model and the
+// hand-over). A second set goes through the line interface (the text split
+// into lines first), as callers that hold lines use it. Counters: bytes per
+// second of the file, and the peak resident memory of one read (the
+// process's high-water mark is reset before it).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -44,22 +46,23 @@ public:
         std::error_code ec;
         std::filesystem::remove_all(FDir, ec);
     }
-    const std::string& Bytes(const std::string& format)
+    // The generated file's path; the file is made on first use.
+    const std::string& File(const std::string& format)
     {
-        auto& slot = FBytes[format];
+        auto& slot = FFiles[format];
         if (slot.empty()) {
-            const std::string out = FDir + "/statement." + format;
+            const std::string out = FDir + "/statement." + (format == "qif" ? "qif" : format + ".ofx");
             const std::string cmd = "python3 '" VESKORA_GENERATOR "' " + format + " " +
                                     std::to_string(kTransactions) + " '" + out + "'";
             if (std::system(cmd.c_str()) != 0) throw std::runtime_error("generator failed: " + cmd);
-            slot = rtl::ReadFileBytes(out);
+            slot = out;
         }
         return slot;
     }
 
 private:
     std::string FDir;
-    std::map<std::string, std::string> FBytes;
+    std::map<std::string, std::string> FFiles;
 };
 
 TInputs& Inputs()
@@ -94,13 +97,15 @@ double PeakMemoryMB()
 }
 
 enum class TFormat { Sgml, Xml, Qif };
+enum class TRoad { File, Lines };
 
-void BM_Read(benchmark::State& state, TFormat format)
+void BM_Read(benchmark::State& state, TFormat format, TRoad road)
 {
     const rtl::FormatSettings fs = rtl::FormatSettings::UsEnglish();
-    const std::string& bytes = Inputs().Bytes(format == TFormat::Sgml ? "sgml"
-                                              : format == TFormat::Xml ? "xml"
-                                                                       : "qif");
+    const std::string& file = Inputs().File(format == TFormat::Sgml ? "sgml"
+                                            : format == TFormat::Xml ? "xml"
+                                                                     : "qif");
+    const auto fileBytes = static_cast<std::int64_t>(std::filesystem::file_size(file));
     InitStatementImport(fs);
     double peak = 0;
     int count = 0;
@@ -112,13 +117,18 @@ void BM_Read(benchmark::State& state, TFormat format)
         state.ResumeTiming();
 
         auto keep = [&](std::unique_ptr<TParsedTransaction> T) { kept.push_back(std::move(T)); };
-        if (format == TFormat::Qif) {
-            const std::vector<std::string> lines = rtl::SplitLines(rtl::DecodeText(bytes));
-            count = TQIFParser::ParseStrings(lines, "statement.qif", {}, keep, {}, {}, {}, "m/d/y", "USD",
-                                             fs);
+        if (road == TRoad::File) {
+            if (format == TFormat::Qif)
+                count = TQIFParser::ParseFile(file, {}, keep, {}, {}, {}, "m/d/y", "USD", fs);
+            else
+                count = TOFXParser::ParseFile(file, {}, keep, fs);
+        } else if (format == TFormat::Qif) {
+            const std::vector<std::string> lines = rtl::LoadTextFileLines(file);
+            count = TQIFParser::ParseStrings(lines, file, {}, keep, {}, {}, {}, "m/d/y", "USD", fs);
         } else {
-            const std::vector<std::string> lines = rtl::SplitLines(DecodeOFXText(bytes));
-            count = TOFXParser::ParseStrings(lines, "statement.ofx", {}, keep, fs);
+            const std::vector<std::string> lines =
+                rtl::SplitLines(DecodeOFXOwnedText(rtl::ReadFileBytes(file)));
+            count = TOFXParser::ParseStrings(lines, file, {}, keep, fs);
         }
 
         state.PauseTiming();
@@ -128,16 +138,18 @@ void BM_Read(benchmark::State& state, TFormat format)
     }
     ShutdownStatementImport();
     if (count != kTransactions) state.SkipWithError("not every transaction was read");
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(bytes.size()));
-    state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * fileBytes);
+    state.counters["file_MB"] = static_cast<double>(fileBytes) / 1e6;
     state.counters["peak_rss_MB"] = peak;
     state.counters["transactions"] = count;
 }
 
-BENCHMARK_CAPTURE(BM_Read, sgml_ofx_100k, TFormat::Sgml)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(BM_Read, xml_ofx_one_line_100k, TFormat::Xml)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(BM_Read, qif_100k, TFormat::Qif)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Read, sgml_ofx_100k, TFormat::Sgml, TRoad::File)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Read, xml_ofx_one_line_100k, TFormat::Xml, TRoad::File)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Read, qif_100k, TFormat::Qif, TRoad::File)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Read, sgml_ofx_100k_lines, TFormat::Sgml, TRoad::Lines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Read, xml_ofx_one_line_100k_lines, TFormat::Xml, TRoad::Lines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Read, qif_100k_lines, TFormat::Qif, TRoad::Lines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // Runs the whole OFX-family reader (decoding, scanner, statement state
-// machine, balances, hand-over) over arbitrary bytes.
+// machine, balances, hand-over) over arbitrary bytes, on the text and on the
+// lines road, which must read the same number of transactions.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,15 +16,21 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    TStatementImportScope scope;
-    int handed = 0;
-    const int read = TOFXParser::ParseStrings(
-        rtl::SplitLines(DecodeOFXText(bytes)), "fuzz.ofx", {},
-        [&](std::unique_ptr<TParsedTransaction> T) {
+    const std::string text = DecodeOFXText(bytes);
+    int counts[2] = {0, 0};
+    for (int road = 0; road < 2; ++road) {
+        TStatementImportScope scope;
+        int handed = 0;
+        auto item = [&](std::unique_ptr<TParsedTransaction> T) {
             ++handed;
             if (!T->Account()) __builtin_trap();
-        },
-        rtl::FormatSettings::UsEnglish());
-    if (read != handed) __builtin_trap();
+        };
+        const auto fs = rtl::FormatSettings::UsEnglish();
+        const int read = road == 0 ? TOFXParser::ParseText(text, "fuzz.ofx", {}, item, fs)
+                                   : TOFXParser::ParseStrings(rtl::SplitLines(text), "fuzz.ofx", {}, item, fs);
+        if (read != handed) __builtin_trap();
+        counts[road] = read;
+    }
+    if (counts[0] != counts[1]) __builtin_trap();
     return 0;
 }

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
@@ -192,54 +191,77 @@ enum class TTag : std::uint8_t {
     Units, UnitPrice, Markup, Commission, OptSellType, OptBuyType, Fees,
 };
 
-// One hash lookup per tag instead of a chain of comparisons.
+// The aggregates that hold one investment transaction; the name becomes
+// the transaction's InvestmentAction.
+constexpr std::string_view kInvestmentAggregates[] = {
+    "BUYDEBT", "BUYMF", "BUYOPT", "BUYOTHER", "BUYSTOCK", "CLOSUREOPT", "INCOME", "INVEXPENSE",
+    "JRNLFUND", "JRNLSEC", "MARGININTEREST", "REINVEST", "RETOFCAP", "SELLDEBT", "SELLMF",
+    "SELLOPT", "SELLOTHER", "SELLSTOCK", "SPLIT", "TRANSFER"};
+
+// The element names the reader acts on, with what their opening and closing
+// tags mean.
+struct TTagName {
+    std::string_view Name;
+    TTag Open;
+    TTag Close;
+};
+
+constexpr TTagName kTagNames[] = {
+    {"SECLIST", TTag::SecList, TTag::SecListEnd}, {"SECINFO", TTag::Other, TTag::SecInfoEnd},
+    {"UNIQUEID", TTag::UniqueId, TTag::Other}, {"UNIQUEIDTYPE", TTag::UniqueIdType, TTag::Other},
+    {"SECNAME", TTag::SecName, TTag::Other}, {"TICKER", TTag::Ticker, TTag::Other},
+    {"STMTRS", TTag::StmtRs, TTag::StmtRsEnd}, {"CCSTMTRS", TTag::CcStmtRs, TTag::CcStmtRsEnd},
+    {"INVSTMTRS", TTag::InvStmtRs, TTag::InvStmtRsEnd}, {"ACCTID", TTag::AcctId, TTag::Other},
+    {"CCACCTTO", TTag::CcAcctTo, TTag::CcAcctToEnd},
+    {"BANKACCTTO", TTag::BankAcctTo, TTag::BankAcctToEnd}, {"BANKID", TTag::BankId, TTag::Other},
+    {"BRANCHID", TTag::BranchId, TTag::Other}, {"INTU.BID", TTag::IntuBid, TTag::Other},
+    {"ORG", TTag::Org, TTag::Other}, {"FID", TTag::Fid, TTag::Other},
+    {"ACCTTYPE", TTag::AcctType, TTag::Other}, {"CURDEF", TTag::CurDef, TTag::Other},
+    {"LEDGERBAL", TTag::LedgerBal, TTag::LedgerBalEnd}, {"AVAILBAL", TTag::AvailBal, TTag::Other},
+    {"BALAMT", TTag::BalAmt, TTag::Other}, {"STMTTRN", TTag::StmtTrn, TTag::StmtTrnEnd},
+    {"TRNTYPE", TTag::TrnType, TTag::Other}, {"DTPOSTED", TTag::DtPosted, TTag::Other},
+    {"DTUSER", TTag::DtUser, TTag::Other}, {"DTSETTLE", TTag::DtSettle, TTag::Other},
+    {"DTTRADE", TTag::DtTrade, TTag::Other}, {"TRNAMT", TTag::TrnAmt, TTag::Other},
+    {"TOTAL", TTag::TrnAmt, TTag::Other}, {"FITID", TTag::FitId, TTag::Other},
+    {"NAME", TTag::Name, TTag::Other}, {"MEMO", TTag::Memo, TTag::Other},
+    {"CHECKNUM", TTag::CheckNum, TTag::Other}, {"UNITS", TTag::Units, TTag::Other},
+    {"UNITPRICE", TTag::UnitPrice, TTag::Other}, {"MARKUP", TTag::Markup, TTag::Other},
+    {"COMMISSION", TTag::Commission, TTag::Other},
+    {"OPTSELLTYPE", TTag::OptSellType, TTag::Other}, {"OPTBUYTYPE", TTag::OptBuyType, TTag::Other},
+    {"FEES", TTag::Fees, TTag::Other},
+};
+
+// The names by length, so that a tag is compared with the few names of its
+// own length only: no hashing, no allocation.
+struct TTagTable {
+    static constexpr std::size_t kLongest = 14;
+    struct TEntry {
+        std::string_view Name;
+        TTag Open;
+        TTag Close;
+    };
+    std::vector<TEntry> ByLength[kLongest + 1];
+
+    TTagTable()
+    {
+        for (const TTagName& t : kTagNames) ByLength[t.Name.size()].push_back({t.Name, t.Open, t.Close});
+        for (std::string_view name : kInvestmentAggregates)
+            ByLength[name.size()].push_back({name, TTag::InvestmentOpen, TTag::InvestmentClose});
+    }
+};
+
+// `tag` is upper-cased and holds its angle brackets.
 TTag Classify(std::string_view tag)
 {
-    static const std::unordered_map<std::string_view, TTag> kTags = [] {
-        std::unordered_map<std::string_view, TTag> m = {
-            {"<SECLIST>", TTag::SecList}, {"</SECLIST>", TTag::SecListEnd},
-            {"</SECINFO>", TTag::SecInfoEnd}, {"<UNIQUEID>", TTag::UniqueId},
-            {"<UNIQUEIDTYPE>", TTag::UniqueIdType}, {"<SECNAME>", TTag::SecName},
-            {"<TICKER>", TTag::Ticker}, {"<STMTRS>", TTag::StmtRs}, {"<CCSTMTRS>", TTag::CcStmtRs},
-            {"<INVSTMTRS>", TTag::InvStmtRs}, {"</STMTRS>", TTag::StmtRsEnd},
-            {"</CCSTMTRS>", TTag::CcStmtRsEnd}, {"</INVSTMTRS>", TTag::InvStmtRsEnd},
-            {"<ACCTID>", TTag::AcctId}, {"<CCACCTTO>", TTag::CcAcctTo},
-            {"</CCACCTTO>", TTag::CcAcctToEnd}, {"<BANKACCTTO>", TTag::BankAcctTo},
-            {"</BANKACCTTO>", TTag::BankAcctToEnd}, {"<BANKID>", TTag::BankId},
-            {"<BRANCHID>", TTag::BranchId}, {"<INTU.BID>", TTag::IntuBid}, {"<ORG>", TTag::Org},
-            {"<FID>", TTag::Fid}, {"<ACCTTYPE>", TTag::AcctType}, {"<CURDEF>", TTag::CurDef},
-            {"<LEDGERBAL>", TTag::LedgerBal}, {"</LEDGERBAL>", TTag::LedgerBalEnd},
-            {"<AVAILBAL>", TTag::AvailBal}, {"<BALAMT>", TTag::BalAmt},
-            {"<STMTTRN>", TTag::StmtTrn}, {"</STMTTRN>", TTag::StmtTrnEnd},
-            {"<TRNTYPE>", TTag::TrnType}, {"<DTPOSTED>", TTag::DtPosted},
-            {"<DTUSER>", TTag::DtUser}, {"<DTSETTLE>", TTag::DtSettle},
-            {"<DTTRADE>", TTag::DtTrade}, {"<TRNAMT>", TTag::TrnAmt}, {"<TOTAL>", TTag::TrnAmt},
-            {"<FITID>", TTag::FitId}, {"<NAME>", TTag::Name}, {"<MEMO>", TTag::Memo},
-            {"<CHECKNUM>", TTag::CheckNum}, {"<UNITS>", TTag::Units},
-            {"<UNITPRICE>", TTag::UnitPrice}, {"<MARKUP>", TTag::Markup},
-            {"<COMMISSION>", TTag::Commission}, {"<OPTSELLTYPE>", TTag::OptSellType},
-            {"<OPTBUYTYPE>", TTag::OptBuyType}, {"<FEES>", TTag::Fees},
-        };
-        // The investment transaction aggregates; the name becomes the
-        // transaction's InvestmentAction.
-        static const std::string kInvestment[][2] = {
-            {"<BUYDEBT>", "</BUYDEBT>"}, {"<BUYMF>", "</BUYMF>"}, {"<BUYOPT>", "</BUYOPT>"},
-            {"<BUYOTHER>", "</BUYOTHER>"}, {"<BUYSTOCK>", "</BUYSTOCK>"},
-            {"<CLOSUREOPT>", "</CLOSUREOPT>"}, {"<INCOME>", "</INCOME>"},
-            {"<INVEXPENSE>", "</INVEXPENSE>"}, {"<JRNLFUND>", "</JRNLFUND>"},
-            {"<JRNLSEC>", "</JRNLSEC>"}, {"<MARGININTEREST>", "</MARGININTEREST>"},
-            {"<REINVEST>", "</REINVEST>"}, {"<RETOFCAP>", "</RETOFCAP>"},
-            {"<SELLDEBT>", "</SELLDEBT>"}, {"<SELLMF>", "</SELLMF>"}, {"<SELLOPT>", "</SELLOPT>"},
-            {"<SELLOTHER>", "</SELLOTHER>"}, {"<SELLSTOCK>", "</SELLSTOCK>"},
-            {"<SPLIT>", "</SPLIT>"}, {"<TRANSFER>", "</TRANSFER>"}};
-        for (const auto& pair : kInvestment) {
-            m.emplace(pair[0], TTag::InvestmentOpen);
-            m.emplace(pair[1], TTag::InvestmentClose);
-        }
-        return m;
-    }();
-    const auto it = kTags.find(tag);
-    return it == kTags.end() ? TTag::Other : it->second;
+    static const TTagTable kTable;
+    if (tag.size() < 3 || tag.front() != '<' || tag.back() != '>') return TTag::Other;
+    std::string_view name = tag.substr(1, tag.size() - 2);
+    const bool closing = name.front() == '/';
+    if (closing) name.remove_prefix(1);
+    if (name.empty() || name.size() > TTagTable::kLongest) return TTag::Other;
+    for (const TTagTable::TEntry& e : kTable.ByLength[name.size()])
+        if (e.Name == name) return closing ? e.Close : e.Open;
+    return TTag::Other;
 }
 
 // The texts collected for the open transaction, one slot each.
@@ -273,7 +295,7 @@ public:
     // Acts on one tag and its value; true when the same pair has to be acted
     // on once more (a statement or transaction opener that first closed the
     // open one).
-    bool Process(const std::string& tag, std::string_view value);
+    bool Process(std::string_view tag, std::string_view value);
     // Running balances, securities, payee clean-up and the hand-over.
     void HandOver(const TImportItemCallback& ViewCallback, TLoadProgress& progress);
     // On every way out: the current account completed, or freed when empty.
@@ -447,7 +469,7 @@ void TOFXRead::Commit()
     FTexts.Clear();
 }
 
-bool TOFXRead::Process(const std::string& tag, std::string_view value)
+bool TOFXRead::Process(std::string_view tag, std::string_view value)
 {
     const TTag t = Classify(tag);
     bool repeat = false;
@@ -535,8 +557,8 @@ bool TOFXRead::Process(const std::string& tag, std::string_view value)
             } else {
                 FInTransaction = true;
                 FTexts.Clear();
-                FInvestmentAction =
-                    t == TTag::StmtTrn ? std::string() : tag.substr(1, tag.size() - 2);
+                if (t == TTag::StmtTrn) FInvestmentAction.clear();
+                else FInvestmentAction.assign(tag.substr(1, tag.size() - 2));
             }
             break;
         case TTag::StmtTrnEnd:
@@ -628,15 +650,15 @@ void TOFXRead::EndStep()
 
 } // namespace
 
-int TOFXParser::ParseStrings(const std::vector<std::string>& list, const std::string& filename,
-                             const TLoadCallback& LoadCallback,
-                             const TImportItemCallback& ViewCallback,
-                             const rtl::FormatSettings& fs)
+namespace {
+
+// The read of one body, from the scanner's pairs to the hand-over.
+int ParseBody(std::string_view body, const std::string& filename, const TLoadCallback& LoadCallback,
+              const TImportItemCallback& ViewCallback, const rtl::FormatSettings& fs)
 {
     TLoadProgress progress(LoadCallback);
     TOFXRead read(filename, fs);
     try {
-        const std::string body = JoinOFXBody(list);
         TOFXScanner scanner(body);
         TOFXToken token;
         bool going = true;
@@ -658,10 +680,26 @@ int TOFXParser::ParseStrings(const std::vector<std::string>& list, const std::st
     return read.Accepted();
 }
 
+} // namespace
+
+int TOFXParser::ParseStrings(const std::vector<std::string>& list, const std::string& filename,
+                             const TLoadCallback& LoadCallback,
+                             const TImportItemCallback& ViewCallback,
+                             const rtl::FormatSettings& fs)
+{
+    return ParseBody(JoinOFXBody(list), filename, LoadCallback, ViewCallback, fs);
+}
+
+int TOFXParser::ParseText(std::string_view text, const std::string& filename,
+                          const TLoadCallback& LoadCallback,
+                          const TImportItemCallback& ViewCallback, const rtl::FormatSettings& fs)
+{
+    return ParseBody(FindOFXBody(text), filename, LoadCallback, ViewCallback, fs);
+}
+
 int TOFXParser::ParseFile(const std::string& filename, const TLoadCallback& LoadCallback,
                           const TImportItemCallback& ViewCallback, const rtl::FormatSettings& fs)
 {
-    const std::vector<std::string> lines =
-        rtl::SplitLines(DecodeOFXText(rtl::ReadFileBytes(filename)));
-    return ParseStrings(lines, filename, LoadCallback, ViewCallback, fs);
+    const std::string text = DecodeOFXOwnedText(rtl::ReadFileBytes(filename));
+    return ParseText(text, filename, LoadCallback, ViewCallback, fs);
 }

@@ -31,8 +31,14 @@ public:
                             const TImportItemCallback& ViewCallback,
                             const rtl::FormatSettings& fs);
 
+    // The same read from the file's whole text: what ParseStrings gives for
+    // the text's lines, without splitting it into lines.
+    static int ParseText(std::string_view text, const std::string& filename,
+                         const TLoadCallback& LoadCallback, const TImportItemCallback& ViewCallback,
+                         const rtl::FormatSettings& fs);
+
     // Reads the file (its text decoded as DecodeOFXText says) and returns
-    // ParseStrings of its lines. A file that can't be read raises
+    // ParseText of its text. A file that can't be read raises
     // rtl::EFileError naming it, before any callback is called.
     static int ParseFile(const std::string& filename, const TLoadCallback& LoadCallback,
                          const TImportItemCallback& ViewCallback, const rtl::FormatSettings& fs);

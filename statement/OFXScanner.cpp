@@ -1,6 +1,7 @@
 #include "statement/OFXScanner.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/TextFile.h"
@@ -74,12 +75,6 @@ std::string_view HeaderValue(std::string_view header, std::string_view keyUpper)
     return {};
 }
 
-bool HasNonAscii(std::string_view bytes)
-{
-    return std::any_of(bytes.begin(), bytes.end(),
-                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
 bool LooksLikeUtf16(std::string_view b, bool& bigEndian)
 {
     if (b.size() < 4) return false;
@@ -108,7 +103,49 @@ std::string DecodeUtf16(std::string_view b, bool bigEndian)
     return rtl::Utf16ToUtf8(units);
 }
 
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+// `span` with its line ends dropped as the body join drops them: the pieces
+// between line ends trimmed and run together. A view of `span` when at most
+// one piece holds text (nearly always), else of `joined`.
+std::string_view JoinPieces(std::string_view span, std::string& joined)
+{
+    std::string_view only;
+    int pieces = 0;
+    std::size_t at = 0;
+    while (true) {
+        std::size_t end = at;
+        while (end < span.size() && !IsLineEnd(span[end])) ++end;
+        const std::string_view piece = TrimView(span.substr(at, end - at));
+        if (!piece.empty()) {
+            if (pieces == 0) {
+                only = piece;
+            } else {
+                if (pieces == 1) joined.assign(only);
+                joined.append(piece);
+            }
+            ++pieces;
+        }
+        if (end >= span.size()) break;
+        at = end + 1;
+    }
+    return pieces > 1 ? std::string_view(joined) : only;
+}
+
 } // namespace
+
+TOFXScanner::TOFXScanner(std::string_view body) : FBody(body)
+{
+    // Blanks at the end that hold a line end drop out, as they do in the
+    // join; then a tag at the end has text after it only when the join has.
+    std::size_t e = FBody.size();
+    bool lineEnd = false;
+    while (e > 0 && IsBlankByte(FBody[e - 1])) {
+        lineEnd = lineEnd || IsLineEnd(FBody[e - 1]);
+        --e;
+    }
+    if (lineEnd) FBody = FBody.substr(0, e);
+}
 
 bool TOFXScanner::Next(TOFXToken& token)
 {
@@ -134,9 +171,11 @@ bool TOFXScanner::Next(TOFXToken& token)
     std::size_t next = FBody.find('<', valueStart);
     if (next == std::string_view::npos) next = n;
 
-    token.Tag.assign(FBody.data() + p, q + 1 - p);
-    for (char& c : token.Tag) c = AsciiUpper(c);
-    token.Value = TrimView(FBody.substr(valueStart, next - valueStart));
+    const std::string_view tag = JoinPieces(FBody.substr(p, q + 1 - p), FTag);
+    if (tag.data() != FTag.data()) FTag.assign(tag);
+    for (char& c : FTag) c = AsciiUpper(c);
+    token.Tag = FTag;
+    token.Value = JoinPieces(FBody.substr(valueStart, next - valueStart), FValue);
     FOffset = next;
     return true;
 }
@@ -159,6 +198,30 @@ std::string JoinOFXBody(const std::vector<std::string>& lines)
     body.append(TrimView(std::string_view(lines[i]).substr(at + 5)));
     for (++i; i < lines.size(); ++i) body.append(TrimView(lines[i]));
     return body;
+}
+
+std::string_view FindOFXBody(std::string_view text)
+{
+    // The first line holding a start tag; in it "<OFX>" before "<OFC>".
+    std::size_t at = std::string_view::npos;
+    for (std::size_t i = text.find('<'); i != std::string_view::npos; i = text.find('<', i + 1)) {
+        if (i + 5 > text.size()) break;
+        const char kind = AsciiUpper(text[i + 3]);
+        if (AsciiUpper(text[i + 1]) == 'O' && AsciiUpper(text[i + 2]) == 'F' &&
+            (kind == 'X' || kind == 'C') && text[i + 4] == '>') {
+            at = i;
+            break;
+        }
+    }
+    if (at == std::string_view::npos) return {};
+    if (AsciiUpper(text[at + 3]) == 'C') {
+        std::size_t lineEnd = text.find_first_of("\r\n", at);
+        if (lineEnd == std::string_view::npos) lineEnd = text.size();
+        const std::size_t ofx = FindNoCase(text.substr(0, lineEnd), "<OFX>", at);
+        if (ofx != std::string_view::npos) at = ofx;
+    }
+    // Both start tags are five characters long; the tag itself is never a token.
+    return TrimView(text.substr(at + 5));
 }
 
 TOFXDeclaredEncoding FindOFXDeclaredEncoding(std::string_view bytes)
@@ -195,7 +258,11 @@ TOFXDeclaredEncoding FindOFXDeclaredEncoding(std::string_view bytes)
     return ClassifyEncodingName(HeaderValue(head, "CHARSET:"));
 }
 
-std::string DecodeOFXText(std::string_view bytes)
+namespace {
+
+enum class TOFXDecoding { Keep, Default, Utf16LE, Utf16BE, Cp1252, Latin1 };
+
+TOFXDecoding ChooseOFXDecoding(std::string_view bytes)
 {
     if (bytes.size() >= 2) {
         const auto b0 = static_cast<unsigned char>(bytes[0]);
@@ -203,24 +270,52 @@ std::string DecodeOFXText(std::string_view bytes)
         const bool bom16 = (b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF);
         const bool bom8 = bytes.size() >= 3 && b0 == 0xEF && b1 == 0xBB &&
                           static_cast<unsigned char>(bytes[2]) == 0xBF;
-        if (bom16 || bom8) return rtl::DecodeText(bytes);
+        if (bom16 || bom8) return TOFXDecoding::Default;
     }
     bool bigEndian = false;
-    if (LooksLikeUtf16(bytes, bigEndian)) return DecodeUtf16(bytes, bigEndian);
+    if (LooksLikeUtf16(bytes, bigEndian))
+        return bigEndian ? TOFXDecoding::Utf16BE : TOFXDecoding::Utf16LE;
 
     switch (FindOFXDeclaredEncoding(bytes)) {
     case TOFXDeclaredEncoding::Utf8:
-        if (rtl::IsValidUtf8(bytes)) return std::string(bytes);
-        return rtl::DecodeCp1252(bytes);
+        return rtl::IsValidUtf8(bytes) ? TOFXDecoding::Keep : TOFXDecoding::Cp1252;
+    // Valid UTF-8 under a single-byte declaration is UTF-8 (plain ASCII reads
+    // the same either way).
     case TOFXDeclaredEncoding::Cp1252:
-        if (HasNonAscii(bytes) && rtl::IsValidUtf8(bytes)) return std::string(bytes);
-        return rtl::DecodeCp1252(bytes);
+        return rtl::IsValidUtf8(bytes) ? TOFXDecoding::Keep : TOFXDecoding::Cp1252;
     case TOFXDeclaredEncoding::Latin1:
-        if (HasNonAscii(bytes) && rtl::IsValidUtf8(bytes)) return std::string(bytes);
-        return rtl::DecodeLatin1(bytes);
+        return rtl::IsValidUtf8(bytes) ? TOFXDecoding::Keep : TOFXDecoding::Latin1;
     case TOFXDeclaredEncoding::Utf16: // an 8-bit file can't be UTF-16: the default rule
     case TOFXDeclaredEncoding::None:
         break;
     }
+    return TOFXDecoding::Default;
+}
+
+} // namespace
+
+std::string DecodeOFXText(std::string_view bytes)
+{
+    switch (ChooseOFXDecoding(bytes)) {
+    case TOFXDecoding::Keep: return std::string(bytes);
+    case TOFXDecoding::Utf16LE: return DecodeUtf16(bytes, false);
+    case TOFXDecoding::Utf16BE: return DecodeUtf16(bytes, true);
+    case TOFXDecoding::Cp1252: return rtl::DecodeCp1252(bytes);
+    case TOFXDecoding::Latin1: return rtl::DecodeLatin1(bytes);
+    case TOFXDecoding::Default: break;
+    }
     return rtl::DecodeText(bytes);
+}
+
+std::string DecodeOFXOwnedText(std::string bytes)
+{
+    switch (ChooseOFXDecoding(bytes)) {
+    case TOFXDecoding::Keep: return bytes;
+    case TOFXDecoding::Utf16LE: return DecodeUtf16(bytes, false);
+    case TOFXDecoding::Utf16BE: return DecodeUtf16(bytes, true);
+    case TOFXDecoding::Cp1252: return rtl::DecodeCp1252(bytes);
+    case TOFXDecoding::Latin1: return rtl::DecodeLatin1(bytes);
+    case TOFXDecoding::Default: break;
+    }
+    return rtl::DecodeOwnedText(std::move(bytes));
 }

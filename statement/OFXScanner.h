@@ -13,24 +13,29 @@
 #include <string_view>
 #include <vector>
 
-// One element as the scanner meets it.
+// One element as the scanner meets it. Both views point into the scanner's
+// body or its own buffers: valid until the scanner's next call of Next.
 struct TOFXToken {
     // The tag with its angle brackets, ASCII upper-cased: "<STMTTRN>",
     // "</STMTTRN>".
-    std::string Tag;
+    std::string_view Tag;
     // The text between the tag's ">" and the next "<" (or the end of the
-    // body), without leading and trailing characters up to U+0020. Points into
-    // the scanner's body; valid while the body lives.
+    // body), without leading and trailing characters up to U+0020.
     std::string_view Value;
 };
 
 // Reads tag and value pairs from a body held elsewhere. It keeps an offset
 // into the body and never copies or trims the body itself, so a read is
 // linear in the length of the body, also when the whole file is one line.
+//
+// The body may still hold its line ends: a line end drops out together with
+// the characters up to U+0020 on either side of it, so the pairs are those of
+// the body's lines trimmed and joined without a separator (what JoinOFXBody
+// makes), read without making that copy.
 class TOFXScanner {
 public:
     // `body` is not owned and must outlive the scanner and its tokens.
-    explicit TOFXScanner(std::string_view body) : FBody(body) {}
+    explicit TOFXScanner(std::string_view body);
 
     // The next pair; false at the end of the body. Text before the first "<"
     // and a ">" with no "<" before it are skipped. A tag that has no text at
@@ -45,6 +50,8 @@ public:
 private:
     std::string_view FBody;
     std::size_t FOffset = 0;
+    std::string FTag;   // the upper-cased tag of the last token
+    std::string FValue; // a value that spans lines, joined
 };
 
 // The body of an OFX file: the text after the first start tag "<OFX>" (or,
@@ -54,6 +61,11 @@ private:
 // start tag (file headers, the XML prologue) are skipped. Empty when the file
 // holds no start tag.
 std::string JoinOFXBody(const std::vector<std::string>& lines);
+// The same body found in the whole text, as a view: from the start tag's end
+// to the end of the text, trimmed, its line ends left for the scanner to
+// drop. TOFXScanner reads the same pairs from it as from JoinOFXBody of the
+// text's lines.
+std::string_view FindOFXBody(std::string_view text);
 
 // The text of an OFX-family file, as UTF-8. A byte-order mark decides first;
 // then a UTF-16 file without one is recognised by its zero bytes; then the
@@ -69,6 +81,9 @@ std::string JoinOFXBody(const std::vector<std::string>& lines);
 // often copy the 1252 header onto UTF-8 text and real single-byte text is
 // practically never valid UTF-8.
 std::string DecodeOFXText(std::string_view bytes);
+// The same, giving the bytes up to the result: text that needs no conversion
+// becomes the result without a copy.
+std::string DecodeOFXOwnedText(std::string bytes);
 
 // The declared encoding that DecodeOFXText found, for tests and messages.
 enum class TOFXDeclaredEncoding { None, Utf8, Utf16, Cp1252, Latin1 };

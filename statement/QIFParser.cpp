@@ -32,8 +32,7 @@ void SplitQIFLine(std::string_view line, TagValue& tv)
     tv.SubTag.clear();
     tv.Value.clear();
     tv.FullValue.clear();
-    std::string trimmed = rtl::Trim(line);
-    std::string_view s = trimmed;
+    std::string_view s = rtl::TrimView(line);
     if (s.empty()) return;
     if (s.size() > 1 && s.front() == '"') {
         s.remove_prefix(1);
@@ -44,10 +43,10 @@ void SplitQIFLine(std::string_view line, TagValue& tv)
     if (s[0] == 'K' && tagLen < s.size()) tagLen += CharBytes(s, tagLen);
     tv.Tag.assign(s.substr(0, tagLen));
     tv.FullValue.assign(s.substr(tagLen));
-    if ((tv.Tag == "M" || tv.Tag == "!") && tv.FullValue.find(':') != std::string::npos) {
-        const std::size_t colon = tv.FullValue.find(':');
-        tv.SubTag = rtl::Trim(std::string_view(tv.FullValue).substr(0, colon));
-        tv.Value = rtl::Trim(std::string_view(tv.FullValue).substr(colon + 1));
+    const std::size_t colon = (tv.Tag == "M" || tv.Tag == "!") ? tv.FullValue.find(':') : std::string::npos;
+    if (colon != std::string::npos) {
+        tv.SubTag = rtl::TrimView(std::string_view(tv.FullValue).substr(0, colon));
+        tv.Value = rtl::TrimView(std::string_view(tv.FullValue).substr(colon + 1));
     } else {
         tv.Value = tv.FullValue;
     }
@@ -481,21 +480,24 @@ void TQIFRead::EndStep()
 
 } // namespace
 
-int TQIFParser::ParseStrings(const std::vector<std::string>& list, const std::string& filename,
-                             const TLoadCallback& LoadCallback,
-                             const TImportItemCallback& ViewCallback,
-                             const TImportCategoryItemCallback& ViewCategoryCallback,
-                             const TImportMemorizedItemCallback& ViewMemorizedCallback,
-                             const TImportResetCallback& /*ResetCallback*/,
-                             const std::string& aDateFormat, const std::string& aCurrency,
-                             const rtl::FormatSettings& fs)
+namespace {
+
+// One read over the lines that `nextLine` gives, one at a time.
+template <typename NextLine>
+int ParseLines(NextLine nextLine, const std::string& filename, const TLoadCallback& LoadCallback,
+               const TImportItemCallback& ViewCallback,
+               const TImportCategoryItemCallback& ViewCategoryCallback,
+               const TImportMemorizedItemCallback& ViewMemorizedCallback,
+               const std::string& aDateFormat, const std::string& aCurrency,
+               const rtl::FormatSettings& fs)
 {
     TLoadProgress progress(LoadCallback);
     TQIFRead read(filename, ViewCallback, ViewCategoryCallback, ViewMemorizedCallback, aDateFormat,
                   aCurrency, fs);
     try {
         bool stopped = false;
-        for (const std::string& line : list) {
+        std::string_view line;
+        while (nextLine(line)) {
             if (!progress.Progress(read.Count())) {
                 stopped = true;
                 break;
@@ -513,6 +515,42 @@ int TQIFParser::ParseStrings(const std::vector<std::string>& list, const std::st
     return read.Count();
 }
 
+} // namespace
+
+int TQIFParser::ParseStrings(const std::vector<std::string>& list, const std::string& filename,
+                             const TLoadCallback& LoadCallback,
+                             const TImportItemCallback& ViewCallback,
+                             const TImportCategoryItemCallback& ViewCategoryCallback,
+                             const TImportMemorizedItemCallback& ViewMemorizedCallback,
+                             const TImportResetCallback& /*ResetCallback*/,
+                             const std::string& aDateFormat, const std::string& aCurrency,
+                             const rtl::FormatSettings& fs)
+{
+    std::size_t next = 0;
+    auto nextLine = [&](std::string_view& line) {
+        if (next >= list.size()) return false;
+        line = list[next++];
+        return true;
+    };
+    return ParseLines(nextLine, filename, LoadCallback, ViewCallback, ViewCategoryCallback,
+                      ViewMemorizedCallback, aDateFormat, aCurrency, fs);
+}
+
+int TQIFParser::ParseText(std::string_view text, const std::string& filename,
+                          const TLoadCallback& LoadCallback,
+                          const TImportItemCallback& ViewCallback,
+                          const TImportCategoryItemCallback& ViewCategoryCallback,
+                          const TImportMemorizedItemCallback& ViewMemorizedCallback,
+                          const TImportResetCallback& /*ResetCallback*/,
+                          const std::string& aDateFormat, const std::string& aCurrency,
+                          const rtl::FormatSettings& fs)
+{
+    rtl::TLineReader lines(text);
+    auto nextLine = [&](std::string_view& line) { return lines.Next(line); };
+    return ParseLines(nextLine, filename, LoadCallback, ViewCallback, ViewCategoryCallback,
+                      ViewMemorizedCallback, aDateFormat, aCurrency, fs);
+}
+
 int TQIFParser::ParseFile(const std::string& filename, const TLoadCallback& LoadCallback,
                           const TImportItemCallback& ViewCallback,
                           const TImportCategoryItemCallback& ViewCategoryCallback,
@@ -522,9 +560,9 @@ int TQIFParser::ParseFile(const std::string& filename, const TLoadCallback& Load
                           const rtl::FormatSettings& fs)
 {
     try {
-        return ParseStrings(rtl::LoadTextFileLines(filename), filename, LoadCallback, ViewCallback,
-                            ViewCategoryCallback, ViewMemorizedCallback, ResetCallback,
-                            aDateFormat, aCurrency, fs);
+        return ParseText(rtl::LoadTextFile(filename), filename, LoadCallback, ViewCallback,
+                         ViewCategoryCallback, ViewMemorizedCallback, ResetCallback, aDateFormat,
+                         aCurrency, fs);
     } catch (const std::exception&) {
         return 0;
     }

@@ -38,8 +38,19 @@ public:
                             const std::string& aDateFormat, const std::string& aCurrency,
                             const rtl::FormatSettings& fs);
 
+    // The same read from the file's whole text: what ParseStrings gives for
+    // the text's lines, without splitting it into lines.
+    static int ParseText(std::string_view text, const std::string& filename,
+                         const TLoadCallback& LoadCallback,
+                         const TImportItemCallback& ViewCallback,
+                         const TImportCategoryItemCallback& ViewCategoryCallback,
+                         const TImportMemorizedItemCallback& ViewMemorizedCallback,
+                         const TImportResetCallback& ResetCallback,
+                         const std::string& aDateFormat, const std::string& aCurrency,
+                         const rtl::FormatSettings& fs);
+
     // Reads the file (a byte-order mark decides its encoding, else UTF-8
-    // when valid, else Windows-1252) and returns ParseStrings of its lines;
+    // when valid, else Windows-1252) and returns ParseText of its text;
     // 0 when the file can't be read or the read raised.
     static int ParseFile(const std::string& filename, const TLoadCallback& LoadCallback,
                          const TImportItemCallback& ViewCallback,

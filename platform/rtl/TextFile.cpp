@@ -89,30 +89,90 @@ std::atomic<unsigned> gTempCounter{0};
 
 } // namespace
 
+namespace {
+
+// The BOM's encoding, or Utf8 when the bytes begin with none.
+TextEncoding BomOf(std::string_view bytes)
+{
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        return TextEncoding::Utf8Bom;
+    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE")
+        return TextEncoding::Utf16LE;
+    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF")
+        return TextEncoding::Utf16BE;
+    return TextEncoding::Utf8;
+}
+
+std::string DecodeWithBom(std::string_view bytes, TextEncoding bom)
+{
+    switch (bom) {
+    case TextEncoding::Utf8Bom: return RepairUtf8(bytes.substr(3));
+    case TextEncoding::Utf16LE: return Utf16BytesToUtf8(bytes.substr(2), false);
+    case TextEncoding::Utf16BE: return Utf16BytesToUtf8(bytes.substr(2), true);
+    default: return std::string(bytes);
+    }
+}
+
+} // namespace
+
 std::string DecodeText(std::string_view bytes, TextEncoding* detected)
 {
-    auto report = [&](TextEncoding e) {
-        if (detected)
-            *detected = e;
-    };
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        report(TextEncoding::Utf8Bom);
-        return RepairUtf8(bytes.substr(3));
+    TextEncoding e = BomOf(bytes);
+    std::string text;
+    if (e != TextEncoding::Utf8)
+        text = DecodeWithBom(bytes, e);
+    else if (IsValidUtf8(bytes))
+        text = std::string(bytes);
+    else {
+        e = TextEncoding::Cp1252;
+        text = DecodeCp1252(bytes);
     }
-    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") {
-        report(TextEncoding::Utf16LE);
-        return Utf16BytesToUtf8(bytes.substr(2), false);
+    if (detected)
+        *detected = e;
+    return text;
+}
+
+std::string DecodeOwnedText(std::string bytes, TextEncoding* detected)
+{
+    TextEncoding e = BomOf(bytes);
+    if (e == TextEncoding::Utf8 && !IsValidUtf8(bytes))
+        e = TextEncoding::Cp1252;
+    if (detected)
+        *detected = e;
+    if (e == TextEncoding::Utf8)
+        return bytes;
+    if (e == TextEncoding::Cp1252)
+        return DecodeCp1252(bytes);
+    return DecodeWithBom(bytes, e);
+}
+
+TLineReader::TLineReader(std::string_view text)
+    : FPos(text.data()), FStop(text.data() + text.size()),
+      // Most texts have no CR at all; then each line end is one memchr away.
+      FHasCr(!text.empty() && std::memchr(text.data(), '\r', text.size()) != nullptr)
+{
+}
+
+bool TLineReader::Next(std::string_view& line)
+{
+    if (FPos >= FStop)
+        return false;
+    const char* start = FPos;
+    const char* end = static_cast<const char*>(std::memchr(start, '\n', FStop - start));
+    if (!end)
+        end = FStop;
+    if (FHasCr)
+        if (const char* cr = static_cast<const char*>(std::memchr(start, '\r', end - start)))
+            end = cr;
+    line = std::string_view(start, static_cast<std::size_t>(end - start));
+    if (end == FStop) {
+        FPos = FStop;
+        return true;
     }
-    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") {
-        report(TextEncoding::Utf16BE);
-        return Utf16BytesToUtf8(bytes.substr(2), true);
-    }
-    if (IsValidUtf8(bytes)) {
-        report(TextEncoding::Utf8);
-        return std::string(bytes);
-    }
-    report(TextEncoding::Cp1252);
-    return DecodeCp1252(bytes);
+    FPos = end + 1;
+    if (*end == '\r' && FPos < FStop && *FPos == '\n')
+        ++FPos;
+    return true;
 }
 
 std::vector<std::string> SplitLines(std::string_view text)
@@ -123,30 +183,15 @@ std::vector<std::string> SplitLines(std::string_view text)
     if (size == 0)
         return lines;
     const char* const stop = data + size;
-    // Most texts have no CR at all; then each line end is one memchr away.
-    const bool hasCr = std::memchr(data, '\r', size) != nullptr;
     // One counting pass spares the vector its regrowth.
     std::size_t ends = static_cast<std::size_t>(std::count(data, stop, '\n'));
-    if (hasCr) {
-        for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\r', stop - p))); ++p)
-            ends += p + 1 == stop || p[1] != '\n';
-    }
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\r', stop - p))); ++p)
+        ends += p + 1 == stop || p[1] != '\n';
     lines.reserve(ends + 1);
-    const char* start = data;
-    while (start < stop) {
-        const char* end = static_cast<const char*>(std::memchr(start, '\n', stop - start));
-        if (!end)
-            end = stop;
-        if (hasCr)
-            if (const char* cr = static_cast<const char*>(std::memchr(start, '\r', end - start)))
-                end = cr;
-        lines.emplace_back(start, end - start);
-        if (end == stop)
-            break;
-        start = end + 1;
-        if (*end == '\r' && start < stop && *start == '\n')
-            ++start;
-    }
+    TLineReader reader(text);
+    std::string_view line;
+    while (reader.Next(line))
+        lines.emplace_back(line);
     return lines;
 }
 
@@ -160,22 +205,33 @@ std::string ReadFileBytes(const std::string& path)
         ::close(fd);
         FileError("Cannot read file", path, EISDIR);
     }
-    std::string bytes;
-    if (st.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
+    auto readSome = [&](char* into, std::size_t room) -> std::size_t {
+        while (true) {
+            const ssize_t n = ::read(fd, into, room);
+            if (n >= 0)
+                return static_cast<std::size_t>(n);
             if (errno == EINTR)
                 continue;
             const int error = errno;
             ::close(fd);
             FileError("Cannot read file", path, error);
         }
+    };
+    // Straight into the result as far as the file's size goes; whatever more
+    // it holds (a file that grew, or one whose size is not known) after that.
+    std::string bytes(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0, '\0');
+    std::size_t used = 0;
+    while (used < bytes.size()) {
+        const std::size_t n = readSome(bytes.data() + used, bytes.size() - used);
         if (n == 0)
             break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        used += n;
+    }
+    bytes.resize(used);
+    if (used == static_cast<std::size_t>(std::max<off_t>(st.st_size, 0))) {
+        char buffer[65536];
+        while (const std::size_t n = readSome(buffer, sizeof buffer))
+            bytes.append(buffer, n);
     }
     ::close(fd);
     return bytes;
@@ -183,7 +239,12 @@ std::string ReadFileBytes(const std::string& path)
 
 std::vector<std::string> LoadTextFileLines(const std::string& path, TextEncoding* detected)
 {
-    return SplitLines(DecodeText(ReadFileBytes(path), detected));
+    return SplitLines(DecodeOwnedText(ReadFileBytes(path), detected));
+}
+
+std::string LoadTextFile(const std::string& path, TextEncoding* detected)
+{
+    return DecodeOwnedText(ReadFileBytes(path), detected);
 }
 
 void WriteFileAtomic(const std::string& shownPath, std::string_view bytes)

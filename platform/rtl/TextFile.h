@@ -12,15 +12,34 @@ enum class TextEncoding { Utf8Bom, Utf16LE, Utf16BE, Utf8, Cp1252 };
 // Bytes to UTF-8 text: a BOM chooses UTF-8 or UTF-16 (LE/BE) and is
 // dropped; otherwise valid UTF-8 stays; otherwise Windows-1252.
 std::string DecodeText(std::string_view bytes, TextEncoding* detected = nullptr);
+// The same, giving the bytes up to the result: valid UTF-8 without a BOM
+// (the usual file) becomes the text without a copy.
+std::string DecodeOwnedText(std::string bytes, TextEncoding* detected = nullptr);
 
 // Split at CR, LF and CR LF. A final line end does not make an empty last
 // line; an empty text gives no lines.
 std::vector<std::string> SplitLines(std::string_view text);
 
+// The lines of a text as SplitLines has them, one view at a time, without
+// copying: each view points into the text, which must outlive the reader.
+class TLineReader {
+public:
+    explicit TLineReader(std::string_view text);
+    // The next line; false when the lines have run out.
+    bool Next(std::string_view& line);
+
+private:
+    const char* FPos;
+    const char* FStop;
+    bool FHasCr;
+};
+
 // The whole file as bytes; raises EFileError naming the file.
 std::string ReadFileBytes(const std::string& path);
 // DecodeText of the file, then SplitLines.
 std::vector<std::string> LoadTextFileLines(const std::string& path, TextEncoding* detected = nullptr);
+// DecodeText of the file as one text.
+std::string LoadTextFile(const std::string& path, TextEncoding* detected = nullptr);
 
 // Writes to a temporary file in the same folder, flushes, and renames it
 // over `path` only when every byte was written; raises EFileError and

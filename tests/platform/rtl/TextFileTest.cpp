@@ -50,6 +50,9 @@ TEST(TextFile, DecodeTextChoosesTheEncoding)
             detected = TextEncoding::Utf8;
         EXPECT_EQ(DecodeText(c.Bytes, &detected), c.Text) << testing::PrintToString(c.Bytes);
         EXPECT_EQ(detected, c.Encoding) << testing::PrintToString(c.Bytes);
+        TextEncoding owned{};
+        EXPECT_EQ(DecodeOwnedText(c.Bytes, &owned), c.Text) << testing::PrintToString(c.Bytes);
+        EXPECT_EQ(owned, c.Encoding) << testing::PrintToString(c.Bytes);
     }
 }
 
@@ -74,8 +77,15 @@ TEST(TextFile, SplitLinesAtCrLfAndCrLf)
         {"a\r\n\nb", {"a", "", "b"}},
         {std::string("a\0b\nc", 5), {std::string("a\0b", 3), "c"}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(SplitLines(c.Text), c.Expected) << testing::PrintToString(c.Text);
+        Lines viewed;
+        TLineReader reader(c.Text);
+        std::string_view line;
+        while (reader.Next(line))
+            viewed.emplace_back(line);
+        EXPECT_EQ(viewed, c.Expected) << testing::PrintToString(c.Text);
+    }
 }
 
 TEST(TextFile, LoadsFixturesInEveryEncoding)
@@ -97,9 +107,12 @@ TEST(TextFile, LoadsFixturesInEveryEncoding)
     };
     for (const Case& c : cases) {
         TextEncoding detected{};
-        EXPECT_EQ(LoadTextFileLines(std::string(VESKORA_TEST_DATA_DIR) + "/rtl/" + c.File, &detected), c.Expected)
-            << c.File;
+        const std::string path = std::string(VESKORA_TEST_DATA_DIR) + "/rtl/" + c.File;
+        EXPECT_EQ(LoadTextFileLines(path, &detected), c.Expected) << c.File;
         EXPECT_EQ(detected, c.Encoding) << c.File;
+        TextEncoding whole{};
+        EXPECT_EQ(SplitLines(LoadTextFile(path, &whole)), c.Expected) << c.File;
+        EXPECT_EQ(whole, c.Encoding) << c.File;
     }
 }
 
@@ -226,6 +239,20 @@ TEST_F(TempFolder, ReadingAMissingFileNamesIt)
         EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
     }
     EXPECT_THROW(ReadFileBytes(FFolder), EFileError);
+}
+
+TEST_F(TempFolder, ReadFileBytesReadsEveryByte)
+{
+    std::string bytes(200001, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 % 251);
+    const std::string path = FFolder + "/big.bin";
+    WriteFileAtomic(path, bytes);
+    EXPECT_EQ(ReadFileBytes(path), bytes);
+    WriteFileAtomic(path, "");
+    EXPECT_EQ(ReadFileBytes(path), "");
+    // A file that tells no size still gives its bytes.
+    EXPECT_NE(ReadFileBytes("/proc/self/status").find("Name:"), std::string::npos);
 }
 
 // Renaming a temporary file over a device would replace the device node

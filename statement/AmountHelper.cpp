@@ -1,6 +1,7 @@
 #include "statement/AmountHelper.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -214,6 +215,67 @@ bool IsAmountStart(char c)
     return IsDigit(c) || c == '+' || c == ',' || c == '-' || c == '.';
 }
 
+enum class TPlain { NotPlain, Read, Refused };
+
+// The plain amounts files mostly hold: an optional minus, digits (in groups
+// of three after the first when commas group them, which needs a decimal
+// point), and a decimal point with digits. Every rule of Parse leaves such a
+// text as the number it writes, so it is read directly; any other text takes
+// the full road.
+TPlain ParsePlain(std::string_view t, double& value, const rtl::FormatSettings& fs)
+{
+    if (fs.DecimalSeparator != "." && fs.DecimalSeparator != ",")
+        return TPlain::NotPlain;
+    if (t.size() > 40)
+        return TPlain::NotPlain;
+    char digits[48];
+    std::size_t n = 0;
+    std::size_t i = 0;
+    if (i < t.size() && t[i] == '-')
+        digits[n++] = t[i++];
+    std::size_t group = 0; // digits since the start or the last comma
+    bool commas = false;
+    bool anyDigit = false;
+    while (i < t.size()) {
+        const char c = t[i];
+        if (IsDigit(c)) {
+            digits[n++] = c;
+            ++group;
+            anyDigit = true;
+        } else if (c == ',') {
+            // The first group holds one to three digits, every later one three.
+            if (group == 0 || group > 3 || (commas && group != 3))
+                return TPlain::NotPlain;
+            commas = true;
+            group = 0;
+        } else {
+            break;
+        }
+        ++i;
+    }
+    if (!anyDigit || (commas && group != 3))
+        return TPlain::NotPlain;
+    if (i < t.size()) {
+        if (t[i] != '.' || i + 1 >= t.size())
+            return TPlain::NotPlain;
+        digits[n++] = t[i++];
+        while (i < t.size() && IsDigit(t[i]))
+            digits[n++] = t[i++];
+        if (i != t.size())
+            return TPlain::NotPlain;
+    } else if (commas) {
+        return TPlain::NotPlain; // "1,234" alone: the comma rules decide
+    }
+    double number = 0;
+    const auto res = std::from_chars(digits, digits + n, number, std::chars_format::fixed);
+    if (res.ec != std::errc() || res.ptr != digits + n || !std::isfinite(number))
+        return TPlain::NotPlain;
+    if (number > kUpperBound)
+        return TPlain::Refused;
+    value = number == 0 ? 0.0 : number; // no negative zero
+    return TPlain::Read;
+}
+
 bool Parse(std::string_view text, double& value, const rtl::FormatSettings& fs, TAmountEdgeTrim edges)
 {
     value = 0;
@@ -224,6 +286,11 @@ bool Parse(std::string_view text, double& value, const rtl::FormatSettings& fs, 
         ++first;
     while (last > first && IsBlank(text[last - 1]))
         --last;
+    switch (ParsePlain(text.substr(first, last - first), value, fs)) {
+    case TPlain::Read: return true;
+    case TPlain::Refused: return false;
+    case TPlain::NotPlain: break;
+    }
     std::string s(text.substr(first, last - first));
     UpperCaseAscii(s);
 

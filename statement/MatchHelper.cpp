@@ -22,34 +22,6 @@ bool IsIgnoredAscii(char c)
     }
 }
 
-// `ascii` tells whether every byte kept is ASCII.
-std::string DropIgnoredSigns(std::string_view s, bool& ascii)
-{
-    std::string out;
-    out.reserve(s.size());
-    ascii = true;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const char c = s[i];
-        if (static_cast<unsigned char>(c) < 0x80) {
-            if (!IsIgnoredAscii(c))
-                out += c;
-            ++i;
-            continue;
-        }
-        const auto sign = std::find_if(std::begin(kIgnoredOthers), std::end(kIgnoredOthers),
-                                       [&](std::string_view x) { return s.substr(i).starts_with(x); });
-        if (sign != std::end(kIgnoredOthers)) {
-            i += sign->size();
-            continue;
-        }
-        ascii = false;
-        out += c;
-        ++i;
-    }
-    return out;
-}
-
 void RemoveBlanks(std::string& s)
 {
     std::erase(s, ' ');
@@ -186,28 +158,67 @@ const std::vector<std::string>& CachedKeywords(std::string_view MatchesAsString)
 // The tested text as the keywords see it.
 std::string TMatchHelper::NormalizeTested(std::string_view s)
 {
+    std::string t;
+    NormalizeTestedInto(s, t);
+    return t;
+}
+
+void TMatchHelper::NormalizeTestedInto(std::string_view s, std::string& t)
+{
     // Upper-casing first and then marking "PAYMENT S" is the same as marking
     // "payment s" in any letter case: the locale's rules map exactly the
     // characters that compare equal ignoring case onto these capitals.
+    // ASCII letters have ASCII capitals: upper-cased as the signs are dropped.
+    t.resize(s.size());
+    char* out = t.data();
     bool ascii = true;
-    std::string t = DropIgnoredSigns(s, ascii);
-    if (ascii) {
-        // ASCII letters have ASCII capitals: upper-cased in place.
-        for (char& c : t)
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 'a' + 'A');
-    } else {
-        t = rtl::AnsiUpperCase(t);
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const char c = s[i];
+        if (static_cast<unsigned char>(c) < 0x80) {
+            if (!IsIgnoredAscii(c))
+                *out++ = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+            ++i;
+            continue;
+        }
+        const auto sign = std::find_if(std::begin(kIgnoredOthers), std::end(kIgnoredOthers),
+                                       [&](std::string_view x) { return s.substr(i).starts_with(x); });
+        if (sign != std::end(kIgnoredOthers)) {
+            i += sign->size();
+            continue;
+        }
+        ascii = false;
+        *out++ = c;
+        ++i;
     }
+    t.resize(static_cast<std::size_t>(out - t.data()));
+    if (!ascii)
+        t = rtl::AnsiUpperCase(t);
     MarkPaymentS(t);
     RemoveBlanks(t);
-    return t;
 }
 
 bool TMatchHelper::MatchNormalized(std::string_view normalized, std::string_view MatchesAsString,
                                    bool HasToBeExact, bool HastoStartWith)
 {
     for (const std::string& k : CachedKeywords(MatchesAsString))
+        if (KeywordMatches(normalized, k, HasToBeExact, HastoStartWith))
+            return true;
+    return false;
+}
+
+TMatchHelper::TKeywordList::TKeywordList(std::string_view MatchesAsString)
+{
+    AnyKeyword(MatchesAsString, [&](std::string_view k) {
+        FKeywords.emplace_back(k);
+        return false;
+    });
+}
+
+bool TMatchHelper::MatchNormalized(std::string_view normalized, const TKeywordList& keywords,
+                                   bool HasToBeExact, bool HastoStartWith)
+{
+    for (const std::string& k : keywords.Keywords())
         if (KeywordMatches(normalized, k, HasToBeExact, HastoStartWith))
             return true;
     return false;

@@ -27,7 +27,22 @@ public:
     // `s` as Match sees it (signs and blanks dropped, upper-cased), and Match
     // on such a text: for a caller that tests one text against several lists.
     static std::string NormalizeTested(std::string_view s);
+    // The same into `out`, whose memory is reused.
+    static void NormalizeTestedInto(std::string_view s, std::string& out);
     static bool MatchNormalized(std::string_view normalized, std::string_view MatchesAsString,
+                                bool HasToBeExact, bool HastoStartWith);
+
+    // A keyword list read once, for a caller that tests many texts against
+    // the same list.
+    class TKeywordList {
+    public:
+        explicit TKeywordList(std::string_view MatchesAsString);
+        const std::vector<std::string>& Keywords() const { return FKeywords; }
+
+    private:
+        std::vector<std::string> FKeywords;
+    };
+    static bool MatchNormalized(std::string_view normalized, const TKeywordList& keywords,
                                 bool HasToBeExact, bool HastoStartWith);
 
     // Index of the first item of `list` that matches a keyword (keywords

@@ -95,6 +95,24 @@ std::string DecodeAmpEntity(std::string_view text)
     return out;
 }
 
+namespace {
+
+bool AllDigits(std::string_view s)
+{
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+int DigitsValue(std::string_view s)
+{
+    int v = 0;
+    for (char c : s) v = v * 10 + (c - '0');
+    return v;
+}
+
+} // namespace
+
 TDate TOFXParser::OFXStrToDate(std::string_view s)
 {
     std::string_view part = s.substr(0, s.find('['));
@@ -103,17 +121,31 @@ TDate TOFXParser::OFXStrToDate(std::string_view s)
     if (dot != std::string_view::npos) {
         // The fraction of a second is OFX notation, a "." whatever the
         // user's locale, so it is read locale-free.
-        static const rtl::FormatSettings kDot = rtl::FormatSettings::UsEnglish();
         double fraction = 0;
-        std::string text(1, '0');
-        text.append(part.substr(dot));
-        if (rtl::TryStrToFloat(text, fraction, kDot) &&
-            fraction >= 0 && fraction < 1)
-            msec = static_cast<int>(fraction * 1000);
+        bool read = false;
+        const std::string_view digits = part.substr(dot + 1);
+        if (!digits.empty() && digits.size() < 30 && AllDigits(digits)) {
+            // The usual ".000": read without building a text.
+            char text[32] = "0.";
+            digits.copy(text + 2, digits.size());
+            const char* end = text + 2 + digits.size();
+            const auto res = std::from_chars(text, end, fraction);
+            read = res.ec == std::errc() && res.ptr == end;
+        } else {
+            static const rtl::FormatSettings kDot = rtl::FormatSettings::UsEnglish();
+            std::string text(1, '0');
+            text.append(part.substr(dot));
+            read = rtl::TryStrToFloat(text, fraction, kDot);
+        }
+        if (read && fraction >= 0 && fraction < 1) msec = static_cast<int>(fraction * 1000);
         part = part.substr(0, dot);
     }
+    // Digits only (nearly every date) are read directly; anything else as
+    // integer text, field by field.
+    const bool plain = AllDigits(part);
     auto field = [&](std::size_t from, std::size_t len) -> int {
         if (from >= part.size()) return 0;
+        if (plain) return DigitsValue(part.substr(from, len));
         long long v = rtl::StrToIntDef(part.substr(from, len), 0);
         return (v < 0 || v > 99999) ? -1 : static_cast<int>(v);
     };

@@ -110,26 +110,26 @@ bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 // one piece holds text (nearly always), else of `joined`.
 std::string_view JoinPieces(std::string_view span, std::string& joined)
 {
-    std::string_view only;
-    int pieces = 0;
+    // The blanks at both ends go in any case; most often no line end is left
+    // inside.
+    const std::string_view t = TrimView(span);
+    bool inner = false;
+    for (char c : t)
+        if (static_cast<unsigned char>(c) <= '\r' && IsLineEnd(c)) {
+            inner = true;
+            break;
+        }
+    if (!inner) return t;
+    joined.clear();
     std::size_t at = 0;
     while (true) {
         std::size_t end = at;
-        while (end < span.size() && !IsLineEnd(span[end])) ++end;
-        const std::string_view piece = TrimView(span.substr(at, end - at));
-        if (!piece.empty()) {
-            if (pieces == 0) {
-                only = piece;
-            } else {
-                if (pieces == 1) joined.assign(only);
-                joined.append(piece);
-            }
-            ++pieces;
-        }
-        if (end >= span.size()) break;
+        while (end < t.size() && !IsLineEnd(t[end])) ++end;
+        joined.append(TrimView(t.substr(at, end - at)));
+        if (end >= t.size()) break;
         at = end + 1;
     }
-    return pieces > 1 ? std::string_view(joined) : only;
+    return joined;
 }
 
 } // namespace
@@ -313,8 +313,8 @@ std::string DecodeOFXOwnedText(std::string bytes)
     case TOFXDecoding::Keep: return bytes;
     case TOFXDecoding::Utf16LE: return DecodeUtf16(bytes, false);
     case TOFXDecoding::Utf16BE: return DecodeUtf16(bytes, true);
-    case TOFXDecoding::Cp1252: return rtl::DecodeCp1252(bytes);
-    case TOFXDecoding::Latin1: return rtl::DecodeLatin1(bytes);
+    case TOFXDecoding::Cp1252: rtl::DecodeCp1252InPlace(bytes); return bytes;
+    case TOFXDecoding::Latin1: rtl::DecodeLatin1InPlace(bytes); return bytes;
     case TOFXDecoding::Default: break;
     }
     return rtl::DecodeOwnedText(std::move(bytes));

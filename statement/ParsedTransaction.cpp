@@ -310,19 +310,26 @@ void TParsedTransaction::PopulateSecurityById()
 
 void TParsedTransaction::EnhanceMemo()
 {
-    // The payee is tested against the list twice: normalized once.
-    const std::string payeeTested = TMatchHelper::NormalizeTested(FPayee);
-    if (TMatchHelper::MatchNormalized(payeeTested, GenericPayees, true, false)) {
+    // Every line is tested against the same list: read once. The payee is
+    // tested twice: normalized once, into memory kept for the next line.
+    static const TMatchHelper::TKeywordList kGeneric(GenericPayees);
+    thread_local std::string payeeTested;
+    thread_local std::string memoTested;
+    TMatchHelper::NormalizeTestedInto(FPayee, payeeTested);
+    auto memoStartsGeneric = [&] {
+        TMatchHelper::NormalizeTestedInto(FMemo, memoTested);
+        return TMatchHelper::MatchNormalized(memoTested, kGeneric, false, true);
+    };
+    if (TMatchHelper::MatchNormalized(payeeTested, kGeneric, true, false)) {
         // An empty memo would leave the line without any description.
         if (!FMemo.empty())
             FPayee = FMemo;
     } else if (!FMemo.empty() && FPayee != FMemo &&
-               TMatchHelper::MatchNormalized(payeeTested, GenericPayees, false, true)) {
+               TMatchHelper::MatchNormalized(payeeTested, kGeneric, false, true)) {
         const std::string payee = std::move(FPayee);
         FPayee = FMemo;
         FMemo = JoinWithBlank(FMemo, payee);
-    } else if (FPayee != FMemo &&
-               TMatchHelper::MatchNormalized(TMatchHelper::NormalizeTested(FMemo), GenericPayees, false, true))
+    } else if (FPayee != FMemo && memoStartsGeneric())
         FMemo = JoinWithBlank(FPayee, FMemo);
     CollapseBlanks(FPayee);
     CollapseBlanks(FMemo);

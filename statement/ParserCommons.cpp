@@ -32,6 +32,10 @@ bool IsValidDateFormat(std::string_view format, const rtl::FormatSettings& fs)
 void RemapTransactionFields(TParsedTransaction& T, std::uint8_t PayeeAs, std::uint8_t MemoAs,
                             std::uint8_t CheckAs, std::uint8_t CategoryAs)
 {
+    // Nearly always every code keeps its field: then nothing is copied.
+    auto keeps = [](std::uint8_t code) { return code < FieldSourceCheckNum || code > FieldSourceEmpty; };
+    if (keeps(PayeeAs) && keeps(MemoAs) && keeps(CheckAs) && keeps(CategoryAs))
+        return;
     const std::string checkNum = T.CheckNum(), memo = T.Memo(), payee = T.Payee(),
                       category = T.RawCategory();
     // The text a code names, or null to leave the field alone.

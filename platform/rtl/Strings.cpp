@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace rtl {
@@ -456,6 +457,70 @@ std::string DecodeSingleByte(std::string_view bytes, ByteToCp map)
     return out;
 }
 
+// Length of the run of ASCII bytes that ends just before `end`, eight at a
+// time.
+std::size_t AsciiRunBack(const char* data, std::size_t end)
+{
+    std::size_t pos = end;
+    while (pos >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + pos - 8, 8);
+        if (word & 0x8080808080808080ULL)
+            break;
+        pos -= 8;
+    }
+    while (pos > 0 && static_cast<unsigned char>(data[pos - 1]) < 0x80)
+        --pos;
+    return end - pos;
+}
+
+std::size_t Utf8Length(char32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : 3; }
+
+// DecodeSingleByte in the text's own memory: the size of the result is
+// counted first, then the text is rewritten from its end, ASCII runs moved
+// as blocks. `map` gives characters of the Basic Multilingual Plane only.
+template <typename ByteToCp>
+void DecodeSingleByteInPlace(std::string& s, ByteToCp map)
+{
+    const std::size_t n = s.size();
+    std::size_t extra = 0;
+    std::size_t pos = 0;
+    while (pos < n) {
+        pos += AsciiRun(s, pos);
+        if (pos < n)
+            extra += Utf8Length(map(static_cast<unsigned char>(s[pos++]))) - 1;
+    }
+    if (extra == 0)
+        return;
+    s.resize(n + extra);
+    char* d = s.data();
+    std::size_t r = n;
+    std::size_t w = n + extra;
+    while (r > 0) {
+        const std::size_t run = AsciiRunBack(d, r);
+        std::memmove(d + w - run, d + r - run, run);
+        w -= run;
+        r -= run;
+        if (r == 0)
+            break;
+        const char32_t cp = map(static_cast<unsigned char>(d[--r]));
+        char buf[3];
+        std::size_t len;
+        if (cp < 0x800) {
+            buf[0] = static_cast<char>(0xC0 | (cp >> 6));
+            buf[1] = static_cast<char>(0x80 | (cp & 0x3F));
+            len = 2;
+        } else {
+            buf[0] = static_cast<char>(0xE0 | (cp >> 12));
+            buf[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            buf[2] = static_cast<char>(0x80 | (cp & 0x3F));
+            len = 3;
+        }
+        w -= len;
+        std::memcpy(d + w, buf, len);
+    }
+}
+
 template <typename CpToByte>
 bool EncodeSingleByte(std::string_view utf8, std::string& out, CpToByte map)
 {
@@ -484,6 +549,13 @@ std::string DecodeCp1252(std::string_view bytes)
     });
 }
 
+void DecodeCp1252InPlace(std::string& text)
+{
+    DecodeSingleByteInPlace(text, [](unsigned char b) -> char32_t {
+        return (b >= 0x80 && b <= 0x9F) ? kCp1252High[b - 0x80] : b;
+    });
+}
+
 bool EncodeCp1252(std::string_view utf8, std::string& out)
 {
     return EncodeSingleByte(utf8, out, [](char32_t cp) -> int {
@@ -499,6 +571,11 @@ bool EncodeCp1252(std::string_view utf8, std::string& out)
 std::string DecodeLatin1(std::string_view bytes)
 {
     return DecodeSingleByte(bytes, [](unsigned char b) -> char32_t { return b; });
+}
+
+void DecodeLatin1InPlace(std::string& text)
+{
+    DecodeSingleByteInPlace(text, [](unsigned char b) -> char32_t { return b; });
 }
 
 bool EncodeLatin1(std::string_view utf8, std::string& out)

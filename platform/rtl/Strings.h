@@ -67,9 +67,13 @@ bool IsValidUtf8(std::string_view bytes);
 // does). Encoding answers false for a character that has no byte; nothing is
 // ever turned into "?".
 std::string DecodeCp1252(std::string_view bytes);
+// The same in the string's own memory (it grows when it must): no second
+// copy of a large text.
+void DecodeCp1252InPlace(std::string& text);
 bool EncodeCp1252(std::string_view utf8, std::string& out);
 // ISO-8859-1 (Latin-1).
 std::string DecodeLatin1(std::string_view bytes);
+void DecodeLatin1InPlace(std::string& text);
 bool EncodeLatin1(std::string_view utf8, std::string& out);
 
 } // namespace rtl

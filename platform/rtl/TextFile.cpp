@@ -141,8 +141,10 @@ std::string DecodeOwnedText(std::string bytes, TextEncoding* detected)
         *detected = e;
     if (e == TextEncoding::Utf8)
         return bytes;
-    if (e == TextEncoding::Cp1252)
-        return DecodeCp1252(bytes);
+    if (e == TextEncoding::Cp1252) {
+        DecodeCp1252InPlace(bytes);
+        return bytes;
+    }
     return DecodeWithBom(bytes, e);
 }
 
@@ -219,7 +221,12 @@ std::string ReadFileBytes(const std::string& path)
     };
     // Straight into the result as far as the file's size goes; whatever more
     // it holds (a file that grew, or one whose size is not known) after that.
-    std::string bytes(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0, '\0');
+    // Room for the text to grow when it is decoded in place (memory never
+    // written is never taken from the system).
+    const std::size_t size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    std::string bytes;
+    bytes.reserve(size + size / 8);
+    bytes.resize(size);
     std::size_t used = 0;
     while (used < bytes.size()) {
         const std::size_t n = readSome(bytes.data() + used, bytes.size() - used);

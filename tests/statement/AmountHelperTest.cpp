@@ -179,6 +179,42 @@ TEST_P(AmountTable, ReadsUnderDecimalComma)
 
 INSTANTIATE_TEST_SUITE_P(Amounts, AmountTable, testing::ValuesIn(kAmounts));
 
+// Plain amounts ("-1,234.56", "0.5", "12") are read without the general
+// rules; a "$" in front sends the same number down the general rules, which
+// must agree, value and refusal alike.
+TEST(AmountPlain, ReadsAsTheGeneralRulesDo)
+{
+    std::vector<std::string> texts = {"0", "-0", "-0.00", "00012.50", "1.5", "-76.85", "1,127.43",
+                                      "-12,345,678.9", "999999999999.99", "999999999999.991",
+                                      "1000000000000", "-1000000000000.5", "1,234", "12,34.5",
+                                      "1234,567.8", "1.", ".5", "-", "1.2.3", "1,23", "1,2345",
+                                      "0.000000000000000000001", "123456789012345678901234567890.5"};
+    unsigned seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int i = 0; i < 2000; ++i) {
+        std::string t = next() % 3 == 0 ? "-" : "";
+        const int groups = static_cast<int>(next() % 4);
+        t += std::to_string(next() % 1000);
+        for (int g = 0; g < groups; ++g) {
+            const unsigned v = next() % 1000;
+            t += (next() % 8 == 0 ? "" : ",") + std::string(v < 100 ? "0" : "") + (v < 10 ? "0" : "") + std::to_string(v);
+        }
+        if (next() % 4 != 0) t += "." + std::to_string(next() % 1000);
+        texts.push_back(t);
+    }
+    for (const auto& fs : {WithDecimal(".", ","), WithDecimal(",", ".")}) {
+        for (const std::string& t : texts) {
+            double plain = -1;
+            double general = -1;
+            const bool readPlain = ParseAmount(t, plain, fs);
+            const bool readGeneral = ParseAmount("$" + t, general, fs);
+            EXPECT_EQ(readPlain, readGeneral) << t;
+            EXPECT_EQ(plain, general) << t;
+            EXPECT_EQ(std::signbit(plain), std::signbit(general)) << t;
+        }
+    }
+}
+
 // Keeping the edges reads only texts that are a number once signs, codes
 // and marks are gone.
 TEST(AmountEdges, KeptEdgesRefuseSurroundingWords)

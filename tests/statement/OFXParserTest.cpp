@@ -394,6 +394,11 @@ TEST(OFXReader, OFXStrToDate)
         {"20240105.", Day(2024, 1, 5)},
         {"20240105.x", Day(2024, 1, 5)},
         {"18991229", Day(1899, 12, 29)},
+        {"20240105133015.5", Day(2024, 1, 5) + rtl::EncodeTime(13, 30, 15, 500)},
+        {"20240105133015.999999[0]", Day(2024, 1, 5) + rtl::EncodeTime(13, 30, 15, 999)},
+        {"20240105133015.1e2", Day(2024, 1, 5) + rtl::EncodeTime(13, 30, 15, 0)},
+        {"2024 105", Day(2024, 1, 5)},
+        {"+2024010", 0},
     };
     for (const DateCase& c : cases)
         EXPECT_DOUBLE_EQ(TOFXParser::OFXStrToDate(c.text), c.expected) << c.text;

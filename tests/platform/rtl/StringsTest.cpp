@@ -3,6 +3,7 @@
 #include <unicode/ucnv.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/rtl/Strings.h"
 
@@ -196,6 +197,30 @@ TEST(Strings, Cp1252MatchesAnIndependentTable)
         EXPECT_EQ(encoded, std::string(1, byte)) << b;
     }
     ucnv_close(conv);
+}
+
+// Decoding in the text's own memory gives what decoding into a new text
+// gives, for every byte and for long texts where the ASCII runs are moved
+// as blocks.
+TEST(Strings, SingleByteDecodingInPlaceMatchesTheCopy)
+{
+    std::vector<std::string> texts = {"", "plain ascii only", "\x80", "caf\xE9 \x80 \x96\x81"};
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    texts.push_back(all);
+    std::string mixed;
+    for (int i = 0; i < 5000; ++i)
+        mixed += i % 37 == 0 ? std::string("\x80\xE9") : std::string(static_cast<std::size_t>(i % 19), 'a' + i % 26);
+    texts.push_back(mixed);
+    for (const std::string& t : texts) {
+        std::string inPlace = t;
+        DecodeCp1252InPlace(inPlace);
+        EXPECT_EQ(inPlace, DecodeCp1252(t));
+        inPlace = t;
+        DecodeLatin1InPlace(inPlace);
+        EXPECT_EQ(inPlace, DecodeLatin1(t));
+    }
 }
 
 TEST(Strings, SingleByteEncodingsRefuseWhatDoesNotFit)

@@ -125,12 +125,14 @@ int TParsedFilePresenter::TextWidth(const std::string& s) const
 int TParsedFilePresenter::ShowFile(const std::string& aFileName, const std::string& /*Currency*/,
                                    int DateFormatIndex)
 {
-    std::vector<std::string> lines;
+    // The file is read as one text, decoded as its reader wants it; the
+    // readers take it whole, without splitting it into lines.
+    std::string text;
     try {
         // A device or a pipe would block the read or never end.
         if (!IsRegularFile(aFileName))
             throw rtl::EFileError("not a regular file");
-        lines = rtl::LoadTextFileLines(aFileName);
+        text = LoadStatementText(aFileName);
     } catch (const std::exception& e) {
         ShowError(FTexts.CannotOpen + ": " + aFileName + " (" + e.what() + ")");
         return -1;
@@ -151,8 +153,8 @@ int TParsedFilePresenter::ShowFile(const std::string& aFileName, const std::stri
     int result = 0;
     try {
         const std::string dateOrder = TDateHelper::GetDateFormatByIndex(DateFormatIndex);
-        result = ParseStatementStrings(
-            lines, aFileName, dateOrder, [this](int mode, int progress) { return LoadingProgress(mode, progress); },
+        result = ParseStatementText(
+            text, aFileName, dateOrder, [this](int mode, int progress) { return LoadingProgress(mode, progress); },
             [this](std::unique_ptr<TParsedTransaction> T) { TryImportCallback(T.release()); },
             [this](std::unique_ptr<TParsedCategory> C) { TryImportCategoryCallback(C.release()); },
             [this](std::unique_ptr<TParsedTransaction> M) { TryImportMemorizedCallback(M.release()); },
@@ -189,7 +191,7 @@ int TParsedFilePresenter::ShowFile(const std::string& aFileName, const std::stri
         SetStatusBar(FStatusBar, std::string());
     endUpdates();
     if (FSourceView)
-        *FSourceView = std::move(lines);
+        *FSourceView = rtl::SplitLines(text);
     return result;
 }
 

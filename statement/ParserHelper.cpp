@@ -1,9 +1,12 @@
 #include "statement/ParserHelper.h"
 
 #include <optional>
+#include <utility>
 
 #include "platform/rtl/Strings.h"
+#include "platform/rtl/TextFile.h"
 #include "statement/OFXParser.h"
+#include "statement/OFXScanner.h"
 #include "statement/QIFParser.h"
 
 namespace {
@@ -26,7 +29,12 @@ const TStatementReaders& CurrentReaders()
 
 TStatementReaders DefaultStatementReaders()
 {
-    return {&TOFXParser::ParseStrings, &TQIFParser::ParseStrings};
+    TStatementReaders readers;
+    readers.OFX = &TOFXParser::ParseStrings;
+    readers.QIF = &TQIFParser::ParseStrings;
+    readers.OFXText = &TOFXParser::ParseText;
+    readers.QIFText = &TQIFParser::ParseText;
+    return readers;
 }
 
 TStatementReaders SetStatementReaders(TStatementReaders readers)
@@ -75,4 +83,36 @@ int ParseStatementStrings(const std::vector<std::string>& lines, const std::stri
         break;
     }
     return 0;
+}
+
+int ParseStatementText(std::string_view text, const std::string& fileName, const std::string& dateOrder,
+                       const TLoadCallback& load, const TImportItemCallback& item,
+                       const TImportCategoryItemCallback& category, const TImportMemorizedItemCallback& memorized,
+                       const TImportResetCallback& reset, const std::string& currency,
+                       const rtl::FormatSettings& fs)
+{
+    const TStatementReaders& readers = CurrentReaders();
+    switch (StatementFamilyOf(fileName)) {
+    case TStatementFamily::OFX:
+        if (readers.OFXText)
+            return readers.OFXText(text, fileName, load, item, fs);
+        break;
+    case TStatementFamily::QIF:
+        if (readers.QIFText)
+            return readers.QIFText(text, fileName, load, item, category, memorized, reset, dateOrder, currency,
+                                   fs);
+        break;
+    case TStatementFamily::None:
+        return 0;
+    }
+    return ParseStatementStrings(rtl::SplitLines(text), fileName, dateOrder, load, item, category, memorized,
+                                 reset, currency, fs);
+}
+
+std::string LoadStatementText(const std::string& fileName)
+{
+    std::string bytes = rtl::ReadFileBytes(fileName);
+    if (StatementFamilyOf(fileName) == TStatementFamily::OFX)
+        return DecodeOFXOwnedText(std::move(bytes));
+    return rtl::DecodeOwnedText(std::move(bytes));
 }

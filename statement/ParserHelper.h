@@ -31,8 +31,25 @@ int ParseStatementStrings(const std::vector<std::string>& lines, const std::stri
                           const TImportMemorizedItemCallback& memorized, const TImportResetCallback& reset,
                           const std::string& currency, const rtl::FormatSettings& fs);
 
+// The same read from the file's whole text, as LoadStatementText gives it:
+// what ParseStatementStrings gives for the text's lines, without splitting
+// the text into lines (when the readers in place take text; otherwise the
+// text is split and handed to their line readers).
+int ParseStatementText(std::string_view text, const std::string& fileName, const std::string& dateOrder,
+                       const TLoadCallback& load, const TImportItemCallback& item,
+                       const TImportCategoryItemCallback& category, const TImportMemorizedItemCallback& memorized,
+                       const TImportResetCallback& reset, const std::string& currency,
+                       const rtl::FormatSettings& fs);
+
+// The text of a statement file, decoded as its reader wants it: an OFX-family
+// file honours its own encoding declaration, any other file is UTF-8 when
+// valid, else Windows-1252 (a byte-order mark decides first). Raises
+// rtl::EFileError naming the file when it can't be read.
+std::string LoadStatementText(const std::string& fileName);
+
 // The readers behind the entry, one per family. An empty one reads nothing
-// (0, no callback).
+// (0, no callback). The text readers serve ParseStatementText; where one is
+// empty, the text goes to the family's line reader as lines.
 struct TStatementReaders {
     std::function<int(const std::vector<std::string>& lines, const std::string& fileName,
                       const TLoadCallback& load, const TImportItemCallback& item,
@@ -45,6 +62,15 @@ struct TStatementReaders {
                       const std::string& dateOrder, const std::string& currency,
                       const rtl::FormatSettings& fs)>
         QIF;
+    std::function<int(std::string_view text, const std::string& fileName, const TLoadCallback& load,
+                      const TImportItemCallback& item, const rtl::FormatSettings& fs)>
+        OFXText;
+    std::function<int(std::string_view text, const std::string& fileName, const TLoadCallback& load,
+                      const TImportItemCallback& item, const TImportCategoryItemCallback& category,
+                      const TImportMemorizedItemCallback& memorized, const TImportResetCallback& reset,
+                      const std::string& dateOrder, const std::string& currency,
+                      const rtl::FormatSettings& fs)>
+        QIFText;
 };
 
 // The program's own readers.

@@ -13,6 +13,31 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 inline bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
+// The UTF-8 bytes of a valid code point into `buf`; their number.
+std::size_t EncodeUtf8(char32_t cp, char (&buf)[4])
+{
+    if (cp < 0x80) {
+        buf[0] = static_cast<char>(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        buf[0] = static_cast<char>(0xC0 | (cp >> 6));
+        buf[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        buf[0] = static_cast<char>(0xE0 | (cp >> 12));
+        buf[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        buf[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    buf[0] = static_cast<char>(0xF0 | (cp >> 18));
+    buf[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    buf[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    buf[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 4;
+}
+
 inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 inline char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
@@ -136,24 +161,7 @@ void AppendUtf8(std::string& out, char32_t cp)
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
         cp = kReplacement;
     char buf[4];
-    std::size_t n;
-    if (cp < 0x800) {
-        buf[0] = static_cast<char>(0xC0 | (cp >> 6));
-        buf[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        n = 2;
-    } else if (cp < 0x10000) {
-        buf[0] = static_cast<char>(0xE0 | (cp >> 12));
-        buf[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        buf[2] = static_cast<char>(0x80 | (cp & 0x3F));
-        n = 3;
-    } else {
-        buf[0] = static_cast<char>(0xF0 | (cp >> 18));
-        buf[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        buf[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        buf[3] = static_cast<char>(0x80 | (cp & 0x3F));
-        n = 4;
-    }
-    out.append(buf, n);
+    out.append(buf, EncodeUtf8(cp, buf));
 }
 
 bool IsValidUtf8(std::string_view bytes)
@@ -474,11 +482,11 @@ std::size_t AsciiRunBack(const char* data, std::size_t end)
     return end - pos;
 }
 
-std::size_t Utf8Length(char32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : 3; }
+std::size_t Utf8Length(char32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
 
 // DecodeSingleByte in the text's own memory: the size of the result is
 // counted first, then the text is rewritten from its end, ASCII runs moved
-// as blocks. `map` gives characters of the Basic Multilingual Plane only.
+// as blocks.
 template <typename ByteToCp>
 void DecodeSingleByteInPlace(std::string& s, ByteToCp map)
 {
@@ -503,19 +511,8 @@ void DecodeSingleByteInPlace(std::string& s, ByteToCp map)
         r -= run;
         if (r == 0)
             break;
-        const char32_t cp = map(static_cast<unsigned char>(d[--r]));
-        char buf[3];
-        std::size_t len;
-        if (cp < 0x800) {
-            buf[0] = static_cast<char>(0xC0 | (cp >> 6));
-            buf[1] = static_cast<char>(0x80 | (cp & 0x3F));
-            len = 2;
-        } else {
-            buf[0] = static_cast<char>(0xE0 | (cp >> 12));
-            buf[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            buf[2] = static_cast<char>(0x80 | (cp & 0x3F));
-            len = 3;
-        }
+        char buf[4];
+        const std::size_t len = EncodeUtf8(map(static_cast<unsigned char>(d[--r])), buf);
         w -= len;
         std::memcpy(d + w, buf, len);
     }

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -6,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/rtl/Errors.h"
+#include "platform/rtl/TextFile.h"
 #include "statement/ParsedCategory.h"
 #include "statement/ParsedTransaction.h"
 #include "statement/ParserHelper.h"
@@ -145,6 +148,58 @@ TEST_F(ParserHelperTest, WithoutReadersNothingIsRead)
     EXPECT_EQ(Parse("a.ofx"), 0);
     EXPECT_EQ(Parse("a.qif"), 0);
     EXPECT_TRUE(FLoads.empty());
+}
+
+// Readers that take no text get the text's lines: the entry picks the same
+// reader with the same arguments on both roads.
+TEST_F(ParserHelperTest, TextGoesAsLinesToReadersThatTakeNoText)
+{
+    const int count = ParseStatementText(
+        "one\r\ntwo\n", "b.ofx", "d/m/y", {}, [this](std::unique_ptr<TParsedTransaction> T) { FItems.push_back(std::move(T)); },
+        {}, {}, {}, "EUR", rtl::FormatSettings::UsEnglish());
+    EXPECT_EQ(count, 2);
+    ASSERT_EQ(FItems.size(), 2u);
+    EXPECT_EQ(FItems[1]->Payee(), "two");
+    EXPECT_EQ(ParseStatementText("a\nb\nc", "x/a.qif", "d/m/y", {}, {}, {}, {}, {}, "EUR",
+                                 rtl::FormatSettings::UsEnglish()),
+              6);
+    EXPECT_EQ(ParseStatementText("a", "a.txt", "d/m/y", {}, {}, {}, {}, {}, "EUR", rtl::FormatSettings::UsEnglish()),
+              0);
+    EXPECT_EQ(FCalls, (std::vector<std::string>{"OFX b.ofx", "QIF x/a.qif d/m/y EUR"}));
+}
+
+// The program's own readers read a file's text as they read its lines.
+TEST(StatementText, OwnReadersReadTextAsLines)
+{
+    TStatementImportScope scope;
+    const std::string text = "OFXHEADER:100\r\n<OFX>\r\n<STMTRS>\r\n<STMTTRN>\r\n<TRNAMT>-1.50\r\n"
+                             "<NAME>Shop\r\n</STMTTRN>\r\n<STMTTRN>\r\n<TRNAMT>2\r\n</STMTTRN>\r\n"
+                             "</STMTRS>\r\n</OFX>\r\n";
+    std::vector<std::unique_ptr<TParsedTransaction>> items;
+    auto keep = [&](std::unique_ptr<TParsedTransaction> T) { items.push_back(std::move(T)); };
+    const auto fs = rtl::FormatSettings::UsEnglish();
+    EXPECT_EQ(ParseStatementText(text, "s.ofx", "m/d/y", {}, keep, {}, {}, {}, "", fs), 2);
+    EXPECT_EQ(ParseStatementText("!Type:Bank\nT-3\n^\nT4\n^\n", "s.qif", "m/d/y", {}, keep, {}, {}, {}, "", fs), 2);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0]->Payee(), "Shop");
+    EXPECT_DOUBLE_EQ(items[0]->AmountOut(), 1.5);
+    EXPECT_DOUBLE_EQ(items[3]->AmountIn(), 4);
+}
+
+// An OFX file's own declaration decides its text; the same bytes under
+// another name are read by the general rule.
+TEST(StatementText, LoadHonoursTheOfxDeclaration)
+{
+    char pattern[] = "/tmp/veskora-entry-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const std::string bytes = "OFXHEADER:100\r\nENCODING:USASCII\r\nCHARSET:ISO-8859-1\r\n\r\n<OFX><NAME>\x80</OFX>";
+    rtl::WriteFileAtomic(folder + "/s.ofx", bytes);
+    rtl::WriteFileAtomic(folder + "/s.qif", bytes);
+    EXPECT_NE(LoadStatementText(folder + "/s.ofx").find("<NAME>\u0080<"), std::string::npos);
+    EXPECT_NE(LoadStatementText(folder + "/s.qif").find("<NAME>\u20AC<"), std::string::npos);
+    EXPECT_THROW(LoadStatementText(folder + "/missing.ofx"), rtl::EFileError);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(StatementFileExtensionTest, NamePartOnly)

@@ -27,15 +27,28 @@ void RemoveBlanks(std::string& s)
     std::erase(s, ' ');
 }
 
-// Every "PAYMENT S" becomes "PAYMENT_S" (non-overlapping, left to right).
-void MarkPaymentS(std::string& s)
+// Every "PAYMENT S" becomes "PAYMENT_S", then every blank goes: one pass.
+// The pattern can't overlap itself, so each blank is judged by the text as
+// it was: a blank after seven non-blanks that read "PAYMENT" and before "S".
+void MarkPaymentSAndDropBlanks(std::string& s)
 {
-    constexpr std::string_view kFrom = "PAYMENT S";
-    std::size_t at = s.find(kFrom);
-    while (at != std::string::npos) {
-        s[at + 7] = '_';
-        at = s.find(kFrom, at + kFrom.size());
+    constexpr std::string_view kPayment = "PAYMENT";
+    const std::size_t n = s.size();
+    std::size_t out = 0;
+    std::size_t run = 0; // non-blanks just before the current character
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = s[i];
+        if (c != ' ') {
+            s[out++] = c;
+            ++run;
+            continue;
+        }
+        if (run >= kPayment.size() && i + 1 < n && s[i + 1] == 'S' &&
+            std::string_view(s.data() + out - kPayment.size(), kPayment.size()) == kPayment)
+            s[out++] = '_';
+        run = 0;
     }
+    s.resize(out);
 }
 
 // Walks the keyword list: upper-cased, blanks dropped, split at commas; an
@@ -194,8 +207,7 @@ void TMatchHelper::NormalizeTestedInto(std::string_view s, std::string& t)
     t.resize(static_cast<std::size_t>(out - t.data()));
     if (!ascii)
         t = rtl::AnsiUpperCase(t);
-    MarkPaymentS(t);
-    RemoveBlanks(t);
+    MarkPaymentSAndDropBlanks(t);
 }
 
 bool TMatchHelper::MatchNormalized(std::string_view normalized, std::string_view MatchesAsString,

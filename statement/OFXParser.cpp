@@ -292,7 +292,7 @@ TTag Classify(std::string_view tag)
     if (closing) name.remove_prefix(1);
     if (name.empty() || name.size() > TTagTable::kLongest) return TTag::Other;
     for (const TTagTable::TEntry& e : kTable.ByLength[name.size()])
-        if (e.Name == name) return closing ? e.Close : e.Open;
+        if (e.Name[0] == name[0] && e.Name == name) return closing ? e.Close : e.Open;
     return TTag::Other;
 }
 

@@ -67,6 +67,11 @@ const MatchCase kMatches[] = {
     {"payment service", "PAYMENT_SERVICE", Exact, "", true},
     {"PAYMENTSERVICE", "PAYMENTSERVICE", Exact, "", true},
     {"PAYMENT  SERVICE", "PAYMENTSERVICE", Exact, "", true}, // only "payment" and one blank
+    {"Payment Spayment S", "PAYMENT_SPAYMENT_S", Exact, "", true},
+    {"Pay ment S", "PAYMENTS", Exact, "", true},
+    {"xpayment $s", "XPAYMENT_S", Exact, "", true},
+    {"PAYMENT", "PAYMENT", Exact, "", true},
+    {"PAYMENT S", "PAYMENT_S", Exact, "", true},
     // Empty lists and keywords
     {"", "", Exact, "", false},
     {"ANYTHING", "", Contains, "", false},

@@ -1,12 +1,14 @@
 #include "platform/rtl/TextFile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -86,6 +88,20 @@ bool WriteAll(int fd, std::string_view bytes, int& error)
 }
 
 std::atomic<unsigned> gTempCounter{0};
+
+// A large buffer that is about to be filled: large pages spare the system a
+// fault per 4 KiB page. Only a hint; nothing changes when it is not taken.
+void AdviseLargePages(std::string& buffer)
+{
+    constexpr std::uintptr_t kLarge = 2u << 20;
+    if (buffer.capacity() < 2 * kLarge)
+        return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t first = (begin + kLarge - 1) & ~(kLarge - 1);
+    const std::uintptr_t last = (begin + buffer.capacity()) & ~(kLarge - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 } // namespace
 
@@ -226,6 +242,7 @@ std::string ReadFileBytes(const std::string& path)
     const std::size_t size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
     std::string bytes;
     bytes.reserve(size + size / 8);
+    AdviseLargePages(bytes);
     bytes.resize(size);
     std::size_t used = 0;
     while (used < bytes.size()) {

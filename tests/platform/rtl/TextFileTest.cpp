@@ -243,7 +243,8 @@ TEST_F(TempFolder, ReadingAMissingFileNamesIt)
 
 TEST_F(TempFolder, ReadFileBytesReadsEveryByte)
 {
-    std::string bytes(200001, '\0');
+    // Large enough for the buffer to be read into large pages.
+    std::string bytes(5000001, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>(i * 7 % 251);
     const std::string path = FFolder + "/big.bin";

@@ -6,17 +6,16 @@
 // Cancel, Escape and closing the window all ask the load to stop; the
 // window itself goes only when its owner frees it.
 
+#include <QDialog>
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 
 #include <memory>
 #include <string>
 
 #include "platform/ui/LoadingWindow.h"
-
-class QDialog;
-class QLabel;
-class QPushButton;
 
 namespace ui {
 

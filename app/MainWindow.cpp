@@ -13,6 +13,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "platform/rtl/TextFile.h"
 #include "platform/sys/Folders.h"
 #include "platform/ui/FileDialogs.h"
 #include "platform/ui/LoadingWindow.h"
@@ -33,7 +34,6 @@ const char* const kStatementFilter =
     "Statement files (OFX, QFX, QBO, OFC, ASO, QIF, QMTF)|*.ofx;*.qfx;*.qbo;*.ofc;*.aso;*.qif;*.qmtf";
 const char* const kSaveFilter = "(*.pdf)|*.pdf";
 const char* const kReportResource = "REP_PARSED_TRANSACTIONS";
-const char* const kOnlineHelpURL = "https://www.quillmarsh.com/veskora/help";
 const char* const kSiblingProductPage = "https://www.quillmarsh.com/hadrimel/";
 const char* const kCopyToClipboardQuestion =
     "This function is available in Hadrimel product. Would you like to see more details?";
@@ -89,12 +89,6 @@ std::string WithoutExtension(const std::string& path)
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return path;
     return path.substr(0, dot);
-}
-
-std::string FileNamePart(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Counts the running operations that pump events, so nothing frees rows a
@@ -180,7 +174,7 @@ TfmMain::TfmMain(TMainWindowDeps deps) : FDeps(std::move(deps))
     OpenDialog1.Filter = OpenDialogFilter(FTexts.AllFiles);
     SaveDialog1.Title = "Save data to...";
     SaveDialog1.DefaultExt = "pdf";
-    SaveDialog1.Filter = "(*.pdf)|*.pdf";
+    SaveDialog1.Filter = kSaveFilter;
     Bounds = {0, 0, 608, 354, false};
 }
 
@@ -199,8 +193,6 @@ void TfmMain::FormCreate()
 
     FTexts.AllFiles = FPresenter->Texts().AllFiles;
     OpenDialog1.Filter = OpenDialogFilter(FTexts.AllFiles);
-    SaveDialog1.Filter = kSaveFilter;
-    SaveDialog1.DefaultExt = "pdf";
 
     CurrentCurrencyFormat = cbCurrencyFormat.Text;
     CurrentSharesFormat = cbSharesFormat.Text;
@@ -382,7 +374,7 @@ void TfmMain::btReadFileClick()
     options.Filter = OpenDialog1.Filter;
     const std::string folder = sys::ExtractFilePath(OpenDialog1.FileName);
     options.InitialFolder = folder.empty() ? OpenDialog1.InitialDir : folder;
-    options.DefaultName = FileNamePart(OpenDialog1.FileName);
+    options.DefaultName = rtl::ExtractFileName(OpenDialog1.FileName);
     options.DefaultExtension = OpenDialog1.DefaultExt;
     if (!FDeps.FileDialogs)
         return;
@@ -503,17 +495,16 @@ void TfmMain::btSaveClick()
 {
     if (Loading())
         return;
-    SaveDialog1.Filter = kSaveFilter;
-    SaveDialog1.DefaultExt = "pdf";
     const std::string base = SaveDialog1.FileName.empty() ? WithoutExtension(edFileName.Text)
-                                                          : WithoutExtension(FileNamePart(edFileName.Text));
+                                                          : WithoutExtension(rtl::ExtractFileName(edFileName.Text));
     ui::TFileDialogOptions options;
     options.Title = SaveDialog1.Title;
     options.Filter = SaveDialog1.Filter;
     options.DefaultExtension = SaveDialog1.DefaultExt;
     const std::string folder = sys::ExtractFilePath(base);
     options.InitialFolder = folder.empty() ? SaveDialog1.InitialDir : folder;
-    options.DefaultName = FileNamePart(base).empty() ? std::string() : FileNamePart(base) + ".pdf";
+    const std::string name = rtl::ExtractFileName(base);
+    options.DefaultName = name.empty() ? std::string() : name + ".pdf";
     if (!FDeps.FileDialogs)
         return;
     const std::optional<std::string> chosen = FDeps.FileDialogs->SaveFile(options);
@@ -710,7 +701,7 @@ void TfmMain::mnCheckForUpdatesClick() {}
 
 void TfmMain::mnOnlineHelpClick()
 {
-    OpenURL(kOnlineHelpURL);
+    OpenURL(services::kDefaultManualURL);
 }
 
 void TfmMain::mnAboutClick()

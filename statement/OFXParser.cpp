@@ -167,13 +167,6 @@ TDate TOFXParser::OFXStrToDate(std::string_view s)
 
 namespace {
 
-// The name part of a path: what each account's FileName holds.
-std::string NamePart(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Amount text in the user's notation with no thousands separators, the
 // shortest that reads back to the same number: how a ledger balance is kept.
 std::string AmountText(double v, const rtl::FormatSettings& fs)
@@ -320,7 +313,7 @@ struct TSecurityTexts {
 class TOFXRead {
 public:
     TOFXRead(const std::string& filename, const rtl::FormatSettings& fs)
-        : FFileName(NamePart(filename)), FFs(fs)
+        : FFileName(rtl::ExtractFileName(filename)), FFs(fs)
     {
     }
 

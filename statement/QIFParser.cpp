@@ -56,12 +56,6 @@ namespace {
 
 std::uint8_t GRemap[4] = {0, 0, 0, 0}; // payee, memo, check number, category
 
-std::string NamePart(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // QIF account type words (compared upper-cased); 0 for a word outside the table.
 std::uint8_t QIFAccountType(std::string_view word)
 {
@@ -105,7 +99,7 @@ public:
              const TImportMemorizedItemCallback& ViewMemorizedCallback,
              const std::string& aDateFormat, const std::string& aCurrency,
              const rtl::FormatSettings& fs)
-        : FFileName(NamePart(filename)), FView(ViewCallback), FViewCategory(ViewCategoryCallback),
+        : FFileName(rtl::ExtractFileName(filename)), FView(ViewCallback), FViewCategory(ViewCategoryCallback),
           FViewMemorized(ViewMemorizedCallback), FDateFormat(aDateFormat), FCurrency(aCurrency),
           FFs(fs)
     {

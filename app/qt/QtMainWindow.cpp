@@ -626,10 +626,12 @@ void TfmMainWindow::Refresh()
     ApplyLanguageItems();
     // A statement's text can run to many megabytes: it is laid out only
     // when its page is shown.
-    if (pcMain->currentWidget() == tsFile && m.meFileSource != FShownSource) {
-        FShownSource = m.meFileSource;
+    if (pcMain->currentWidget() == tsFile &&
+        (m.meFileSource.data() != FShownSourceData || m.meFileSource.size() != FShownSourceCount)) {
+        FShownSourceData = m.meFileSource.data();
+        FShownSourceCount = m.meFileSource.size();
         QString text;
-        for (const std::string& line : FShownSource) {
+        for (const std::string& line : m.meFileSource) {
             text += Q(line);
             text += QLatin1Char('\n');
         }

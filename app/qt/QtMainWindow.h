@@ -133,7 +133,11 @@ private:
     std::unique_ptr<TfmMain> FMain;
     std::unique_ptr<ui::TQtStatusBar> FStatusBar;
     // What the widgets last showed, so a refresh touches only what changed.
-    std::vector<std::string> FShownSource;
+    // The source lines shown, known by their block and count: each load
+    // replaces the whole list (a new block) and a new browse empties it, so
+    // no copy of many megabytes is kept to compare against.
+    const std::string* FShownSourceData = nullptr;
+    std::size_t FShownSourceCount = 0;
     std::vector<TLanguageMenuItem> FShownLanguages;
     std::vector<QAction*> FLanguageActions;
 

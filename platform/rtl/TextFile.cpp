@@ -349,4 +349,10 @@ void WriteFileAtomic(const std::string& shownPath, std::string_view bytes)
     }
 }
 
+std::string ExtractFileName(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
 } // namespace rtl

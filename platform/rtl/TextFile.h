@@ -34,6 +34,10 @@ private:
     bool FHasCr;
 };
 
+// The name part of a path: what follows its last "/" (the whole path when
+// it has none).
+std::string ExtractFileName(std::string_view path);
+
 // The whole file as bytes; raises EFileError naming the file.
 std::string ReadFileBytes(const std::string& path);
 // DecodeText of the file, then SplitLines.

@@ -88,6 +88,14 @@ TEST(TextFile, SplitLinesAtCrLfAndCrLf)
     }
 }
 
+TEST(TextFile, ExtractFileNameTakesWhatFollowsTheLastSlash)
+{
+    EXPECT_EQ(rtl::ExtractFileName("/home/a/statement.ofx"), "statement.ofx");
+    EXPECT_EQ(rtl::ExtractFileName("statement.ofx"), "statement.ofx");
+    EXPECT_EQ(rtl::ExtractFileName("/home/a/"), "");
+    EXPECT_EQ(rtl::ExtractFileName(""), "");
+}
+
 TEST(TextFile, LoadsFixturesInEveryEncoding)
 {
     struct Case {

@@ -1,0 +1,162 @@
+#include "services/HashTables.h"
+
+#include "platform/rtl/Strings.h"
+
+namespace services {
+
+THashObjectEntry::~THashObjectEntry()
+{
+    if (FreeOnDestroy)
+        delete Value;
+}
+
+THash::THash() : Fields(new THashEntry*[8]())
+{
+}
+
+THash::~THash()
+{
+    for (int i = 0; i <= FieldMaxValue; ++i) {
+        THashEntry* entry = Fields[i];
+        while (entry) {
+            THashEntry* next = entry->Next;
+            delete entry;
+            entry = next;
+        }
+    }
+    delete[] Fields;
+}
+
+std::uint32_t THash::HashOf(std::string_view key)
+{
+    std::uint32_t h = 0;
+    for (char16_t c : rtl::Utf8ToUtf16(key))
+        h = h * 33u + c;
+    return h + (h >> 5);
+}
+
+THashEntry* THash::Find(std::string_view key) const
+{
+    return Find(key, HashOf(key));
+}
+
+THashEntry* THash::Find(std::string_view key, std::uint32_t hash) const
+{
+    for (THashEntry* entry = Fields[hash & static_cast<std::uint32_t>(FieldMaxValue)]; entry; entry = entry->Next)
+        if (entry->Hash == hash && entry->Key == key)
+            return entry;
+    return nullptr;
+}
+
+THashEntry* THash::FindOrAdd(std::string_view key)
+{
+    // Growing before the look-up keeps at most about one entry per bucket.
+    if (FieldCount > FieldMaxValue)
+        Grow(1);
+    const std::uint32_t hash = HashOf(key);
+    if (THashEntry* entry = Find(key, hash))
+        return entry;
+    THashEntry* entry = CreateEntry();
+    THashEntry*& head = Fields[hash & static_cast<std::uint32_t>(FieldMaxValue)];
+    entry->Next = head;
+    entry->Hash = hash;
+    entry->Key = std::string(key);
+    head = entry;
+    ++FieldCount;
+    return entry;
+}
+
+void THash::Grow(int shift)
+{
+    const int oldCount = FieldMaxValue + 1;
+    const long long newCount = static_cast<long long>(oldCount) << shift;
+    if (newCount > (1LL << 30) || (FMaxCapacity != -1 && FMaxCapacity < newCount))
+        return; // the chains simply grow longer
+    const auto newMask = static_cast<std::uint32_t>(newCount - 1);
+    auto** fields = new THashEntry*[newCount]();
+    for (int i = 0; i < oldCount; ++i)
+        fields[i] = Fields[i];
+    delete[] Fields;
+    Fields = fields;
+    FieldMaxValue = static_cast<int>(newMask);
+    // Entries move only into buckets beyond the old range, so none is seen twice.
+    for (int i = 0; i < oldCount; ++i) {
+        THashEntry** link = &Fields[i];
+        while (THashEntry* entry = *link) {
+            const std::uint32_t bucket = entry->Hash & newMask;
+            if (bucket == static_cast<std::uint32_t>(i)) {
+                link = &entry->Next;
+                continue;
+            }
+            *link = entry->Next;
+            entry->Next = Fields[bucket];
+            Fields[bucket] = entry;
+        }
+    }
+}
+
+bool THash::KeyExists(std::string_view sKey) const
+{
+    return Find(sKey) != nullptr;
+}
+
+void THash::DeleteKey(std::string_view sKey)
+{
+    const std::uint32_t hash = HashOf(sKey);
+    THashEntry** link = &Fields[hash & static_cast<std::uint32_t>(FieldMaxValue)];
+    for (THashEntry* entry = *link; entry; link = &entry->Next, entry = *link) {
+        if (entry->Hash == hash && entry->Key == sKey) {
+            *link = entry->Next;
+            --FieldCount;
+            delete entry;
+            return;
+        }
+    }
+}
+
+std::vector<std::string> THash::Keys(std::string_view StartKey) const
+{
+    std::vector<std::string> keys;
+    for (int i = 0; i <= FieldMaxValue; ++i)
+        for (const THashEntry* entry = Fields[i]; entry; entry = entry->Next)
+            if (std::string_view(entry->Key).starts_with(StartKey))
+                keys.push_back(entry->Key);
+    return keys;
+}
+
+int THashInteger::GetValue(std::string_view Key) const
+{
+    const THashEntry* entry = Find(Key);
+    return entry ? static_cast<const THashIntEntry*>(entry)->Value : 0;
+}
+
+void THashInteger::SetValue(std::string_view Key, int Value)
+{
+    static_cast<THashIntEntry*>(FindOrAdd(Key))->Value = Value;
+}
+
+THashEntry* THashObject::CreateEntry() const
+{
+    auto* entry = new THashObjectEntry;
+    entry->FreeOnDestroy = FFreeOnDestroy;
+    return entry;
+}
+
+TObject* THashObject::GetValue(std::string_view Key) const
+{
+    const THashEntry* entry = Find(Key);
+    return entry ? static_cast<const THashObjectEntry*>(entry)->Value : nullptr;
+}
+
+void THashObject::SetValue(std::string_view Key, TObject* Value)
+{
+    auto* entry = static_cast<THashObjectEntry*>(FindOrAdd(Key));
+    // Storing the object the key already holds must not free it.
+    if (entry->Value == Value)
+        return;
+    if (entry->FreeOnDestroy)
+        delete entry->Value;
+    entry->Value = Value;
+}
+
+} // namespace services

@@ -1,0 +1,125 @@
+#pragma once
+// Small chained hash tables keyed by text: THashInteger (key -> integer),
+// THashObject (key -> object, owning by default) and TObjectArray (an object
+// table keyed by an unsigned 32-bit number, held as its decimal text).
+//
+// Keys are UTF-8 strings compared exactly (letter case counts); the hash runs
+// over their UTF-16 code units, so a key hashes as it did where keys were
+// wide strings. Tables are not synchronised: one thread at a time.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace services {
+
+// Base of the objects a THashObject can hold (and own).
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
+class THashEntry {
+public:
+    virtual ~THashEntry() = default;
+    THashEntry* Next = nullptr;
+    std::uint32_t Hash = 0;
+    std::string Key;
+};
+
+class THashIntEntry : public THashEntry {
+public:
+    int Value = 0;
+};
+
+// Frees Value on destruction when FreeOnDestroy is set.
+class THashObjectEntry : public THashEntry {
+public:
+    ~THashObjectEntry() override;
+    bool FreeOnDestroy = true;
+    TObject* Value = nullptr;
+};
+
+class THash {
+public:
+    THash();
+    virtual ~THash();
+    THash(const THash&) = delete;
+    THash& operator=(const THash&) = delete;
+
+    int Count() const { return FieldCount; }
+    bool KeyExists(std::string_view sKey) const;
+    bool Exist(std::string_view sKey) const { return KeyExists(sKey); }
+    // Unlinks and frees the key's entry (an owning object entry frees its
+    // object); nothing when the key is absent. The table never shrinks.
+    void DeleteKey(std::string_view sKey);
+    // Every key, bucket by bucket; with a StartKey only the keys that begin
+    // with it exactly (an empty StartKey gives every key).
+    std::vector<std::string> Keys(std::string_view StartKey = {}) const;
+
+    static std::uint32_t HashOf(std::string_view key);
+
+protected:
+    // A new, empty entry of the table's entry class.
+    virtual THashEntry* CreateEntry() const = 0;
+    THashEntry* Find(std::string_view key) const;
+    THashEntry* FindOrAdd(std::string_view key);
+
+    // Largest bucket count growth may reach; -1 means no limit.
+    int FMaxCapacity = -1;
+
+private:
+    THashEntry** Fields = nullptr;
+    int FieldMaxValue = 7;
+    int FieldCount = 0;
+
+    THashEntry* Find(std::string_view key, std::uint32_t hash) const;
+    void Grow(int shift);
+};
+
+class THashInteger : public THash {
+public:
+    // 0 for an absent key; no entry is added.
+    int GetValue(std::string_view Key) const;
+    void SetValue(std::string_view Key, int Value);
+
+protected:
+    THashEntry* CreateEntry() const override { return new THashIntEntry; }
+};
+
+// Owning unless FreeOnDestroy is turned off; the setting is copied into each
+// entry when it is made, so changing it affects only later entries.
+class THashObject : public THash {
+public:
+    bool FreeOnDestroy() const { return FFreeOnDestroy; }
+    void SetFreeOnDestroy(bool value) { FFreeOnDestroy = value; }
+
+    // The key's object, or null; the table keeps ownership.
+    TObject* GetValue(std::string_view Key) const;
+    // Stores Value under Key; an owning entry frees the object it held
+    // before, unless that is Value itself (then it stays as it is).
+    void SetValue(std::string_view Key, TObject* Value);
+
+protected:
+    THashEntry* CreateEntry() const override;
+
+private:
+    bool FFreeOnDestroy = true;
+};
+
+// Keys are the unsigned decimal texts of the numbers ("0", "4294967295").
+class TObjectArray : public THashObject {
+public:
+    TObjectArray() = default;
+    explicit TObjectArray(bool AFreeOnDestroy) { SetFreeOnDestroy(AFreeOnDestroy); }
+
+    TObject* GetValue(std::uint32_t Key) const { return THashObject::GetValue(KeyText(Key)); }
+    void SetValue(std::uint32_t Key, TObject* Value) { THashObject::SetValue(KeyText(Key), Value); }
+    bool KeyExists(std::uint32_t Key) const { return THash::KeyExists(KeyText(Key)); }
+    void Delete(std::uint32_t Key) { DeleteKey(KeyText(Key)); }
+
+    static std::string KeyText(std::uint32_t Key) { return std::to_string(Key); }
+};
+
+} // namespace services

@@ -1,0 +1,151 @@
+#pragma once
+// ZIP archives (PKWARE's APPNOTE format) on zlib: reading stored and
+// deflated entries.
+//
+// Reading:
+//     services::TZipArchive zip;
+//     zip.OpenArchive("/path/package.zip");           // raises EZipError, rtl::EFileError
+//     std::unique_ptr<TStream> in = zip.OpenFile("veskora"); // null when absent
+//     std::optional<std::string> bytes = zip.ExtractFile("veskora", maxSize);
+//
+// Every number read from the archive is checked where it enters: records
+// must lie inside the file, and an entry's data window is the central
+// directory's compressed size at the local header's data offset (so entries
+// written with data descriptors read right). Entry streams check what they
+// hand out: a damaged deflate stream, data that ends early, and a CRC-32 or
+// size that differs from the central directory's raise EZipError at the
+// latest with the read that reaches the entry's end. Encrypted entries and
+// archives that need ZIP64 are refused. Names are UTF-8 (see ZipRecords.h).
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "services/HashTables.h"
+#include "services/Stream.h"
+#include "services/ZipRecords.h"
+
+namespace services {
+
+enum class TArchiveMode { ArchiveModeNone, ArchiveModeOpen, ArchiveModeCreate };
+
+// No bound on an entry's uncompressed size.
+constexpr std::uint64_t kZipNoSizeLimit = std::numeric_limits<std::uint64_t>::max();
+
+// One entry: its central directory header and, once read or written, its
+// local header. Owned by its TZipEntries.
+class TZipEntry : public TObject {
+public:
+    explicit TZipEntry(std::unique_ptr<TCentralDirectoryFile> cdfile);
+    ~TZipEntry() override;
+
+    // Reads the local header at the central directory's offset and checks
+    // that the entry's data lies inside the stream; raises EZipError.
+    void ParseLocalHeader(TStream& inputstream, std::int64_t streamSize);
+    // A checked read stream over the entry's data, reading inputstream, which
+    // must outlive it. Raises EZipError for a folder ("Can't get the stream
+    // for folder"), an encrypted entry, a method other than stored or
+    // deflated ("Unsupported compression method"), or an uncompressed size
+    // beyond maxSize.
+    std::unique_ptr<TStream> GetStream(TStream& inputstream, std::uint64_t maxSize = kZipNoSizeLimit) const;
+
+    const std::string& FileName() const { return FCdFile->FFileName; } // as stored
+    const std::string& ZipFileName() const { return FZipFileName; }    // normalised
+    bool IsFolder() const { return FCdFile->IsFolder(); }
+    TCompressionMethod CompressionMethod() const { return FCdFile->CompressionMethod(); }
+    std::uint32_t UncompressedSize() const { return FCdFile->FUnCompressedSize; }
+    std::uint32_t CompressedSize() const { return FCdFile->FCompressedSize; }
+    std::uint32_t Crc32() const { return FCdFile->FCrc32; }
+    const TCentralDirectoryFile& CdFile() const { return *FCdFile; }
+    TCentralDirectoryFile& CdFile() { return *FCdFile; }
+    const TLocalFile* LocalFile() const { return FLFile.get(); }
+    void SetLocalFile(std::unique_ptr<TLocalFile> local);
+
+private:
+    std::unique_ptr<TCentralDirectoryFile> FCdFile;
+    std::unique_ptr<TLocalFile> FLFile;
+    std::string FZipFileName;
+};
+
+// The entries in the order of adding, and a name index: the normalised name
+// with A to Z lowered finds its entry (the later of two with one name).
+class TZipEntries {
+public:
+    int Count() const { return FIndexItem.Count(); }
+    // The entry with index i (from 0), or null.
+    TZipEntry* GetEntry(int i) const;
+    TZipEntry* operator[](int i) const { return GetEntry(i); }
+    // The entry of that name, compared as the index keys are, or null.
+    TZipEntry* GetEntryByName(std::string_view name) const;
+    TZipEntry* EntriesByName(std::string_view name) const { return GetEntryByName(name); }
+    // The entry's checked stream, or null when there is no such entry.
+    std::unique_ptr<TStream> OpenFile(std::string_view filename, TStream& inputstream,
+                                      std::uint64_t maxSize = kZipNoSizeLimit) const;
+    // The central directory's uncompressed size, 0 when there is no entry.
+    std::uint32_t GetUncompressedSize(std::string_view FileName) const;
+    bool Exists(std::string_view filename) const { return GetEntryByName(filename) != nullptr; }
+    // Takes the entry; returns its index.
+    int Add(std::unique_ptr<TZipEntry> item);
+    int Add(std::unique_ptr<TCentralDirectoryFile> item);
+
+    static std::string NameKey(std::string_view name);
+
+private:
+    THashInteger FNameIndex;
+    TObjectArray FIndexItem;
+};
+
+class TCentralDirectory {
+public:
+    // Finds the end record, reads every central directory header and every
+    // local header; raises EZipError saying what is wrong.
+    void Parse(TStream& inputstream);
+
+    TEndOfCentralDirectoryRecord& EOCD() { return FEOCD; }
+    TZipEntries& Entries() { return FZes; }
+    const TZipEntries& Entries() const { return FZes; }
+
+private:
+    TEndOfCentralDirectoryRecord FEOCD;
+    TZipEntries FZes;
+};
+
+class TZipArchive {
+public:
+    TZipArchive();
+    ~TZipArchive();
+    TZipArchive(const TZipArchive&) = delete;
+    TZipArchive& operator=(const TZipArchive&) = delete;
+
+    // Opens the archive for reading. The file form owns the file it opens
+    // (rtl::EFileError "Cannot open file ..." when it cannot); the stream
+    // form reads the caller's stream, which must outlive the archive. A
+    // damaged or unsupported archive raises EZipError "Can't open zip
+    // archive: <reason>".
+    void OpenArchive(const std::string& filename);
+    void OpenArchive(TStream& stream);
+
+    // The entry's checked read stream (see TZipEntry::GetStream), or null
+    // when the archive has no entry of that name. Free it before the archive.
+    std::unique_ptr<TStream> OpenFile(std::string_view filename, std::uint64_t maxSize = kZipNoSizeLimit);
+    // The whole content of a file entry, checked; nullopt when there is no
+    // such entry. Raises as OpenFile and the stream do.
+    std::optional<std::string> ExtractFile(std::string_view filename, std::uint64_t maxSize = kZipNoSizeLimit);
+    bool Exists(std::string_view filename) const;
+
+    TZipEntries& ZipEntries();
+    TArchiveMode Mode() const { return FMode; }
+
+private:
+    std::unique_ptr<TStream> FOwnedStream;
+    TStream* FInputStream = nullptr;
+    std::unique_ptr<TCentralDirectory> Fcd;
+    TArchiveMode FMode = TArchiveMode::ArchiveModeNone;
+
+    void RequireOpen() const;
+};
+
+} // namespace services

@@ -1,0 +1,66 @@
+// zip-tool: the archive reader from the command line, so archives can be
+// checked from outside the test suite.
+//   zip-tool list ARCHIVE                  one entry a line: size, CRC-32, name
+//   zip-tool extract ARCHIVE ENTRY OUTFILE the entry's content, checked
+// Messages go to stderr; the exit status is 0 only on success.
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/TextFile.h"
+#include "services/ZipArchive.h"
+
+namespace {
+
+int Usage()
+{
+    std::fputs("usage: zip-tool list ARCHIVE\n"
+               "       zip-tool extract ARCHIVE ENTRY OUTFILE\n",
+               stderr);
+    return 2;
+}
+
+int List(const std::string& archive)
+{
+    services::TZipArchive zip;
+    zip.OpenArchive(archive);
+    services::TZipEntries& entries = zip.ZipEntries();
+    for (int i = 0; i < entries.Count(); ++i) {
+        const services::TZipEntry& entry = *entries.GetEntry(i);
+        std::printf("%u %08x %s\n", static_cast<unsigned>(entry.UncompressedSize()), static_cast<unsigned>(entry.Crc32()),
+                    entry.FileName().c_str());
+    }
+    return 0;
+}
+
+int Extract(const std::string& archive, const std::string& name, const std::string& outFile)
+{
+    services::TZipArchive zip;
+    zip.OpenArchive(archive);
+    std::optional<std::string> bytes = zip.ExtractFile(name);
+    if (!bytes) {
+        std::fprintf(stderr, "zip-tool: %s has no entry \"%s\"\n", archive.c_str(), name.c_str());
+        return 1;
+    }
+    rtl::WriteFileAtomic(outFile, *bytes);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        if (args.size() == 2 && args[0] == "list")
+            return List(args[1]);
+        if (args.size() == 4 && args[0] == "extract")
+            return Extract(args[1], args[2], args[3]);
+        return Usage();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zip-tool: %s\n", e.what());
+        return 1;
+    }
+}

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 
 #include "platform/ui/qt/TranslationEditorDialog.h"
+#include "tests/app/qt/MainWindowTestSupport.h"
 #include "tests/services/SelfTranslateTestSupport.h"
 
 using services::TfmSelfTranslate;
@@ -153,6 +156,59 @@ TEST_F(TranslationEditorDialogTest, WithoutATargetSaveIsDisabled)
     dialog.cbLanguageLocale->setCurrentIndex(-1);
     EXPECT_GT(dialog.listTranslation->rowCount(), 0);
     EXPECT_FALSE(dialog.btSave->isEnabled());
+}
+
+
+// Through the main window's real menu and the real editor widget (shown
+// without a modal loop): the saved translation becomes the window's language
+// and can then be submitted.
+class TWidgetEditor : public ui::ITranslationEditorFactory {
+public:
+    int ShowTranslationEditor(ui::TTranslationEditorForm& form) override
+    {
+        TTranslationEditorDialog dialog(form, Parent);
+        dialog.show();
+        if (Action)
+            Action(dialog);
+        return dialog.result();
+    }
+    QWidget* Parent = nullptr;
+    std::function<void(TTranslationEditorDialog&)> Action;
+};
+
+class MainWindowEditorTest : public mainwindowtest::MainWindowFixture {
+protected:
+    MainWindowEditorTest() { TfmSelfTranslate::SetWindowFactory(&Editor); }
+    ~MainWindowEditorTest() override { TfmSelfTranslate::SetWindowFactory(nullptr); }
+    TWidgetEditor Editor;
+};
+
+TEST_F(MainWindowEditorTest, TheMenuOpensTheEditorAndTheSavedLanguageIsShown)
+{
+    auto w = Start();
+    Editor.Parent = w.get();
+    Editor.Action = [](TTranslationEditorDialog& d) {
+        const auto pick = [](QComboBox* combo, const char* code) {
+            combo->setCurrentIndex(combo->findData(QString::fromLatin1(code)));
+        };
+        pick(d.cbLanguageLocale, "fr-ca");
+        pick(d.cbExistingLanguageLocale, "fr");
+        for (int r = 0; r < d.listTranslation->rowCount(); ++r)
+            if (d.listTranslation->item(r, 1)->text() == QString::fromUtf8("Parcourir et charger"))
+                d.listTranslation->item(r, 1)->setText(QString::fromUtf8("Parcourir et charger (Québec)"));
+        QTest::mouseClick(d.btSave, Qt::LeftButton);
+    };
+    emit w->mnLanguage->aboutToShow();
+    ASSERT_TRUE(w->mnAddEditTranslation->isEnabled());
+    EXPECT_FALSE(w->Submitselectedtranslation1->isEnabled());
+    w->mnAddEditTranslation->trigger();
+
+    EXPECT_EQ(services::GetTranslator().Language(), "fr-ca");
+    EXPECT_EQ(w->btReadFile->text(), QString::fromUtf8("Parcourir et charger (Québec)"));
+    emit w->mnLanguage->aboutToShow();
+    EXPECT_TRUE(w->Submitselectedtranslation1->isEnabled());
+    // Only the upload question was asked (answered No).
+    ASSERT_EQ(Boxes.Texts.size(), 1u);
 }
 
 } // namespace

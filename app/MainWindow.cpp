@@ -20,6 +20,7 @@
 #include "report/TransactionPrinter.h"
 #include "services/AboutWindow.h"
 #include "services/MyApp.h"
+#include "services/SelfTranslate.h"
 #include "services/Settings.h"
 #include "services/Utils.h"
 #include "services/WebPost.h"
@@ -163,7 +164,7 @@ TfmMain::TfmMain(TMainWindowDeps deps) : FDeps(std::move(deps))
     UndoLastLoad1 = {"Undo Last Load", false};
     mnSettings.Caption = "Settings";
     mnLanguage.Caption = "Language";
-    mnAddEditTranslation = {"Add/Edit translation...", false};
+    mnAddEditTranslation.Caption = "Add/Edit translation...";
     Submitselectedtranslation1 = {"Submit selected translation", false};
     mnHelp.Caption = "Help";
     mnOnlineHelp.Caption = "Online Help";
@@ -672,9 +673,8 @@ void TfmMain::mnLanguageClick()
     std::stable_sort(items.begin(), items.end(),
                      [](const TLanguageMenuItem& a, const TLanguageMenuItem& b) { return a.Caption < b.Caption; });
     LanguageItems = std::move(items);
-    // The translation windows come with later work.
-    mnAddEditTranslation.Enabled = false;
-    Submitselectedtranslation1.Enabled = false;
+    // Only a file of the user's own can be sent; a built-in one is the maker's.
+    Submitselectedtranslation1.Enabled = services::TfmSelfTranslate::IsUserTranslation();
     Changed();
 }
 
@@ -693,9 +693,31 @@ void TfmMain::mnLanguageItemClick(std::size_t index)
     Changed();
 }
 
-void TfmMain::mnAddEditTranslationClick() {}
+void TfmMain::mnAddEditTranslationClick()
+{
+    services::TMorvathTranslator& translator = services::GetTranslator();
+    const std::string language = services::TfmSelfTranslate::ShowSelfTranslate(
+        translator.Language(), "Veskora", AppVersionString(), services::kProductPageURL);
+    if (language.empty() || language == translator.Language())
+        return;
+    translator.SetLanguage(language);
+    // Chosen as much as a language of the menu is: the next start keeps it.
+    services::GetAppStorage().WriteString("language", translator.Language());
+    Changed();
+}
 
-void TfmMain::Submitselectedtranslation1Click() {}
+void TfmMain::Submitselectedtranslation1Click()
+{
+    if (!services::TfmSelfTranslate::IsUserTranslation()) {
+        Submitselectedtranslation1.Enabled = false;
+        Changed();
+        return;
+    }
+    services::TMorvathTranslator& translator = services::GetTranslator();
+    // SendLanguageFile tells the user how the upload went.
+    services::TfmSelfTranslate::SendLanguageFile(translator.Language(), translator.GetFileName({}, {}), "Veskora",
+                                                 AppVersionString(), services::kProductPageURL);
+}
 
 void TfmMain::mnCheckForUpdatesClick() {}
 

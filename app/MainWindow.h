@@ -164,10 +164,12 @@ public:
     // Rebuilds LanguageItems.
     void mnLanguageClick();
     void mnLanguageItemClick(std::size_t index);
-    // The windows these open come with later work; the items stay disabled
-    // and the handlers do nothing.
+    // The translation editor; a saved translation becomes the language.
     void mnAddEditTranslationClick();
+    // Uploads the current language's file; enabled only for the user's own.
     void Submitselectedtranslation1Click();
+    // The window this opens comes with later work; the item stays disabled
+    // and the handler does nothing.
     void mnCheckForUpdatesClick();
     void mnOnlineHelpClick();
     void mnAboutClick();

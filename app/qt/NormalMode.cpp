@@ -17,7 +17,9 @@
 #include "platform/ui/qt/QtIdle.h"
 #include "platform/ui/qt/QtLoadingWindow.h" // needs QDialog, QLabel and QPushButton complete
 #include "platform/ui/qt/ReportPreviewWindow.h"
+#include "platform/ui/qt/TranslationEditorDialog.h"
 #include "services/AboutWindow.h"
+#include "services/SelfTranslate.h"
 #include "services/Utils.h"
 
 namespace {
@@ -72,12 +74,15 @@ int RunNormalMode(const std::vector<std::string>& params)
         mainWindow = &window;
         ui::TQtAboutWindowFactory about(&window);
         services::TfmAbout::SetAboutWindowFactory(&about);
+        ui::TQtTranslationEditorFactory translationEditor(&window);
+        services::TfmSelfTranslate::SetWindowFactory(&translationEditor);
         ui::TQtLoadingWindowFactory loading(&window);
         TfmImportLoading::SetWindowFactory(&loading);
         window.show();
         ui::RunWhenIdle([&window] { window.FirstIdle(); });
         status = QApplication::exec();
         TfmImportLoading::SetWindowFactory(nullptr);
+        services::TfmSelfTranslate::SetWindowFactory(nullptr);
         services::TfmAbout::SetAboutWindowFactory(nullptr);
         mainWindow = nullptr;
     }

@@ -440,9 +440,7 @@ void TfmMainWindow::CreateMenus()
     mnHelp->addSeparator();
     mnAbout = NewAction(mnHelp, "mnAbout", "About");
 
-    // Their windows are not part of this program yet.
-    mnAddEditTranslation->setEnabled(false);
-    Submitselectedtranslation1->setEnabled(false);
+    // Its window is not part of this program yet.
     mnCheckForUpdates->setEnabled(false);
 }
 

@@ -212,12 +212,13 @@ TEST_F(MainWindowMenus, EntriesOfLaterWindowsArePresentAndDisabled)
 {
     TfmMain& w = Create();
     w.mnLanguageClick();
-    for (const TControl* item : {&w.mnAddEditTranslation, &w.Submitselectedtranslation1, &w.mnCheckForUpdates}) {
+    for (const TControl* item : {&w.mnCheckForUpdates}) {
         EXPECT_FALSE(item->Caption.empty());
         EXPECT_TRUE(item->Visible);
         EXPECT_FALSE(item->Enabled) << item->Caption;
     }
-    for (const TControl* item : {&w.mnLoad, &w.mnSave, &w.mnExit, &w.mnCopyToClipboard, &w.mnOnlineHelp, &w.mnAbout})
+    for (const TControl* item : {&w.mnLoad, &w.mnSave, &w.mnExit, &w.mnCopyToClipboard, &w.mnOnlineHelp, &w.mnAbout,
+                                 &w.mnAddEditTranslation})
         EXPECT_TRUE(item->Enabled) << item->Caption;
 }
 

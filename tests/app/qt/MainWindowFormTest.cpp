@@ -29,8 +29,10 @@ TEST_F(MainWindowFixture, PagesButtonsAndMenus)
     EXPECT_TRUE(w->pcContents->isHidden());
     EXPECT_FALSE(w->UndoLastLoad1->isEnabled());
     EXPECT_EQ(w->UndoLastLoad1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    // The windows of these items come later.
-    EXPECT_FALSE(w->mnAddEditTranslation->isEnabled());
+    // The translation editor opens; only the user's own file can be sent.
+    EXPECT_TRUE(w->mnAddEditTranslation->isEnabled());
+    EXPECT_FALSE(w->Submitselectedtranslation1->isEnabled());
+    // The window of this item comes later.
     EXPECT_FALSE(w->mnCheckForUpdates->isEnabled());
     // The language submenu starts with its two fixed items and a separator.
     ASSERT_EQ(w->mnLanguage->actions().size(), 3);

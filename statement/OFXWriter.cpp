@@ -108,6 +108,17 @@ int LocalOffsetHours()
     return static_cast<int>(std::clamp(hours, -12L, 12L));
 }
 
+// A date in exactly this format; the current date and time when it can't be
+// formatted.
+std::string PlainDate(TDate d, std::string_view format)
+{
+    try {
+        return rtl::FormatDateTime(format, d, DateFormatSettings());
+    } catch (const rtl::EConvertError&) {
+        return rtl::FormatDateTime(format, rtl::Now(), DateFormatSettings());
+    }
+}
+
 // A date in the format the target takes, without the time-zone suffix.
 std::string DateText(TDate d, std::string_view format)
 {
@@ -244,12 +255,12 @@ void WriteOneTransaction(std::vector<std::string>& lines, const TParsedTransacti
         const int n = ++S().Occurrences[account + '\n' + content];
         fitid = "R" + HashTextFnv1a(n == 1 ? content : content + "#" + std::to_string(n));
     } else {
-        fitid = "R" + rtl::FormatDateTime("yyyymmddhhnnsszzz", rtl::Now(), DateFormatSettings()) +
+        fitid = "R" + PlainDate(rtl::Now(), "yyyymmddhhnnsszzz") +
                 std::to_string(TOFXParser::NextReferenceNumber());
     }
     TOFXParser::AddOFXTag(lines, "<FITID>", fitid);
     if (IsDominio())
-        TOFXParser::AddOFXTag(lines, "<CHECKNUM>", DateText(v.Date, "yyyyMMDD") + std::to_string(T.Row()));
+        TOFXParser::AddOFXTag(lines, "<CHECKNUM>", PlainDate(v.Date, "yyyyMMDD") + std::to_string(T.Row()));
     else if (check)
         TOFXParser::AddOFXTag(lines, "<CHECKNUM>", rtl::Copy(rtl::Trim(v.CheckNum), 1, 12));
     const std::string trimmedPayee = rtl::Trim(payee);
@@ -448,7 +459,7 @@ bool TOFXParser::AddInvestmentTransaction(std::vector<std::string>& OFXLines, co
     OFXLines.push_back("<INVTRAN>");
     std::string fitid = T.Reference();
     if (fitid.empty() || S().GenerateUniqueReference)
-        fitid = "R" + DateText(T.Date(), "YYYYMMDDHHNNSS") + std::to_string(NextReferenceNumber());
+        fitid = "R" + PlainDate(T.Date(), "YYYYMMDDHHNNSS") + std::to_string(NextReferenceNumber());
     AddOFXTag(OFXLines, "<FITID>", fitid);
     AddOFXTag(OFXLines, "<DTTRADE>", OFXDateToStr(T.Date(), ""));
     AddOFXTag(OFXLines, "<DTSETTLE>", OFXDateToStr(T.Date(), ""));

@@ -410,17 +410,23 @@ TEST_F(WriterRoundTrip, OfxDumpReadsEveryOFXFileWeWrite)
         TItems items;
         std::string error;
         if (!ReadAs(path, name, temp, "m/d/y", items, error)) continue;
+        // Every other file with the decimal comma of a German user.
+        const bool comma = checked % 2 == 1;
         std::vector<std::string> notes;
-        const std::vector<std::string> lines = BuildOFXLines(View(items), rtl::FormatSettings::UsEnglish(), notes);
+        const std::vector<std::string> lines =
+            BuildOFXLines(View(items), comma ? WithDecimal(",", ".") : rtl::FormatSettings::UsEnglish(), notes);
         std::string bytes;
         ASSERT_TRUE(TOFXParser::OFXFileBytes(lines, bytes, error)) << error;
         const fs::path written = temp / "written.ofx";
         WriteBytes(written, bytes);
 
         std::vector<double> amounts;
-        for (const std::string& l : lines)
+        for (std::string l : lines)
             for (const char* tag : {"<TRNAMT>", "<TOTAL>"})
-                if (l.rfind(tag, 0) == 0) amounts.push_back(std::strtod(l.c_str() + std::strlen(tag), nullptr));
+                if (l.rfind(tag, 0) == 0) {
+                    std::replace(l.begin(), l.end(), ',', '.');
+                    amounts.push_back(std::strtod(l.c_str() + std::strlen(tag), nullptr));
+                }
         const TDump dump = RunOfxDump(written);
         EXPECT_EQ(dump.Transactions, static_cast<int>(ExpectedOFX(View(items)).size()));
         ASSERT_EQ(dump.Amounts.size(), amounts.size());

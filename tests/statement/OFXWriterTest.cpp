@@ -15,22 +15,24 @@ namespace {
 
 const rtl::FormatSettings kUs = rtl::FormatSettings::UsEnglish();
 
-void SelectOFXTarget(const std::string& name)
+// Fills the target list and selects `name` in it.
+void SelectTarget(void (*fill)(std::vector<std::string>&), void (*select)(int), const std::string& name)
 {
     std::vector<std::string> list;
-    TOFXParser::FillOFXVersions(list);
+    fill(list);
     const auto it = std::find(list.begin(), list.end(), name);
     ASSERT_NE(it, list.end()) << name;
-    TOFXParser::SetOFXVersion(static_cast<int>(it - list.begin()));
+    select(static_cast<int>(it - list.begin()));
+}
+
+void SelectOFXTarget(const std::string& name)
+{
+    SelectTarget(&TOFXParser::FillOFXVersions, &TOFXParser::SetOFXVersion, name);
 }
 
 void SelectQFXTarget(const std::string& name)
 {
-    std::vector<std::string> list;
-    TOFXParser::FillQFXVersions(list);
-    const auto it = std::find(list.begin(), list.end(), name);
-    ASSERT_NE(it, list.end()) << name;
-    TOFXParser::SetQFXVersion(static_cast<int>(it - list.begin()));
+    SelectTarget(&TOFXParser::FillQFXVersions, &TOFXParser::SetQFXVersion, name);
 }
 
 // --- One transaction, by target application and setting ------------------

@@ -132,6 +132,20 @@ std::string OFXText(std::string_view s, std::size_t limit)
     return OneLine(r);
 }
 
+// The lines in the order the writers take them: account by account, in the
+// order the accounts first appear; split parts left to their parents.
+std::vector<const TParsedTransaction*> WriterOrder(const std::vector<const TParsedTransaction*>& items)
+{
+    std::vector<const TParsedAccount*> accounts;
+    for (const TParsedTransaction* T : items)
+        if (std::find(accounts.begin(), accounts.end(), T->Account()) == accounts.end()) accounts.push_back(T->Account());
+    std::vector<const TParsedTransaction*> ordered;
+    for (const TParsedAccount* A : accounts)
+        for (const TParsedTransaction* T : items)
+            if (T->Account() == A && !T->SplitPart()) ordered.push_back(T);
+    return ordered;
+}
+
 std::vector<TExpected> ExpectedOFX(const std::vector<const TParsedTransaction*>& items)
 {
     std::vector<TExpected> out;
@@ -145,39 +159,33 @@ std::vector<TExpected> ExpectedOFX(const std::vector<const TParsedTransaction*>&
         if (T.AccountType() != AccountTypeCreditCard) e.CheckNum = rtl::Copy(rtl::Trim(check), 1, 12);
         out.push_back(e);
     };
-    // In the order the writer takes them: account by account.
-    std::vector<const TParsedAccount*> accounts;
-    for (const TParsedTransaction* T : items)
-        if (std::find(accounts.begin(), accounts.end(), T->Account()) == accounts.end()) accounts.push_back(T->Account());
-    for (const TParsedAccount* A : accounts) {
-        for (const TParsedTransaction* T : items) {
-            if (T->Account() != A || T->SplitPart()) continue;
-            if (A && A->AccountType == AccountTypeInvestment) {
-                const std::string action = TOFXParser::GetInvestmentAction(T->InvestmentAction());
-                if (action == "BUY" || action == "SELL" || T->Quantity() != 0) {
-                    const bool buy = action == "BUY" || (action != "SELL" && T->Quantity() > 0);
-                    TExpected e;
-                    e.Trade = true;
-                    e.Date = T->Date();
-                    e.Amount = buy ? -std::fabs(T->Amount()) : std::fabs(T->Amount());
-                    e.Quantity = buy ? std::fabs(T->Quantity()) : -std::fabs(T->Quantity());
-                    out.push_back(e);
-                } else if (T->Amount() != 0) {
-                    bankLine(*T, T->Amount(), T->Payee(), T->Memo(), T->CheckNum());
-                }
-            } else if (T->SplitParent()) {
-                for (const TParsedTransaction* p : T->Split()) {
-                    if (p->SplitAmount() == 0) continue;
-                    std::string memo = p->Memo();
-                    if (memo.empty())
-                        memo = p->RawCategory().empty() ? T->Memo()
-                               : T->Memo().empty()      ? p->RawCategory()
-                                                        : p->RawCategory() + " - " + T->Memo();
-                    bankLine(*T, p->SplitAmount(), T->Payee(), memo, p->CheckNum().empty() ? T->CheckNum() : p->CheckNum());
-                }
-            } else {
+    for (const TParsedTransaction* T : WriterOrder(items)) {
+        const TParsedAccount* A = T->Account();
+        if (A && A->AccountType == AccountTypeInvestment) {
+            const std::string action = TOFXParser::GetInvestmentAction(T->InvestmentAction());
+            if (action == "BUY" || action == "SELL" || T->Quantity() != 0) {
+                const bool buy = action == "BUY" || (action != "SELL" && T->Quantity() > 0);
+                TExpected e;
+                e.Trade = true;
+                e.Date = T->Date();
+                e.Amount = buy ? -std::fabs(T->Amount()) : std::fabs(T->Amount());
+                e.Quantity = buy ? std::fabs(T->Quantity()) : -std::fabs(T->Quantity());
+                out.push_back(e);
+            } else if (T->Amount() != 0) {
                 bankLine(*T, T->Amount(), T->Payee(), T->Memo(), T->CheckNum());
             }
+        } else if (T->SplitParent()) {
+            for (const TParsedTransaction* p : T->Split()) {
+                if (p->SplitAmount() == 0) continue;
+                std::string memo = p->Memo();
+                if (memo.empty())
+                    memo = p->RawCategory().empty() ? T->Memo()
+                           : T->Memo().empty()      ? p->RawCategory()
+                                                    : p->RawCategory() + " - " + T->Memo();
+                bankLine(*T, p->SplitAmount(), T->Payee(), memo, p->CheckNum().empty() ? T->CheckNum() : p->CheckNum());
+            }
+        } else {
+            bankLine(*T, T->Amount(), T->Payee(), T->Memo(), T->CheckNum());
         }
     }
     return out;
@@ -187,34 +195,29 @@ std::vector<TExpected> ExpectedOFX(const std::vector<const TParsedTransaction*>&
 std::vector<TExpected> ExpectedQIF(const std::vector<const TParsedTransaction*>& items)
 {
     std::vector<TExpected> out;
-    std::vector<const TParsedAccount*> accounts;
-    for (const TParsedTransaction* T : items)
-        if (std::find(accounts.begin(), accounts.end(), T->Account()) == accounts.end()) accounts.push_back(T->Account());
-    for (const TParsedAccount* A : accounts) {
-        for (const TParsedTransaction* T : items) {
-            if (T->Account() != A || T->SplitPart()) continue;
-            TExpected e;
-            const bool investment = !rtl::Trim(T->SecurityName()).empty();
-            const bool buy = TQIFParser::GetInvestmentAction(T->InvestmentAction()) == "BUY";
-            e.Amount = investment && T->Quantity() != 0 && buy ? std::fabs(T->Amount()) : T->Amount();
-            e.Date = T->Date() == 0 ? 0 : std::floor(T->Date());
-            e.Payee = OneLine(rtl::Copy(TQIFParser::Cleanup(T->Payee()), 1, 255));
-            const std::string memo = rtl::Copy(TQIFParser::Cleanup(T->Memo()), 1, 255);
-            // No memo line when it equals the payee.
-            e.Memo = memo == rtl::Copy(TQIFParser::Cleanup(T->Payee()), 1, 255) ? "" : OneLine(memo);
-            // An investment account reads the "N" line as the action.
-            if (TQIFParser::QIFAccountType(A ? A->FinalAccountType() : "", "Bank") != "Invst" && !investment)
-                e.CheckNum = OneLine(T->CheckNum());
-            e.Quantity = investment ? T->Quantity() : 0;
-            int nonZero = 0;
-            for (const TParsedTransaction* p : T->Split()) nonZero += p->SplitAmount() != 0 ? 1 : 0;
-            if (nonZero > 1)
-                for (const TParsedTransaction* p : T->Split()) {
-                    e.PartAmounts.push_back(p->SplitAmount());
-                    e.PartMemos.push_back(OneLine(TQIFParser::Cleanup(rtl::Copy(p->Memo(), 1, 64))));
-                }
-            out.push_back(e);
-        }
+    for (const TParsedTransaction* T : WriterOrder(items)) {
+        const TParsedAccount* A = T->Account();
+        TExpected e;
+        const bool investment = !rtl::Trim(T->SecurityName()).empty();
+        const bool buy = TQIFParser::GetInvestmentAction(T->InvestmentAction()) == "BUY";
+        e.Amount = investment && T->Quantity() != 0 && buy ? std::fabs(T->Amount()) : T->Amount();
+        e.Date = T->Date() == 0 ? 0 : std::floor(T->Date());
+        e.Payee = OneLine(rtl::Copy(TQIFParser::Cleanup(T->Payee()), 1, 255));
+        const std::string memo = rtl::Copy(TQIFParser::Cleanup(T->Memo()), 1, 255);
+        // No memo line when it equals the payee.
+        e.Memo = memo == rtl::Copy(TQIFParser::Cleanup(T->Payee()), 1, 255) ? "" : OneLine(memo);
+        // An investment account reads the "N" line as the action.
+        if (TQIFParser::QIFAccountType(A ? A->FinalAccountType() : "", "Bank") != "Invst" && !investment)
+            e.CheckNum = OneLine(T->CheckNum());
+        e.Quantity = investment ? T->Quantity() : 0;
+        int nonZero = 0;
+        for (const TParsedTransaction* p : T->Split()) nonZero += p->SplitAmount() != 0 ? 1 : 0;
+        if (nonZero > 1)
+            for (const TParsedTransaction* p : T->Split()) {
+                e.PartAmounts.push_back(p->SplitAmount());
+                e.PartMemos.push_back(OneLine(TQIFParser::Cleanup(rtl::Copy(p->Memo(), 1, 64))));
+            }
+        out.push_back(e);
     }
     return out;
 }

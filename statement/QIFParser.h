@@ -18,6 +18,9 @@
 #include "statement/ImportCallbacks.h"
 #include "statement/ParserCommons.h"
 
+class TParsedAccount;
+class TParsedTransaction;
+
 class TQIFParser {
 public:
     TQIFParser() = delete;
@@ -64,7 +67,61 @@ public:
     // every later record; all 0 (no change) until set. Process-wide.
     static void SetRemap(std::uint8_t PayeeAs, std::uint8_t MemoAs, std::uint8_t CheckAs,
                          std::uint8_t CategoryAs);
+
+    // --- Writer (QIFWriter.cpp) --------------------------------------------
+    // Lines are UTF-8 without line ends; `QIFTarget` is an index into the
+    // list GetQIFTargets builds. A file is the account list (optional), then
+    // per account QIFAccountInfo and TransactionToQIF per transaction, each
+    // appended to the file's lines. Writing never changes the model; the
+    // settings are process-wide, user interface thread only.
+
+    // The QIF type word for a raw account type (the default when empty):
+    // "Bank", "CCard", "Cash", "Invst", "Oth A" or "Oth L".
+    static std::string QIFAccountType(std::string_view RawAccountType, std::string_view DefaultAccountType);
+    // Clears QIFLines and fills it with A's header; returns QIFLines.
+    static std::vector<std::string>& QIFAccountInfo(const TParsedAccount& A, std::vector<std::string>& QIFLines,
+                                                    std::string_view DefaultAccountType,
+                                                    std::string_view DefaultAccountLabel, std::uint8_t QIFTarget);
+    // Inserts the account list in front of QIFLines; null entries are
+    // passed over. Returns QIFLines.
+    static std::vector<std::string>& QIFAccountListInfo(const std::vector<const TParsedAccount*>& AccList,
+                                                        std::vector<std::string>& QIFLines,
+                                                        std::string_view DefaultAccountType,
+                                                        std::string_view DefaultAccountLabel);
+    // Clears QIFLines and fills it with T's record. The number formats are
+    // patterns of rtl::FormatFloat ("0.00"); amounts are written with "." as
+    // decimal separator, except for the target "old MS Money non US", which
+    // takes `fs`'s. Raises rtl::EConvertError for an invalid pattern.
+    static std::vector<std::string>& TransactionToQIF(const TParsedTransaction& T, std::vector<std::string>& QIFLines,
+                                                      std::string_view QIFNumberFormat,
+                                                      std::string_view QIFSharesFormat, bool AlwaysMarkCleared,
+                                                      std::uint8_t QIFTarget, const rtl::FormatSettings& fs);
+    // Adds QIFType + QIFValue (line breaks made blanks) unless the value is
+    // empty.
+    static void TransactionItemToQIF(std::vector<std::string>& QIFLines, std::string_view QIFType,
+                                     std::string_view QIFValue);
+    // "*" as "-", "!" as "." and "'" as a blank.
+    static std::string Cleanup(std::string_view s);
+    // "BUY" / "SELL" for actions that begin so (but not "BUYX" / "SELLX"),
+    // else the upper-cased trimmed text.
+    static std::string GetInvestmentAction(std::string_view RawAction);
+
+    static void SetDateFormat(const std::string& s);
+    static void SetLimitMemo(bool value);
+    static void SetLimitCategory(bool value);
+    static void SetPassTransactionID(bool value);
+    // Stored only.
+    static void SetBuyChangeToReinvDiv(bool value);
+    static void SetDuplicatePayeeMemo(bool value);
+    static void SetUseMemoForPayee(bool value);
+    // Every writer setting back to its start value.
+    static void InitWriter();
 };
+
+// The QIF target applications by index ("Quicken 2017 for PC" is 0). Builds
+// the process-wide list on the first call; when `list` is given it receives
+// the names.
+void GetQIFTargets(std::vector<std::string>* list);
 
 // One QIF line into its tag, sub-tag and value. The line is trimmed; a
 // leading double quote (and then a closing one) is dropped; the tag is the

@@ -1,0 +1,442 @@
+// Every corpus statement through each writer and back through our readers:
+// the transactions read back are the ones written (amounts, dates, payees,
+// memos, check numbers, split parts), up to what the writers are documented
+// to change. And libofx's ofxdump, an independent reader, reads every OFX
+// file we write with the same count and amounts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../support/ExternalTool.h"
+#include "ReaderCollector.h"
+#include "StatementFiles.h"
+#include "TestFormatSettings.h"
+#include "WriterFixture.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/TextFile.h"
+#include "statement/OFXParser.h"
+#include "statement/ParserHelper.h"
+#include "statement/QIFParser.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using TItems = std::vector<std::unique_ptr<TParsedTransaction>>;
+
+fs::path CorpusDir()
+{
+    // The corpus lies beside the main checkout; a worktree elsewhere names it.
+    if (const char* dir = std::getenv("VESKORA_CORPUS_DIR")) return dir;
+    return VESKORA_CORPUS_DIR;
+}
+
+// Every corpus file, each under a name whose extension picks its reader
+// (the OFX folder also holds .xml and .sgml files).
+std::vector<std::pair<fs::path, std::string>> CorpusFiles()
+{
+    std::vector<std::pair<fs::path, std::string>> files;
+    for (const char* folder : {"ofx", "qif"}) {
+        std::error_code ec;
+        const fs::path dir = CorpusDir() / folder;
+        if (!fs::is_directory(dir, ec)) continue;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            if (!entry.is_regular_file()) continue;
+            std::string name = entry.path().filename().string();
+            if (StatementFamilyOf(name) == TStatementFamily::None) name += std::string(".") + folder;
+            files.emplace_back(entry.path(), name);
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class TTempDir {
+public:
+    TTempDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "veskora-writer-XXXXXX").string();
+        FPath = ::mkdtemp(pattern.data());
+    }
+    ~TTempDir()
+    {
+        std::error_code ec;
+        fs::remove_all(FPath, ec);
+    }
+    fs::path operator/(const std::string& name) const { return FPath / name; }
+
+private:
+    fs::path FPath;
+};
+
+void WriteBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// Reads `source` as if it were called `name`.
+bool ReadAs(const fs::path& source, const std::string& name, const TTempDir& temp, const std::string& dateOrder,
+            TItems& items, std::string& error)
+{
+    const fs::path copy = temp / name;
+    fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
+    return ReadStatementFile(copy.string(), dateOrder, rtl::FormatSettings::UsEnglish(), items, error);
+}
+
+std::vector<const TParsedTransaction*> View(const TItems& items)
+{
+    std::vector<const TParsedTransaction*> view;
+    for (const auto& T : items) view.push_back(T.get());
+    return view;
+}
+
+// A text as both writers leave it when it is not cut: line breaks as
+// blanks, trimmed.
+std::string OneLine(std::string_view s)
+{
+    std::string r(s);
+    for (char& c : r)
+        if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+    return rtl::Trim(r);
+}
+
+// What one written OFX line should read back as.
+struct TExpected {
+    double Amount = 0;
+    TDate Date = 0;
+    std::string Payee, Memo, CheckNum;
+    bool Trade = false;
+    double Quantity = 0;
+    std::vector<double> PartAmounts;
+    std::vector<std::string> PartMemos;
+};
+
+// The payee or memo of an OFX line: "<br>", "<" and ">" dropped, cut, "&"
+// a blank (the writer's documented changes).
+std::string OFXText(std::string_view s, std::size_t limit)
+{
+    std::string r = rtl::StringReplace(s, "<br>", "", true, true);
+    r = rtl::StringReplace(rtl::StringReplace(r, "<", ""), ">", "");
+    r = rtl::Copy(rtl::Trim(r), 1, limit);
+    std::replace(r.begin(), r.end(), '&', ' ');
+    return OneLine(r);
+}
+
+// The lines in the order the writers take them: account by account, in the
+// order the accounts first appear; split parts left to their parents.
+std::vector<const TParsedTransaction*> WriterOrder(const std::vector<const TParsedTransaction*>& items)
+{
+    std::vector<const TParsedAccount*> accounts;
+    for (const TParsedTransaction* T : items)
+        if (std::find(accounts.begin(), accounts.end(), T->Account()) == accounts.end()) accounts.push_back(T->Account());
+    std::vector<const TParsedTransaction*> ordered;
+    for (const TParsedAccount* A : accounts)
+        for (const TParsedTransaction* T : items)
+            if (T->Account() == A && !T->SplitPart()) ordered.push_back(T);
+    return ordered;
+}
+
+std::vector<TExpected> ExpectedOFX(const std::vector<const TParsedTransaction*>& items)
+{
+    std::vector<TExpected> out;
+    auto bankLine = [&](const TParsedTransaction& T, double amount, const std::string& payee, const std::string& memo,
+                        const std::string& check) {
+        TExpected e;
+        e.Amount = amount;
+        e.Date = T.Date();
+        e.Payee = OFXText(payee, 255);
+        e.Memo = OFXText(memo, 255);
+        if (T.AccountType() != AccountTypeCreditCard) e.CheckNum = rtl::Copy(rtl::Trim(check), 1, 12);
+        out.push_back(e);
+    };
+    for (const TParsedTransaction* T : WriterOrder(items)) {
+        const TParsedAccount* A = T->Account();
+        if (A && A->AccountType == AccountTypeInvestment) {
+            const std::string action = TOFXParser::GetInvestmentAction(T->InvestmentAction());
+            if (action == "BUY" || action == "SELL" || T->Quantity() != 0) {
+                const bool buy = action == "BUY" || (action != "SELL" && T->Quantity() > 0);
+                TExpected e;
+                e.Trade = true;
+                e.Date = T->Date();
+                e.Amount = buy ? -std::fabs(T->Amount()) : std::fabs(T->Amount());
+                e.Quantity = buy ? std::fabs(T->Quantity()) : -std::fabs(T->Quantity());
+                out.push_back(e);
+            } else if (T->Amount() != 0) {
+                bankLine(*T, T->Amount(), T->Payee(), T->Memo(), T->CheckNum());
+            }
+        } else if (T->SplitParent()) {
+            for (const TParsedTransaction* p : T->Split()) {
+                if (p->SplitAmount() == 0) continue;
+                std::string memo = p->Memo();
+                if (memo.empty())
+                    memo = p->RawCategory().empty() ? T->Memo()
+                           : T->Memo().empty()      ? p->RawCategory()
+                                                    : p->RawCategory() + " - " + T->Memo();
+                bankLine(*T, p->SplitAmount(), T->Payee(), memo, p->CheckNum().empty() ? T->CheckNum() : p->CheckNum());
+            }
+        } else {
+            bankLine(*T, T->Amount(), T->Payee(), T->Memo(), T->CheckNum());
+        }
+    }
+    return out;
+}
+
+// What one written QIF record should read back as.
+std::vector<TExpected> ExpectedQIF(const std::vector<const TParsedTransaction*>& items)
+{
+    std::vector<TExpected> out;
+    for (const TParsedTransaction* T : WriterOrder(items)) {
+        const TParsedAccount* A = T->Account();
+        TExpected e;
+        const bool investment = !rtl::Trim(T->SecurityName()).empty();
+        const bool buy = TQIFParser::GetInvestmentAction(T->InvestmentAction()) == "BUY";
+        e.Amount = investment && T->Quantity() != 0 && buy ? std::fabs(T->Amount()) : T->Amount();
+        e.Date = T->Date() == 0 ? 0 : std::floor(T->Date());
+        e.Payee = OneLine(rtl::Copy(TQIFParser::Cleanup(T->Payee()), 1, 255));
+        const std::string memo = rtl::Copy(TQIFParser::Cleanup(T->Memo()), 1, 255);
+        // No memo line when it equals the payee.
+        e.Memo = memo == rtl::Copy(TQIFParser::Cleanup(T->Payee()), 1, 255) ? "" : OneLine(memo);
+        // An investment account reads the "N" line as the action.
+        if (TQIFParser::QIFAccountType(A ? A->FinalAccountType() : "", "Bank") != "Invst" && !investment)
+            e.CheckNum = OneLine(T->CheckNum());
+        e.Quantity = investment ? T->Quantity() : 0;
+        int nonZero = 0;
+        for (const TParsedTransaction* p : T->Split()) nonZero += p->SplitAmount() != 0 ? 1 : 0;
+        if (nonZero > 1)
+            for (const TParsedTransaction* p : T->Split()) {
+                e.PartAmounts.push_back(p->SplitAmount());
+                e.PartMemos.push_back(OneLine(TQIFParser::Cleanup(rtl::Copy(p->Memo(), 1, 64))));
+            }
+        out.push_back(e);
+    }
+    return out;
+}
+
+bool SameCents(double a, double b) { return std::fabs(a - b) < 0.005; }
+
+void CompareOFX(const std::vector<TExpected>& expected, const TItems& back)
+{
+    ASSERT_EQ(back.size(), expected.size());
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        SCOPED_TRACE("line " + std::to_string(i + 1));
+        const TExpected& e = expected[i];
+        const TParsedTransaction& T = *back[i];
+        EXPECT_TRUE(SameCents(T.Amount(), e.Amount)) << T.Amount() << " vs " << e.Amount;
+        // Written to the second.
+        EXPECT_NEAR(T.Date(), e.Date == 0 ? T.Date() : e.Date, 1.0 / 86400);
+        if (e.Trade) {
+            EXPECT_NEAR(T.Quantity(), e.Quantity, 0.00005);
+            continue;
+        }
+        // The reader rewrites generic payees on every read ("BILL PAYMENT"
+        // makes way for the memo's merchant) and collapses blanks.
+        TParsedTransaction read;
+        if (!e.Payee.empty()) read.SetPayee(e.Payee);
+        if (!e.Memo.empty()) read.SetMemo(e.Memo);
+        read.EnhanceMemo();
+        EXPECT_EQ(T.Payee(), read.Payee());
+        EXPECT_EQ(T.Memo(), read.Memo());
+        EXPECT_EQ(T.CheckNum(), e.CheckNum);
+    }
+}
+
+void CompareQIF(const std::vector<TExpected>& expected, const TItems& back)
+{
+    ASSERT_EQ(back.size(), expected.size());
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        SCOPED_TRACE("record " + std::to_string(i + 1));
+        const TExpected& e = expected[i];
+        const TParsedTransaction& T = *back[i];
+        EXPECT_TRUE(SameCents(T.Amount(), e.Amount)) << T.Amount() << " vs " << e.Amount;
+        EXPECT_EQ(T.Date() == 0 ? 0 : std::floor(T.Date()), e.Date);
+        EXPECT_EQ(OneLine(T.Payee()), e.Payee);
+        EXPECT_EQ(OneLine(T.Memo()), e.Memo);
+        if (!e.CheckNum.empty()) {
+            EXPECT_EQ(T.CheckNum(), e.CheckNum);
+        }
+        EXPECT_NEAR(T.Quantity(), e.Quantity, 0.00005);
+        ASSERT_EQ(T.Split().size(), e.PartAmounts.size());
+        for (std::size_t p = 0; p < e.PartAmounts.size(); ++p) {
+            EXPECT_TRUE(SameCents(T.Split()[p]->SplitAmount(), e.PartAmounts[p]));
+            EXPECT_EQ(OneLine(T.Split()[p]->Memo()), e.PartMemos[p]);
+        }
+    }
+}
+
+class WriterRoundTrip : public WriterTest {
+protected:
+    // The OFX settings that keep every text: UTF-8, the long-payee target,
+    // no payee or memo filled in from the other.
+    static void KeepingOFXSettings()
+    {
+        TOFXParser::SetEncoding("UTF8");
+        std::vector<std::string> list;
+        TOFXParser::FillOFXVersions(list);
+        TOFXParser::SetOFXVersion(2); // YNAB
+        TOFXParser::SetPayeeMemoDuplicate(false);
+        TOFXParser::SetDeterministicReference(true);
+    }
+};
+
+TEST_F(WriterRoundTrip, EveryCorpusFileThroughTheOFXWriter)
+{
+    const auto files = CorpusFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
+    int withTransactions = 0;
+    for (const auto& [path, name] : files) {
+        SCOPED_TRACE(path.filename().string());
+        TStatementImportScope scope; // each file on its own registries
+        KeepingOFXSettings();
+        TTempDir temp;
+        TItems items;
+        std::string error;
+        if (!ReadAs(path, name, temp, "m/d/y", items, error)) continue; // nothing to write
+        ++withTransactions;
+        std::vector<std::string> notes;
+        const std::vector<std::string> lines = BuildOFXLines(View(items), rtl::FormatSettings::UsEnglish(), notes);
+        std::string bytes;
+        ASSERT_TRUE(TOFXParser::OFXFileBytes(lines, bytes, error)) << error;
+        const fs::path written = temp / "written.ofx";
+        WriteBytes(written, bytes);
+        TItems back;
+        ASSERT_TRUE(ReadStatementFile(written.string(), "m/d/y", rtl::FormatSettings::UsEnglish(), back, error) ||
+                    ExpectedOFX(View(items)).empty())
+            << error;
+        CompareOFX(ExpectedOFX(View(items)), back);
+    }
+    EXPECT_GT(withTransactions, 40);
+}
+
+TEST_F(WriterRoundTrip, EveryCorpusFileThroughTheQIFWriter)
+{
+    const auto files = CorpusFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
+    for (std::uint8_t target : {std::uint8_t{0}, std::uint8_t{7}}) { // Quicken 2017, MYOB (day first)
+        SCOPED_TRACE("target " + std::to_string(target));
+        for (const auto& [path, name] : files) {
+            SCOPED_TRACE(path.filename().string());
+            TStatementImportScope scope;
+            TTempDir temp;
+            TItems items;
+            std::string error;
+            if (!ReadAs(path, name, temp, "m/d/y", items, error)) continue;
+            TQIFFileOptions options;
+            options.Target = target;
+            const std::string text = JoinQIFLines(BuildQIFLines(View(items), options, WithDecimal(",", ".")));
+            const fs::path written = temp / "written.qif";
+            WriteBytes(written, text);
+            TItems back;
+            ASSERT_TRUE(ReadStatementFile(written.string(), target == 7 ? "d/m/y" : "m/d/y",
+                                          rtl::FormatSettings::UsEnglish(), back, error))
+                << error;
+            CompareQIF(ExpectedQIF(View(items)), back);
+        }
+    }
+}
+
+TEST_F(WriterRoundTrip, NonWesternEncodingsReadBackThroughTheCodePage)
+{
+    // Our reader honours only Unicode and Western declarations, so the
+    // code-page files are checked by decoding them with the code page named
+    // in their header.
+    const struct {
+        const char* Encoding;
+        int CodePage;
+        const char* Payee;
+    } cases[] = {{"Polish", 1250, "Sklep Łódź"}, {"Hebrew", 1255, "חנות"}, {"Japanese", 932, "東京の店"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Encoding);
+        TOFXParser::SetEncoding(c.Encoding);
+        TParsedAccount* A = NewAccount(AccountTypeBank);
+        NewLine(A, -9.99, c.Payee);
+        std::vector<const TParsedTransaction*> view(A->Transactions().begin(), A->Transactions().end());
+        std::vector<std::string> notes;
+        std::string bytes, error;
+        ASSERT_TRUE(TOFXParser::OFXFileBytes(BuildOFXLines(view, rtl::FormatSettings::UsEnglish(), notes), bytes,
+                                             error))
+            << error;
+        EXPECT_NE(bytes.find("CHARSET:" + std::to_string(c.CodePage) + "\r\n"), std::string::npos);
+        std::string text;
+        ASSERT_TRUE(rtl::DecodeCodePage(c.CodePage, bytes, text));
+        TReaderCollector collector;
+        TOFXParser::ParseText(text, "decoded.ofx", collector.Load(), collector.Item(), rtl::FormatSettings::UsEnglish());
+        ASSERT_EQ(collector.Items.size(), 1u);
+        EXPECT_EQ(collector.Items[0]->Payee(), c.Payee);
+        EXPECT_DOUBLE_EQ(collector.Items[0]->Amount(), -9.99);
+    }
+}
+
+// --- The independent reader ------------------------------------------------
+
+struct TDump {
+    int Transactions = 0;
+    std::vector<double> Amounts;
+};
+
+TDump RunOfxDump(const fs::path& file)
+{
+    TDump dump;
+    const testsupport::TToolResult r = testsupport::RunTool("ofxdump " + testsupport::ShellQuote(file.string()) + " 2>/dev/null");
+    std::istringstream in(r.Output);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("ofx_proc_transaction():", 0) == 0) ++dump.Transactions;
+        const std::string key = "Total money amount:";
+        const std::size_t at = line.find(key);
+        if (at != std::string::npos) dump.Amounts.push_back(std::strtod(line.c_str() + at + key.size(), nullptr));
+    }
+    return dump;
+}
+
+TEST_F(WriterRoundTrip, OfxDumpReadsEveryOFXFileWeWrite)
+{
+    if (testsupport::RunTool("command -v ofxdump >/dev/null 2>&1").ExitCode != 0)
+        GTEST_SKIP() << "ofxdump (Debian package ofx) is not installed";
+    const auto files = CorpusFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
+    int checked = 0;
+    for (const auto& [path, name] : files) {
+        SCOPED_TRACE(path.filename().string());
+        TStatementImportScope scope; // the default settings: Western, regular OFX
+        TOFXParser::SetDeterministicReference(true);
+        TTempDir temp;
+        TItems items;
+        std::string error;
+        if (!ReadAs(path, name, temp, "m/d/y", items, error)) continue;
+        // Every other file with the decimal comma of a German user.
+        const bool comma = checked % 2 == 1;
+        std::vector<std::string> notes;
+        const std::vector<std::string> lines =
+            BuildOFXLines(View(items), comma ? WithDecimal(",", ".") : rtl::FormatSettings::UsEnglish(), notes);
+        std::string bytes;
+        ASSERT_TRUE(TOFXParser::OFXFileBytes(lines, bytes, error)) << error;
+        const fs::path written = temp / "written.ofx";
+        WriteBytes(written, bytes);
+
+        std::vector<double> amounts;
+        for (std::string l : lines)
+            for (const char* tag : {"<TRNAMT>", "<TOTAL>"})
+                if (l.rfind(tag, 0) == 0) {
+                    std::replace(l.begin(), l.end(), ',', '.');
+                    amounts.push_back(std::strtod(l.c_str() + std::strlen(tag), nullptr));
+                }
+        const TDump dump = RunOfxDump(written);
+        EXPECT_EQ(dump.Transactions, static_cast<int>(ExpectedOFX(View(items)).size()));
+        ASSERT_EQ(dump.Amounts.size(), amounts.size());
+        for (std::size_t i = 0; i < amounts.size(); ++i) EXPECT_TRUE(SameCents(dump.Amounts[i], amounts[i])) << i;
+        ++checked;
+    }
+    EXPECT_GT(checked, 40);
+}
+
+} // namespace

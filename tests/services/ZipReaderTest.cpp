@@ -15,6 +15,7 @@
 namespace {
 
 using services::EZipError;
+using ziptest::ZipErrorOf;
 using services::TMemoryStream;
 using services::TSeekOrigin;
 using services::TStream;
@@ -28,18 +29,6 @@ const std::string kZipData = std::string(VESKORA_TEST_DATA_DIR) + "/zip/";
 std::string Content(const std::string& name)
 {
     return ReadFile(kZipData + "content/" + name);
-}
-
-// The message of the EZipError that fn raises ("" when it raises none).
-template <typename Fn>
-std::string ZipErrorOf(Fn fn)
-{
-    try {
-        fn();
-    } catch (const EZipError& e) {
-        return e.what();
-    }
-    return "";
 }
 
 // Reads a stream to its end in small pieces, as a copying caller would.
@@ -261,8 +250,9 @@ std::vector<TDamage> DamageCases()
         {"zip64 sizes",
          {"e", text, true, false, [](TLocalFile&, TCentralDirectoryFile& c) { c.FCompressedSize = 0xFFFFFFFF; }}, {},
          "Can't open zip archive: ZIP64 archives are not supported", ""},
-        {"zip64 end record", {"e", text}, [](services::TEndOfCentralDirectoryRecord& e) { e.FOffsetOfStartCD = 0xFFFFFFFF; },
-         "Can't open zip archive: ZIP64 archives are not supported", ""},
+        {"saturated offset without a ZIP64 record", {"e", text},
+         [](services::TEndOfCentralDirectoryRecord& e) { e.FOffsetOfStartCD = 0xFFFFFFFF; },
+         "Can't open zip archive: the central directory lies outside the file", ""},
         {"directory beyond the end record", {"e", text},
          [](services::TEndOfCentralDirectoryRecord& e) { e.FSizeOfCD += 1; },
          "Can't open zip archive: the central directory lies outside the file", ""},
@@ -301,6 +291,18 @@ TEST(ZipReader, DamagedArchivesRaiseTheirMessages)
                       damage.ExtractError);
         }
     }
+}
+
+TEST(ZipReader, Zip64ArchivesAreRefused)
+{
+    // A saturated count with a ZIP64 locator before the end record.
+    std::string bytes = BuildArchive({{"e", "x"}}, {}, [](services::TEndOfCentralDirectoryRecord& e) {
+        e.FTotalEntries = e.FThisDiskEntries = 0xFFFF;
+    });
+    bytes.insert(bytes.size() - 22, std::string("PK\x06\x07", 4) + std::string(16, '\0'));
+    TMemoryStream stream(bytes);
+    TZipArchive zip;
+    EXPECT_EQ(ZipErrorOf([&] { zip.OpenArchive(stream); }), "Can't open zip archive: ZIP64 archives are not supported");
 }
 
 TEST(ZipReader, CallerBoundsTheSizeItAccepts)

@@ -73,7 +73,7 @@ namespace {
 
 [[noreturn]] void RaiseFileError(const char* what, const std::string& name, int error)
 {
-    throw rtl::EFileError(std::string(what) + " " + name + ": " + std::strerror(error));
+    throw rtl::EFileError(std::string(what) + " \"" + name + "\": " + std::strerror(error));
 }
 
 } // namespace

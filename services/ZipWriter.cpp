@@ -156,7 +156,7 @@ void TZipArchive::CreateArchive(const std::string& filename)
     else if (::access(folder.c_str(), W_OK | X_OK) != 0)
         error = errno;
     if (error != 0)
-        throw rtl::EFileError("Cannot create file " + filename + ": " + std::strerror(error));
+        throw rtl::EFileError("Cannot create file \"" + filename + "\": " + std::strerror(error));
     FOwnedStream = std::make_unique<TMemoryStream>();
     CreateArchive(*FOwnedStream);
     FTargetFile = filename;

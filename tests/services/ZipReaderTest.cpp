@@ -322,7 +322,7 @@ TEST(ZipReader, MissingFileNamesTheFile)
         zip.OpenArchive("/nonexistent/package.zip");
         FAIL() << "no error";
     } catch (const rtl::EFileError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Cannot open file /nonexistent/package.zip", 0), 0u) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot open file \"/nonexistent/package.zip\"", 0), 0u) << e.what();
     }
 }
 

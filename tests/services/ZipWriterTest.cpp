@@ -305,7 +305,7 @@ TEST_F(ZipWriter, FailuresReachTheCaller)
         zip.CreateArchive("/nonexistent-folder/out.zip");
         FAIL() << "no error";
     } catch (const rtl::EFileError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file /nonexistent-folder/out.zip: No such file or directory");
+        EXPECT_EQ(std::string(e.what()), "Cannot create file \"/nonexistent-folder/out.zip\": No such file or directory");
     }
 }
 

@@ -56,9 +56,8 @@ int Create(const std::string& archive, const std::vector<std::string>& files)
     services::TZipArchive zip;
     zip.CreateArchive(archive);
     for (const std::string& file : files) {
-        const std::string bytes = rtl::ReadFileBytes(file);
         std::unique_ptr<services::TZipOutputStream> out = zip.CreateFile(file);
-        out->WriteBuffer(bytes);
+        out->WriteBuffer(rtl::ReadFileBytes(file));
         out->Close();
     }
     zip.Finish();

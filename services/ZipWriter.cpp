@@ -225,7 +225,7 @@ void TZipArchive::WriteEntry(TZipEntry& entry, std::string_view data)
     local->FOffset = FOutputPosition + static_cast<std::int64_t>(header.size());
     FOutputPosition = local->FOffset + static_cast<std::int64_t>(data.size());
     entry.SetLocalFile(std::move(local));
-    Fcd->EOCD().FTotalEntries++;
+    Fcd->EOCD().IncEntries();
 }
 
 void TZipArchive::WriteOutput(std::string_view bytes)

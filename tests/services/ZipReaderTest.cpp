@@ -347,30 +347,43 @@ TEST(ZipReader, SafePathsRefuseParentsAndAbsolutePaths)
 }
 
 // Every fixture cut every few bytes and with bytes flipped: opening and
-// reading either raise EZipError or give exactly the right content.
+// reading either raise EZipError or give exactly the intact entry's content.
 TEST(ZipReader, CutAndFlippedFixturesFailCleanly)
 {
-    for (const TFixture& fixture : kFixtures) {
-        SCOPED_TRACE(fixture.File);
-        const std::string bytes = ReadFile(kZipData + fixture.File);
+    for (const char* file : {"zip-stored.zip", "zip-deflated-9.zip", "zip-streamed-pipe.zip", "zip-encrypted.zip",
+                             "python-descriptors.zip", "python-names.zip"}) {
+        SCOPED_TRACE(file);
+        const std::string bytes = ReadFile(kZipData + file);
+        // What the intact archive holds (its reading is checked above).
         std::map<std::string, std::string> expected;
-        for (const auto& [name, contentFile] : fixture.Entries)
-            expected[name] = Content(contentFile);
+        TMemoryStream intactStream(bytes);
+        TZipArchive intact;
+        intact.OpenArchive(intactStream);
+        for (int i = 0; i < intact.ZipEntries().Count(); ++i) {
+            const std::string name = intact.ZipEntries()[i]->FileName();
+            if (!intact.ZipEntries()[i]->IsFolder() && !intact.ZipEntries()[i]->CdFile().IsEncrypted())
+                expected[name] = *intact.ExtractFile(name);
+        }
         auto tryArchive = [&](const std::string& damaged, const std::string& how) {
             TMemoryStream stream(damaged);
             TZipArchive zip;
             try {
                 zip.OpenArchive(stream);
-                for (const auto& [name, content] : expected) {
-                    std::optional<std::string> got = zip.ExtractFile(name);
-                    if (got) {
-                        EXPECT_EQ(*got, content) << how << " gave other content for " << name;
+                for (int i = 0; i < zip.ZipEntries().Count(); ++i) {
+                    try {
+                        std::unique_ptr<TStream> in = zip.ZipEntries()[i]->GetStream(stream);
+                        const std::string got = ReadAll(*in);
+                        const auto known = expected.find(zip.ZipEntries()[i]->FileName());
+                        if (known != expected.end()) {
+                            EXPECT_EQ(got, known->second) << how << " gave other content";
+                        }
+                    } catch (const EZipError&) {
                     }
                 }
             } catch (const EZipError&) {
             }
         };
-        const std::size_t step = std::max<std::size_t>(1, bytes.size() / 400);
+        const std::size_t step = 1 + bytes.size() / 1000;
         for (std::size_t cut = 0; cut < bytes.size(); cut += step)
             tryArchive(bytes.substr(0, cut), "a cut at " + std::to_string(cut));
         for (std::size_t at = 0; at < bytes.size(); at += step) {

@@ -37,7 +37,7 @@ void TStream::WriteBuffer(const void* buffer, std::size_t count)
 
 std::size_t TMemoryStream::Read(void* buffer, std::size_t count)
 {
-    if (FPosition >= FBytes.size())
+    if (FPosition >= FBytes.size() || count == 0)
         return 0;
     const std::size_t n = std::min(count, FBytes.size() - FPosition);
     std::memcpy(buffer, FBytes.data() + FPosition, n);
@@ -47,6 +47,8 @@ std::size_t TMemoryStream::Read(void* buffer, std::size_t count)
 
 std::size_t TMemoryStream::Write(const void* buffer, std::size_t count)
 {
+    if (count == 0)
+        return 0; // an empty view may carry no pointer at all
     if (FPosition > FBytes.size())
         FBytes.resize(FPosition);
     const std::size_t overlap = std::min(count, FBytes.size() - FPosition);
@@ -73,7 +75,7 @@ namespace {
 
 [[noreturn]] void RaiseFileError(const char* what, const std::string& name, int error)
 {
-    throw rtl::EFileError(std::string(what) + " " + name + ": " + std::strerror(error));
+    throw rtl::EFileError(std::string(what) + " \"" + name + "\": " + std::strerror(error));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "services/ZipArchive.h"
 
+#include <exception>
+
 #include "services/ZipStreams.h"
 
 namespace services {
@@ -125,10 +127,26 @@ void TCentralDirectory::Parse(TStream& inputstream)
 
 TZipArchive::TZipArchive() = default;
 
-TZipArchive::~TZipArchive() = default;
+TZipArchive::~TZipArchive()
+{
+    // Not while an exception unwinds past the archive: a failed run must not
+    // leave an archive behind that looks complete.
+    if (FMode == TArchiveMode::ArchiveModeCreate && !FFinished && std::uncaught_exceptions() <= FUncaughtAtCreate) {
+        try {
+            Finish();
+        } catch (...) {
+            // Only a fallback: callers that want to hear of failures call Finish.
+        }
+    }
+    // An entry stream that outlives the archive must not reach back into it.
+    if (FOpenEntry)
+        FOpenEntry->FArchive = nullptr;
+}
 
 void TZipArchive::OpenArchive(const std::string& filename)
 {
+    if (FMode != TArchiveMode::ArchiveModeNone)
+        throw EZipError("Invalid operation!");
     auto file = std::make_unique<TWFileStream>(filename, TWFileStream::fmOpenRead);
     TStream& stream = *file;
     FOwnedStream = std::move(file);
@@ -137,6 +155,8 @@ void TZipArchive::OpenArchive(const std::string& filename)
 
 void TZipArchive::OpenArchive(TStream& stream)
 {
+    if (FMode != TArchiveMode::ArchiveModeNone)
+        throw EZipError("Invalid operation!");
     FInputStream = &stream;
     Fcd = std::make_unique<TCentralDirectory>();
     FMode = TArchiveMode::ArchiveModeOpen;

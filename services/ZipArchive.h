@@ -1,6 +1,6 @@
 #pragma once
 // ZIP archives (PKWARE's APPNOTE format) on zlib: reading stored and
-// deflated entries.
+// deflated entries, and writing new archives of deflated files and folders.
 //
 // Reading:
 //     services::TZipArchive zip;
@@ -16,6 +16,19 @@
 // size that differs from the central directory's raise EZipError at the
 // latest with the read that reaches the entry's end. Encrypted entries and
 // archives that need ZIP64 are refused. Names are UTF-8 (see ZipRecords.h).
+//
+// Writing:
+//     services::TZipArchive zip;
+//     zip.CreateArchive("/path/out.zip");
+//     std::unique_ptr<TZipOutputStream> out = zip.CreateFile("dir/a.txt");
+//     out->WriteBuffer(bytes); out->Close();
+//     zip.Finish();  // raises what went wrong; only now is the file written
+// A named archive is built in memory and written with rtl::WriteFileAtomic
+// (temporary file renamed on success), so a failure leaves any old file as it
+// was. Names are written in UTF-8 with flag bit 11; entries are dated by the
+// clock of platform/rtl/Clock.h. More than 65535 entries, or sizes and
+// offsets beyond 32 bits, raise EZipError instead of wrapping; once writing
+// to the output failed, nothing more is written and Finish raises.
 
 #include <cstdint>
 #include <limits>
@@ -26,6 +39,7 @@
 
 #include "services/HashTables.h"
 #include "services/Stream.h"
+#include "services/ZipOutputStream.h"
 #include "services/ZipRecords.h"
 
 namespace services {
@@ -136,16 +150,56 @@ public:
     std::optional<std::string> ExtractFile(std::string_view filename, std::uint64_t maxSize = kZipNoSizeLimit);
     bool Exists(std::string_view filename) const;
 
+    // A new archive. The file form checks that the file can be made and
+    // writes it on Finish (rtl::EFileError "Cannot create file ..."); the
+    // stream form appends to the caller's stream as entries complete, and
+    // the stream must outlive the archive. Either raises "Invalid
+    // operation!" on an archive already opened or created.
+    void CreateArchive(const std::string& filename);
+    void CreateArchive(TStream& stream);
+    // A deflated file entry dated now, after the folder entries its path
+    // needs; any entry still open is closed first. Raises EZipError "Invalid
+    // file name" (blank name or blank last part, not UTF-8, too long),
+    // "Unsafe entry name ..." (a ".." part), "file already exist", "Invalid
+    // operation!" outside ArchiveModeCreate, or when the entry count passes
+    // 65534. The stream belongs to the caller.
+    std::unique_ptr<TZipOutputStream> CreateFile(const std::string& filename);
+    // The folder entries of a path ("a/b" gives "a/" and "a/b/"), each once.
+    void CreateFolder(const std::string& foldername);
+    // Closes any open entry, writes the central directory and the end record
+    // and, for a named archive, the file. Raises what went wrong, including a
+    // failure an entry stream met while being destroyed; the archive is then
+    // not written. Destroying an unfinished archive finishes it, silently,
+    // unless an exception is passing through.
+    void Finish();
+
     TZipEntries& ZipEntries();
     TArchiveMode Mode() const { return FMode; }
 
 private:
+    friend class TZipOutputStream;
+
     std::unique_ptr<TStream> FOwnedStream;
     TStream* FInputStream = nullptr;
+    TStream* FOutputStream = nullptr;
     std::unique_ptr<TCentralDirectory> Fcd;
     TArchiveMode FMode = TArchiveMode::ArchiveModeNone;
+    // Writing.
+    std::string FTargetFile;          // empty when writing the caller's stream
+    std::int64_t FOutputPosition = 0; // where the next entry's local header goes
+    TZipOutputStream* FOpenEntry = nullptr;
+    std::string FDeferredError;
+    bool FFinished = false;
+    bool FOutputBroken = false;
+    int FUncaughtAtCreate = 0;
 
     void RequireOpen() const;
+    void RequireCreate() const;
+    void CloseOpenEntry();
+    TZipEntry& AddEntry(const std::string& name, bool isFile);
+    // Appends an entry's local header and data to the output.
+    void WriteEntry(TZipEntry& entry, std::string_view data);
+    void WriteOutput(std::string_view bytes);
 };
 
 } // namespace services

@@ -239,6 +239,7 @@ void TEndOfCentralDirectoryRecord::LocateEndOfCentralDirectory(TStream& input)
     std::string region(static_cast<std::size_t>(size - regionStart), '\0');
     input.Seek(regionStart, TSeekOrigin::soBeginning);
     input.ReadBuffer(region.data(), region.size());
+    bool zip64Locator = false;
     // The nearest signature to the end whose comment ends exactly with the file.
     for (std::size_t at = region.size() - FMinSize + 1; at-- > 0;) {
         const char* h = region.data() + at;
@@ -254,12 +255,15 @@ void TEndOfCentralDirectoryRecord::LocateEndOfCentralDirectory(TStream& input)
         FOffsetOfStartCD = Get32(h + 16);
         FCommentLen = Get16(h + 20);
         FComment = region.substr(at + FMinSize);
+        zip64Locator = at >= 20 && Get32(h - 20) == 0x07064B50;
         break;
     }
     if (FOffsetEOCD < 0)
         throw EZipError("no end of central directory record");
-    if (FTotalEntries == 0xFFFF || FThisDiskEntries == 0xFFFF || FSizeOfCD == 0xFFFFFFFF ||
-        FOffsetOfStartCD == 0xFFFFFFFF)
+    // A saturated field defers to the ZIP64 record, where there is one (zip
+    // adds that record to streamed archives even when nothing needs it).
+    if (zip64Locator && (FTotalEntries == 0xFFFF || FThisDiskEntries == 0xFFFF || FSizeOfCD == 0xFFFFFFFF ||
+                         FOffsetOfStartCD == 0xFFFFFFFF))
         throw EZipError("ZIP64 archives are not supported");
     if (FDiskNumber != 0 || FStartDisk != 0 || FThisDiskEntries != FTotalEntries)
         throw EZipError("archives split over several disks are not supported");

@@ -15,6 +15,7 @@
 namespace {
 
 using services::EZipError;
+using ziptest::ZipErrorOf;
 using services::TMemoryStream;
 using services::TSeekOrigin;
 using services::TStream;
@@ -28,18 +29,6 @@ const std::string kZipData = std::string(VESKORA_TEST_DATA_DIR) + "/zip/";
 std::string Content(const std::string& name)
 {
     return ReadFile(kZipData + "content/" + name);
-}
-
-// The message of the EZipError that fn raises ("" when it raises none).
-template <typename Fn>
-std::string ZipErrorOf(Fn fn)
-{
-    try {
-        fn();
-    } catch (const EZipError& e) {
-        return e.what();
-    }
-    return "";
 }
 
 // Reads a stream to its end in small pieces, as a copying caller would.
@@ -261,8 +250,9 @@ std::vector<TDamage> DamageCases()
         {"zip64 sizes",
          {"e", text, true, false, [](TLocalFile&, TCentralDirectoryFile& c) { c.FCompressedSize = 0xFFFFFFFF; }}, {},
          "Can't open zip archive: ZIP64 archives are not supported", ""},
-        {"zip64 end record", {"e", text}, [](services::TEndOfCentralDirectoryRecord& e) { e.FOffsetOfStartCD = 0xFFFFFFFF; },
-         "Can't open zip archive: ZIP64 archives are not supported", ""},
+        {"saturated offset without a ZIP64 record", {"e", text},
+         [](services::TEndOfCentralDirectoryRecord& e) { e.FOffsetOfStartCD = 0xFFFFFFFF; },
+         "Can't open zip archive: the central directory lies outside the file", ""},
         {"directory beyond the end record", {"e", text},
          [](services::TEndOfCentralDirectoryRecord& e) { e.FSizeOfCD += 1; },
          "Can't open zip archive: the central directory lies outside the file", ""},
@@ -303,6 +293,18 @@ TEST(ZipReader, DamagedArchivesRaiseTheirMessages)
     }
 }
 
+TEST(ZipReader, Zip64ArchivesAreRefused)
+{
+    // A saturated count with a ZIP64 locator before the end record.
+    std::string bytes = BuildArchive({{"e", "x"}}, {}, [](services::TEndOfCentralDirectoryRecord& e) {
+        e.FTotalEntries = e.FThisDiskEntries = 0xFFFF;
+    });
+    bytes.insert(bytes.size() - 22, std::string("PK\x06\x07", 4) + std::string(16, '\0'));
+    TMemoryStream stream(bytes);
+    TZipArchive zip;
+    EXPECT_EQ(ZipErrorOf([&] { zip.OpenArchive(stream); }), "Can't open zip archive: ZIP64 archives are not supported");
+}
+
 TEST(ZipReader, CallerBoundsTheSizeItAccepts)
 {
     TMemoryStream stream(BuildArchive({{"big.bin", std::string(100000, 'b'), true}}));
@@ -320,7 +322,7 @@ TEST(ZipReader, MissingFileNamesTheFile)
         zip.OpenArchive("/nonexistent/package.zip");
         FAIL() << "no error";
     } catch (const rtl::EFileError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Cannot open file /nonexistent/package.zip", 0), 0u) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot open file \"/nonexistent/package.zip\"", 0), 0u) << e.what();
     }
 }
 
@@ -345,30 +347,43 @@ TEST(ZipReader, SafePathsRefuseParentsAndAbsolutePaths)
 }
 
 // Every fixture cut every few bytes and with bytes flipped: opening and
-// reading either raise EZipError or give exactly the right content.
+// reading either raise EZipError or give exactly the intact entry's content.
 TEST(ZipReader, CutAndFlippedFixturesFailCleanly)
 {
-    for (const TFixture& fixture : kFixtures) {
-        SCOPED_TRACE(fixture.File);
-        const std::string bytes = ReadFile(kZipData + fixture.File);
+    for (const char* file : {"zip-stored.zip", "zip-deflated-9.zip", "zip-streamed-pipe.zip", "zip-encrypted.zip",
+                             "python-descriptors.zip", "python-names.zip"}) {
+        SCOPED_TRACE(file);
+        const std::string bytes = ReadFile(kZipData + file);
+        // What the intact archive holds (its reading is checked above).
         std::map<std::string, std::string> expected;
-        for (const auto& [name, contentFile] : fixture.Entries)
-            expected[name] = Content(contentFile);
+        TMemoryStream intactStream(bytes);
+        TZipArchive intact;
+        intact.OpenArchive(intactStream);
+        for (int i = 0; i < intact.ZipEntries().Count(); ++i) {
+            const std::string name = intact.ZipEntries()[i]->FileName();
+            if (!intact.ZipEntries()[i]->IsFolder() && !intact.ZipEntries()[i]->CdFile().IsEncrypted())
+                expected[name] = *intact.ExtractFile(name);
+        }
         auto tryArchive = [&](const std::string& damaged, const std::string& how) {
             TMemoryStream stream(damaged);
             TZipArchive zip;
             try {
                 zip.OpenArchive(stream);
-                for (const auto& [name, content] : expected) {
-                    std::optional<std::string> got = zip.ExtractFile(name);
-                    if (got) {
-                        EXPECT_EQ(*got, content) << how << " gave other content for " << name;
+                for (int i = 0; i < zip.ZipEntries().Count(); ++i) {
+                    try {
+                        std::unique_ptr<TStream> in = zip.ZipEntries()[i]->GetStream(stream);
+                        const std::string got = ReadAll(*in);
+                        const auto known = expected.find(zip.ZipEntries()[i]->FileName());
+                        if (known != expected.end()) {
+                            EXPECT_EQ(got, known->second) << how << " gave other content";
+                        }
+                    } catch (const EZipError&) {
                     }
                 }
             } catch (const EZipError&) {
             }
         };
-        const std::size_t step = std::max<std::size_t>(1, bytes.size() / 400);
+        const std::size_t step = 1 + bytes.size() / 1000;
         for (std::size_t cut = 0; cut < bytes.size(); cut += step)
             tryArchive(bytes.substr(0, cut), "a cut at " + std::to_string(cut));
         for (std::size_t at = 0; at < bytes.size(); at += step) {

@@ -82,4 +82,16 @@ inline std::string BuildArchive(const std::vector<TTestEntry>& entries, const st
     return body + directory + end.Store();
 }
 
+// The message of the EZipError that fn raises ("" when it raises none).
+template <typename Fn>
+std::string ZipErrorOf(Fn fn)
+{
+    try {
+        fn();
+    } catch (const services::EZipError& e) {
+        return e.what();
+    }
+    return "";
+}
+
 } // namespace ziptest

@@ -2,6 +2,8 @@
 // checked from outside the test suite.
 //   zip-tool list ARCHIVE                  one entry a line: size, CRC-32, name
 //   zip-tool extract ARCHIVE ENTRY OUTFILE the entry's content, checked
+//   zip-tool create ARCHIVE FILE...        a new archive of the files, each
+//                                          under its path as given
 // Messages go to stderr; the exit status is 0 only on success.
 
 #include <cstdio>
@@ -17,7 +19,8 @@ namespace {
 int Usage()
 {
     std::fputs("usage: zip-tool list ARCHIVE\n"
-               "       zip-tool extract ARCHIVE ENTRY OUTFILE\n",
+               "       zip-tool extract ARCHIVE ENTRY OUTFILE\n"
+               "       zip-tool create ARCHIVE FILE...\n",
                stderr);
     return 2;
 }
@@ -48,6 +51,19 @@ int Extract(const std::string& archive, const std::string& name, const std::stri
     return 0;
 }
 
+int Create(const std::string& archive, const std::vector<std::string>& files)
+{
+    services::TZipArchive zip;
+    zip.CreateArchive(archive);
+    for (const std::string& file : files) {
+        std::unique_ptr<services::TZipOutputStream> out = zip.CreateFile(file);
+        out->WriteBuffer(rtl::ReadFileBytes(file));
+        out->Close();
+    }
+    zip.Finish();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -58,6 +74,8 @@ int main(int argc, char** argv)
             return List(args[1]);
         if (args.size() == 4 && args[0] == "extract")
             return Extract(args[1], args[2], args[3]);
+        if (args.size() >= 3 && args[0] == "create")
+            return Create(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
         return Usage();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zip-tool: %s\n", e.what());

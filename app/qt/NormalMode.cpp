@@ -17,7 +17,12 @@
 #include "platform/ui/qt/QtIdle.h"
 #include "platform/ui/qt/QtLoadingWindow.h" // needs QDialog, QLabel and QPushButton complete
 #include "platform/ui/qt/ReportPreviewWindow.h"
+#include "platform/ui/qt/SelfUpdateDialog.h"
+#include "platform/ui/qt/UpdateCheckDialog.h"
 #include "services/AboutWindow.h"
+#include "services/SelfUpdateWindow.h"
+#include "services/SelfUpdater.h"
+#include "services/UpdateCheckWindow.h"
 #include "services/Utils.h"
 
 namespace {
@@ -72,6 +77,14 @@ int RunNormalMode(const std::vector<std::string>& params)
         mainWindow = &window;
         ui::TQtAboutWindowFactory about(&window);
         services::TfmAbout::SetAboutWindowFactory(&about);
+        ui::TQtSelfUpdateWindowFactory selfUpdate(&window);
+        services::TfmSelfUpdate::SetWindowFactory(&selfUpdate);
+        ui::TQtUpdateCheckWindowFactory updateCheck(&window);
+        services::TfmUpdateCheck::SetWindowFactory(&updateCheck);
+        // After an update the new program has started: this one ends once
+        // the update window's handler has returned.
+        services::TSelfUpdater::SetTerminateHandler(
+            [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); });
         ui::TQtLoadingWindowFactory loading(&window);
         TfmImportLoading::SetWindowFactory(&loading);
         window.show();
@@ -79,6 +92,9 @@ int RunNormalMode(const std::vector<std::string>& params)
         status = QApplication::exec();
         TfmImportLoading::SetWindowFactory(nullptr);
         services::TfmAbout::SetAboutWindowFactory(nullptr);
+        services::TSelfUpdater::SetTerminateHandler({});
+        services::TfmUpdateCheck::SetWindowFactory(nullptr);
+        services::TfmSelfUpdate::SetWindowFactory(nullptr);
         mainWindow = nullptr;
     }
     TfmImportLoading::SetEventPump(nullptr);

@@ -443,7 +443,6 @@ void TfmMainWindow::CreateMenus()
     // Their windows are not part of this program yet.
     mnAddEditTranslation->setEnabled(false);
     Submitselectedtranslation1->setEnabled(false);
-    mnCheckForUpdates->setEnabled(false);
 }
 
 QWidget* TfmMainWindow::CreateContentsPage()

@@ -212,12 +212,13 @@ TEST_F(MainWindowMenus, EntriesOfLaterWindowsArePresentAndDisabled)
 {
     TfmMain& w = Create();
     w.mnLanguageClick();
-    for (const TControl* item : {&w.mnAddEditTranslation, &w.Submitselectedtranslation1, &w.mnCheckForUpdates}) {
+    for (const TControl* item : {&w.mnAddEditTranslation, &w.Submitselectedtranslation1}) {
         EXPECT_FALSE(item->Caption.empty());
         EXPECT_TRUE(item->Visible);
         EXPECT_FALSE(item->Enabled) << item->Caption;
     }
-    for (const TControl* item : {&w.mnLoad, &w.mnSave, &w.mnExit, &w.mnCopyToClipboard, &w.mnOnlineHelp, &w.mnAbout})
+    for (const TControl* item : {&w.mnLoad, &w.mnSave, &w.mnExit, &w.mnCopyToClipboard, &w.mnOnlineHelp,
+                                 &w.mnCheckForUpdates, &w.mnAbout})
         EXPECT_TRUE(item->Enabled) << item->Caption;
 }
 
@@ -295,6 +296,8 @@ TEST_F(MainWindowMenus, LinksAboutExitAndTheCopyQuestion)
     EXPECT_TRUE(Browsed.back().starts_with("https://")) << Browsed.back();
     w.mnAboutClick();
     EXPECT_EQ(AboutShown, 1);
+    w.mnCheckForUpdatesClick();
+    EXPECT_EQ(UpdateChecks, 1);
     w.mnExitClick();
     EXPECT_EQ(CloseRequests, 1);
 }

@@ -31,7 +31,7 @@ TEST_F(MainWindowFixture, PagesButtonsAndMenus)
     EXPECT_EQ(w->UndoLastLoad1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     // The windows of these items come later.
     EXPECT_FALSE(w->mnAddEditTranslation->isEnabled());
-    EXPECT_FALSE(w->mnCheckForUpdates->isEnabled());
+    EXPECT_TRUE(w->mnCheckForUpdates->isEnabled());
     // The language submenu starts with its two fixed items and a separator.
     ASSERT_EQ(w->mnLanguage->actions().size(), 3);
     EXPECT_TRUE(w->mnLanguage->actions()[2]->isSeparator());

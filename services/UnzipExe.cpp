@@ -1,13 +1,17 @@
 #include "services/UnzipExe.h"
 
 #include <elf.h>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
-#include "platform/rtl/TextFile.h"
 #include "platform/sys/Folders.h"
+#include "services/Stream.h"
+#include "services/ZipArchive.h"
 
 namespace services {
 
@@ -70,10 +74,62 @@ bool CheckProgramFile(const std::string& path, std::string& error)
 std::string UnzipExe(const std::string& ZipFileName, std::string& error)
 {
     const std::string exe = sys::ExtractFilePath(ZipFileName) + kPackagedProgramName;
-    // The ZIP reader is wired in with the archive module.
-    (void)exe;
-    error = "The update package cannot be unpacked by this build.";
-    return {};
+    int fd = -1;
+    auto fail = [&](const std::string& why) {
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(exe.c_str());
+        }
+        error = why;
+        return std::string();
+    };
+    try {
+        TZipArchive zip;
+        zip.OpenArchive(ZipFileName);
+        // The name index ignores the case of A to Z.
+        const TZipEntry* entry = zip.ZipEntries().GetEntryByName(kPackagedProgramName);
+        if (!entry || entry->IsFolder())
+            return fail("The update package holds no program \"" + std::string(kPackagedProgramName) + "\".");
+        const std::uint64_t declared = entry->UncompressedSize();
+        // The stream checks the data against the declared size and CRC-32 by
+        // the time it reaches the entry's end.
+        std::unique_ptr<TStream> in = zip.OpenFile(kPackagedProgramName, declared);
+        if (!in)
+            return fail("The update package holds no program \"" + std::string(kPackagedProgramName) + "\".");
+        fd = ::open(exe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+        if (fd < 0)
+            return fail("Cannot create \"" + exe + "\": " + std::strerror(errno));
+        std::uint64_t written = 0;
+        char buffer[64 * 1024];
+        while (const std::size_t n = in->Read(buffer, sizeof buffer)) {
+            std::size_t done = 0;
+            while (done < n) {
+                const ssize_t w = ::write(fd, buffer + done, n - done);
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0)
+                    return fail("Cannot write \"" + exe + "\": " + std::strerror(errno));
+                done += static_cast<std::size_t>(w);
+            }
+            written += n;
+        }
+        if (written != declared)
+            return fail("The update package's program is not the size the package declares.");
+        if (::close(fd) != 0) {
+            fd = -1;
+            ::unlink(exe.c_str());
+            error = "Cannot write \"" + exe + "\": " + std::strerror(errno);
+            return {};
+        }
+        fd = -1;
+    } catch (const std::exception& e) {
+        return fail(std::string("The update package could not be unpacked: ") + e.what());
+    }
+    if (!CheckProgramFile(exe, error)) {
+        ::unlink(exe.c_str());
+        return {};
+    }
+    return exe;
 }
 
 } // namespace services

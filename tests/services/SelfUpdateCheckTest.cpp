@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/sys/Environment.h"
 #include "services/MyApp.h"
 #include "services/SelfUpdateWindow.h"
+#include "services/Settings.h"
 #include "services/UpdateCheckWindow.h"
 #include "services/WebPost.h"
 #include "services/Utils.h"
@@ -664,6 +667,69 @@ TEST(UpdateCheckWindowLogic, TranslationKeys)
     EXPECT_EQ(window.Texts().Close, "Schliessen");
     EXPECT_EQ(window.Texts().Check, "Check");
     EXPECT_EQ(window.GetTranslateSectionName(), "TfmUpdateCheck");
+}
+
+} // namespace
+
+namespace {
+
+// --- The silent monthly check (no caller in the program; kept complete)
+
+TEST_F(UpdateCheck, MonthlyCheckAsksAtMostOnceAMonthAndKeepsTheSettings)
+{
+    const rtl::TDateTime now = rtl::EncodeDate(2026, 12, 14) + 0.5;
+    rtl::FixedClock clock(now);
+    rtl::SetClock(&clock);
+    const long long today = static_cast<long long>(now);
+    TTempFolder dir;
+    services::TStorage storage;
+    storage.AssignFile(dir / "Veskora.ini");
+    TScriptedUpdateCheckWindow settingsWindow;
+    services::TfmUpdateCheck::SetWindowFactory(&settingsWindow);
+    Server.SetReply("/veskora.inf", {200, "version=3.0.0.9\n"});
+    auto check = [&](bool silent, bool atstart) {
+        TSelfUpdater::CheckForUpdate(silent, atstart, "3.0.0.9", Server.Url("/veskora.inf"), Server.Url("/veskora.zip"),
+                                     "Veskora.zip", "", storage);
+    };
+
+    // Checked 10 days ago: a silent check waits.
+    storage.WriteString("lastupdate", std::to_string(today - 10));
+    check(true, false);
+    EXPECT_TRUE(Server.Requests().empty());
+    EXPECT_EQ(settingsWindow.Texts.Caption, "");
+
+    // Due, at start, not quietly: nothing at start.
+    storage.WriteString("lastupdate", "not a number");
+    check(true, true);
+    EXPECT_TRUE(Server.Requests().empty());
+
+    // Due, later: the settings window asks; "Close" keeps its boxes and
+    // counts as this month's check.
+    settingsWindow.Result = ui::kUpdateCheckResultClose;
+    settingsWindow.Final = {false, true};
+    check(true, false);
+    EXPECT_EQ(settingsWindow.Texts.Caption, "Check for updates");
+    EXPECT_TRUE(Server.Requests().empty());
+    EXPECT_FALSE(storage.ReadBoolean("checkupdates", true));
+    EXPECT_TRUE(storage.ReadBoolean("checkupdatesquietly", false));
+    EXPECT_EQ(storage.ReadString("lastupdate", ""), std::to_string(today));
+
+    // Due at start and quietly: checked without a window or a message.
+    storage.WriteString("lastupdate", std::to_string(today - 31));
+    settingsWindow.Texts = {};
+    check(true, true);
+    EXPECT_EQ(Server.Requests().size(), 1u);
+    EXPECT_EQ(settingsWindow.Texts.Caption, "");
+    EXPECT_TRUE(Messages.Texts.empty());
+
+    // Asked for: window, "Check", the check and its outcome.
+    settingsWindow.Result = ui::kUpdateCheckResultCheck;
+    check(false, false);
+    EXPECT_EQ(Server.Requests().size(), 2u);
+    EXPECT_EQ(Messages.Texts, std::vector<std::string>{"The application is up to date"});
+
+    services::TfmUpdateCheck::SetWindowFactory(nullptr);
+    rtl::SetClock(nullptr);
 }
 
 } // namespace

@@ -258,7 +258,7 @@ protected:
 
     TTempFolder Temp;
     TEnvGuard TempDir{"TMPDIR", Temp.Path()};
-    TEnvGuard QuickIdle{sys::env::HttpIdleTimeoutMs, "400"};
+    TEnvGuard QuickIdle{sys::env::HttpIdleTimeoutMs, "1000"};
     TTestHttpServer Server;
     testsupport::TTestSigningKey Key;
     TFakeUpdateWindowFactory Window;
@@ -344,6 +344,8 @@ TEST_F(UpdateCheck, VersionCheckOverHttpsNeedsTheServersCertificate)
 {
     testsupport::TTestHttpsServer https("version=3.0.0.9\r\n");
     ASSERT_TRUE(https.Running()) << https.Error();
+    // Room for a slow TLS handshake on a busy machine.
+    TEnvGuard idle(sys::env::HttpIdleTimeoutMs, "5000");
     {
         TEnvGuard ca(sys::env::HttpCaFile, https.CertificateFile());
         TSelfUpdater updater;

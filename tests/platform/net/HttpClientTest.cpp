@@ -223,16 +223,20 @@ TEST(HttpClientHttps, TrustsAServerOnlyThroughItsCAFile)
 {
     testsupport::TTestHttpsServer server("secure hello");
     ASSERT_TRUE(server.Running()) << server.Error();
+    // A TLS handshake with the Python server may take a while on a busy
+    // machine; the quick idle limit would end it early.
+    net::THttpTimeouts timeouts = testsupport::QuickTimeouts();
+    timeouts.Idle = 5000ms;
     // The system's authorities do not know the throwaway certificate.
     testsupport::TEnvGuard noCa(sys::env::HttpCaFile, std::nullopt);
     THttpClient plain;
-    plain.SetTimeouts(testsupport::QuickTimeouts());
+    plain.SetTimeouts(timeouts);
     net::THttpResponse r = plain.Get(server.Url("/v.inf?version=1"));
     EXPECT_EQ(r.Error, THttpError::Tls) << r.ErrorText;
     EXPECT_FALSE(r.Succeeded());
 
     THttpClient trusting;
-    trusting.SetTimeouts(testsupport::QuickTimeouts());
+    trusting.SetTimeouts(timeouts);
     trusting.SetCAFile(server.CertificateFile());
     r = trusting.Get(server.Url("/v.inf?version=1"));
     EXPECT_TRUE(r.Succeeded()) << r.ErrorText;
@@ -241,7 +245,7 @@ TEST(HttpClientHttps, TrustsAServerOnlyThroughItsCAFile)
     // The same setting from the environment.
     testsupport::TEnvGuard ca(sys::env::HttpCaFile, server.CertificateFile());
     THttpClient fromEnvironment;
-    fromEnvironment.SetTimeouts(testsupport::QuickTimeouts());
+    fromEnvironment.SetTimeouts(timeouts);
     EXPECT_TRUE(fromEnvironment.Get(server.Url("/")).Succeeded());
 
     // The certificate names 127.0.0.1, not "localhost": the host check refuses.

@@ -251,6 +251,8 @@ std::string HostOf(const std::string& url, std::string& scheme)
 
 std::string StatusText(const net::THttpResponse& r)
 {
+    if (r.Error == net::THttpError::TooLarge)
+        return "it is larger than the program accepts";
     if (r.Error != net::THttpError::None)
         return r.ErrorText.empty() ? std::string("the request failed") : r.ErrorText;
     if (r.Status >= 300 && r.Status < 400)
@@ -601,7 +603,7 @@ bool TSelfUpdater::Proceed(const TUpdateProgressProc& aProgressProc, const TUpda
         RemoveTree(folder);
         throw;
     }
-    const bool closed = ::close(fd) == 0;
+    const int closeError = ::close(fd) == 0 ? 0 : errno;
 
     if (cancelled) {
         RemoveTree(folder);
@@ -612,8 +614,8 @@ bool TSelfUpdater::Proceed(const TUpdateProgressProc& aProgressProc, const TUpda
         return fail("The update package could not be downloaded: " + StatusText(reply) + ".");
     if (FProgressProc && lastPercent != 100)
         FProgressProc(100);
-    if (!closed)
-        return fail("The update package could not be saved: " + std::string(std::strerror(errno)) + ".");
+    if (closeError != 0)
+        return fail("The update package could not be saved: " + std::string(std::strerror(closeError)) + ".");
     if (!sigReply.Succeeded())
         return fail("The update package's signature could not be downloaded: " + StatusText(sigReply) + ".");
 

@@ -441,7 +441,7 @@ TEST_F(UpdateCheck, PackagesThatMustNotBeInstalled)
         {"malformed signature", {200, package}, {200, "short"}, 1u << 20, "", "signature"},
         {"package moved", {302, "", {"Location: /other.zip"}}, {200, Key.Sign("")}, 1u << 20, "", "redirect"},
         {"package missing", {404, "gone"}, {200, Key.Sign("gone")}, 1u << 20, "", "404"},
-        {"package too large", {200, package}, {200, Key.Sign(package)}, 4, "", "download"},
+        {"package too large", {200, package}, {200, Key.Sign(package)}, 4, "", "larger than"},
         {"package stalls", TScriptedReply::Stall(package, 3), {200, Key.Sign(package)}, 1u << 20, "", "idle"},
         {"program missing from the package", {200, package}, {200, Key.Sign(package)}, 1u << 20,
          "The update package holds no program \"veskora\".", "holds no program"},

@@ -649,6 +649,9 @@ bool TSelfUpdater::Proceed(const TUpdateProgressProc& aProgressProc, const TUpda
     });
     RemoveTree(folder);
     folder.clear();
+    if (elevate && status < 0)
+        return fail("The program's folder can be changed only by an administrator, and pkexec, which asks for "
+                    "the permission, could not be started. The program was not changed.");
     if (elevate && (status == kPkexecDismissed || status == kPkexecNotAuthorized))
         return fail("The administrator's permission to update the program was not given. The program was not "
                     "changed.");

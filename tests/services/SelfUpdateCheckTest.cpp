@@ -503,6 +503,12 @@ TEST_F(UpdateCheck, ElevationThroughPkexecAndItsRefusal)
     EXPECT_EQ(Terminated, 0);
     EXPECT_TRUE(Started.empty());
 
+    InstallerStatus = -1; // no pkexec on this system
+    Window.View = {};
+    EXPECT_EQ(Check(), TSelfUpdater::kUpdateFailed);
+    EXPECT_NE(LastError.find("pkexec"), std::string::npos) << LastError;
+    EXPECT_EQ(Terminated, 0);
+
     InstallerStatus = 1; // the installer failed
     Window.View = {};
     EXPECT_EQ(Check(), TSelfUpdater::kUpdateFailed);

@@ -21,6 +21,7 @@
 #include "services/AboutWindow.h"
 #include "services/MyApp.h"
 #include "services/SelfTranslate.h"
+#include "services/SelfUpdater.h"
 #include "services/Settings.h"
 #include "services/Utils.h"
 #include "services/WebPost.h"
@@ -168,7 +169,7 @@ TfmMain::TfmMain(TMainWindowDeps deps) : FDeps(std::move(deps))
     Submitselectedtranslation1 = {"Submit selected translation", false};
     mnHelp.Caption = "Help";
     mnOnlineHelp.Caption = "Online Help";
-    mnCheckForUpdates = {"Check For Updates...", false};
+    mnCheckForUpdates.Caption = "Check For Updates...";
     mnAbout.Caption = "About";
     OpenDialog1.Title = "Select a transaction file(s)";
     OpenDialog1.DefaultExt = "QFX";
@@ -719,7 +720,13 @@ void TfmMain::Submitselectedtranslation1Click()
                                                  AppVersionString(), services::kProductPageURL);
 }
 
-void TfmMain::mnCheckForUpdatesClick() {}
+void TfmMain::mnCheckForUpdatesClick()
+{
+    if (FDeps.CheckForUpdates)
+        FDeps.CheckForUpdates();
+    else
+        services::CheckForUpdates(false);
+}
 
 void TfmMain::mnOnlineHelpClick()
 {
@@ -900,9 +907,9 @@ void TfmMain::Translate(std::uint16_t iKey, const std::string& value)
     case 10040: mnOnlineHelp.Caption = value; break;
     case 10043: OpenDialog1.Title = value; break;
     case 10044: SaveDialog1.Title = value; break;
-    case 10045: FTexts.UpToDate = value; break;
+    case 10045: services::UpdateMessageTexts().UpToDate = value; break;
     case 10046: mnCheckForUpdates.Caption = value; break;
-    case 10047: FTexts.UpdatesUnavailable = value; break;
+    case 10047: services::UpdateMessageTexts().UpdatesUnavailable = value; break;
     case 10048: Submitselectedtranslation1.Caption = value; break;
     case 10049: presenterTexts.CannotOpen = value; break;
     case 10054: tsSettings.Caption = value; break;

@@ -60,6 +60,8 @@ struct TMainWindowDeps {
     std::function<std::vector<TScreenRect>()> Screens;
     // Shows the about window; default: the about window of the services.
     std::function<void()> ShowAbout;
+    // The update check the user asked for; default: services::CheckForUpdates.
+    std::function<void()> CheckForUpdates;
     // Asks the form to close (it then calls FormCloseQuery as usual). Called
     // from inside handlers, so the form posts the close rather than freeing
     // this window before the call returns.
@@ -120,9 +122,6 @@ struct TMainWindowTexts {
     std::string Memorized = "Memorized";
     std::string FormatInvalid = "Format is invalid";
     std::string AllFiles = "All Files";
-    // For the update check, which comes with later work.
-    std::string UpToDate = "The application is up to date";
-    std::string UpdatesUnavailable = "Updates are not available at this moment";
 };
 
 class TfmMain : public services::ITranslatable {

@@ -1,19 +1,35 @@
 #include "services/SelfUpdater.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/net/HttpClient.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Strings.h"
 #include "platform/rtl/TextFile.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Process.h"
+#include "services/MyApp.h"
+#include "services/SelfUpdateWindow.h"
+#include "services/Settings.h"
+#include "services/UnzipExe.h"
+#include "services/UpdateCheckWindow.h"
+#include "services/UpdateSignature.h"
+#include "services/Utils.h"
+#include "services/WebPost.h"
 
 namespace services {
 
@@ -159,5 +175,587 @@ TSelfUpdater::THooks TSelfUpdater::SetHooks(THooks hooks)
     Hooks() = std::move(hooks);
     return old;
 }
+
+// --- Update check and download
+
+namespace {
+
+struct TUpdaterState {
+    std::function<void()> TerminateHandler;
+    std::string PublicKey; // "" takes the built-in key
+    std::uint64_t MaxPackageBytes = TSelfUpdater::kDefaultMaxPackageBytes;
+};
+
+TUpdaterState& UpdaterState()
+{
+    static TUpdaterState state;
+    return state;
+}
+
+// The number text without leading zeros ("" for zero), so that parts of any
+// length compare without overflow.
+std::string_view SignificantDigits(std::string_view digits)
+{
+    while (!digits.empty() && digits.front() == '0')
+        digits.remove_prefix(1);
+    return digits;
+}
+
+// The numeric parts of a version, the origin tag dropped; false when a part
+// is not a decimal number.
+bool SplitVersion(const std::string& version, std::vector<std::string_view>& parts)
+{
+    std::string_view v = version;
+    if (const std::size_t dash = v.find('-'); dash != std::string_view::npos)
+        v = v.substr(0, dash);
+    parts.clear();
+    while (true) {
+        const std::size_t dot = v.find('.');
+        std::string_view part = v.substr(0, dot);
+        if (part.empty())
+            return false;
+        for (char c : part)
+            if (c < '0' || c > '9')
+                return false;
+        parts.push_back(SignificantDigits(part));
+        if (dot == std::string_view::npos)
+            return true;
+        v.remove_prefix(dot + 1);
+    }
+}
+
+std::string_view TrimBlanks(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string HostOf(const std::string& url, std::string& scheme)
+{
+    const std::size_t colon = url.find("://");
+    if (colon == std::string::npos)
+        return {};
+    scheme = rtl::LowerCase(url.substr(0, colon));
+    std::string rest = url.substr(colon + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (rest.find('@') != std::string::npos)
+        return {}; // no user names in update addresses
+    const std::size_t port = rest.rfind(':');
+    if (port != std::string::npos && rest.find(']') == std::string::npos)
+        rest = rest.substr(0, port);
+    return rtl::LowerCase(rest);
+}
+
+std::string StatusText(const net::THttpResponse& r)
+{
+    if (r.Error == net::THttpError::TooLarge)
+        return "it is larger than the program accepts";
+    if (r.Error != net::THttpError::None)
+        return r.ErrorText.empty() ? std::string("the request failed") : r.ErrorText;
+    if (r.Status >= 300 && r.Status < 400)
+        return "the server answered with a redirect (HTTP " + std::to_string(r.Status) + ")";
+    return "the server answered with HTTP status " + std::to_string(r.Status);
+}
+
+// A folder only this user can enter, with a name nobody can guess in advance.
+std::string MakePrivateFolder()
+{
+    std::string templ = sys::GetTempFolder() + "veskora-update-XXXXXX";
+    if (!mkdtemp(templ.data()))
+        throw std::runtime_error(std::string("Cannot create a private temporary folder for the update: ") +
+                                 std::strerror(errno));
+    return templ + "/";
+}
+
+void RemoveTree(const std::string& folder)
+{
+    if (folder.empty())
+        return;
+    // Removal goes on past a file that cannot be removed.
+    nftw(
+        folder.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path), 0; }, 8,
+        FTW_DEPTH | FTW_PHYS);
+}
+
+// The package's file name as a plain name inside the private folder.
+std::string SafeFileName(const std::string& name)
+{
+    std::string n = rtl::ExtractFileName(name);
+    if (n.empty() || n == "." || n == "..")
+        n = "veskora.zip";
+    return n;
+}
+
+int RoundHalfEven(std::uint64_t num, std::uint64_t den)
+{
+    const std::uint64_t q = num / den, r = num % den;
+    if (r * 2 > den || (r * 2 == den && (q & 1)))
+        return static_cast<int>(q + 1);
+    return static_cast<int>(q);
+}
+
+// Runs `work` on a worker thread; meanwhile the calling (window) thread calls
+// `tick` about every 50 ms, so the window stays alive. When `tick` throws,
+// `abort` asks the work to stop; the worker is always joined before an error
+// goes on.
+template <typename Work>
+void RunWhileTicking(Work work, const std::function<void()>& tick, const std::function<void()>& abort = {})
+{
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    std::exception_ptr failure, tickFailure;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::lock_guard<std::mutex> g(lock);
+        finished = true;
+        done.notify_all();
+    });
+    while (true) {
+        {
+            std::unique_lock<std::mutex> g(lock);
+            if (done.wait_for(g, std::chrono::milliseconds(50), [&] { return finished; }))
+                break;
+        }
+        if (tick && !tickFailure) {
+            try {
+                tick();
+            } catch (...) {
+                tickFailure = std::current_exception();
+                if (abort)
+                    abort();
+            }
+        }
+    }
+    worker.join();
+    if (tickFailure)
+        std::rethrow_exception(tickFailure);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+int RunInstaller(const std::vector<std::string>& argv)
+{
+    if (Hooks().RunInstaller)
+        return Hooks().RunInstaller(argv);
+    return sys::StartProcess(argv, sys::ProcessWait::WaitForExit);
+}
+
+bool NeedsElevation(const std::string& target)
+{
+    if (Hooks().NeedsElevation)
+        return Hooks().NeedsElevation(target);
+    // Replacing writes a temporary file beside the target and renames it.
+    std::string folder = sys::ExtractFilePath(target);
+    if (folder.empty())
+        folder = "./";
+    return access(folder.c_str(), W_OK | X_OK) != 0;
+}
+
+void Terminate()
+{
+    if (Hooks().Terminate)
+        Hooks().Terminate();
+    else if (UpdaterState().TerminateHandler)
+        UpdaterState().TerminateHandler();
+}
+
+std::string Unpack(const std::string& zipFileName, std::string& error)
+{
+    if (Hooks().Unpack)
+        return Hooks().Unpack(zipFileName, error);
+    return UnzipExe(zipFileName, error);
+}
+
+// pkexec's own exit statuses.
+constexpr int kPkexecNotAuthorized = 127;
+constexpr int kPkexecDismissed = 126;
+
+} // namespace
+
+TUpdateMessageTexts& UpdateMessageTexts()
+{
+    static TUpdateMessageTexts texts;
+    return texts;
+}
+
+bool IsNumericVersion(const std::string& version)
+{
+    std::vector<std::string_view> parts;
+    return SplitVersion(version, parts);
+}
+
+bool IsNewerVersion(const std::string& remote, const std::string& running)
+{
+    std::vector<std::string_view> a, b;
+    if (!SplitVersion(remote, a) || !SplitVersion(running, b))
+        return false;
+    const std::size_t n = std::max(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string_view x = i < a.size() ? a[i] : std::string_view();
+        const std::string_view y = i < b.size() ? b[i] : std::string_view();
+        if (x.size() != y.size())
+            return x.size() > y.size();
+        if (const int c = x.compare(y); c != 0)
+            return c > 0;
+    }
+    return false;
+}
+
+TUpdateInfo ParseUpdateInfo(const std::string& bytes)
+{
+    TUpdateInfo info;
+    bool haveDescription = false;
+    for (const std::string& line : rtl::SplitLines(rtl::DecodeText(bytes))) {
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        const std::string_view key = std::string_view(line).substr(0, eq);
+        const std::string_view value = TrimBlanks(std::string_view(line).substr(eq + 1));
+        if (!info.HasVersion && rtl::SameText(key, "version")) {
+            info.HasVersion = true;
+            info.Version = std::string(value);
+        } else if (!haveDescription && rtl::SameText(key, "description")) {
+            haveDescription = true;
+            info.Description = std::string(value);
+        }
+    }
+    return info;
+}
+
+std::string SignatureURLFor(const std::string& packageURL)
+{
+    const std::size_t query = packageURL.find_first_of("?#");
+    if (query == std::string::npos)
+        return packageURL + ".sig";
+    return packageURL.substr(0, query) + ".sig" + packageURL.substr(query);
+}
+
+bool IsAllowedUpdateURL(const std::string& url)
+{
+    std::string scheme;
+    const std::string host = HostOf(url, scheme);
+    if (host.empty())
+        return false;
+    return scheme == "https" || (scheme == "http" && host == "127.0.0.1");
+}
+
+void CheckForUpdates(bool Silent)
+{
+    TSelfUpdater updater;
+    const TMyApp& app = GetMyApp();
+    const int code = updater.DoUpdate(app.Version, app.VersionURL, app.DownloadURL,
+                                      {"setup", sys::GetExecutablePath()}, app.SetupFileName, app.DownloadWebURL);
+    if (Silent)
+        return;
+    const TUpdateMessageTexts& texts = UpdateMessageTexts();
+    if (code == TSelfUpdater::kUpToDate)
+        ShowMessageBox(texts.UpToDate, MB_OK_INFORMATION);
+    else if (code == TSelfUpdater::kUpdateFailed ||
+             (code == TSelfUpdater::kNotChecked && !updater.LastError().empty())) {
+        // The reason follows the translated text as it stands.
+        std::string text = texts.UpdatesUnavailable;
+        if (!updater.LastError().empty())
+            text += "\n\n" + updater.LastError();
+        ShowMessageBox(text, MB_OK_INFORMATION);
+    }
+}
+
+int TSelfUpdater::DoUpdate(const std::string& Version, const std::string& VersionURL, const std::string& SetupURL,
+                           const std::vector<std::string>& SpecialParams, const std::string& SetupName,
+                           const std::string& ProductURL)
+{
+    FSetupName = SetupName;
+    FSetupURL = SetupURL;
+    FParameters = SpecialParams;
+    FLastError.clear();
+    auto notChecked = [&](const std::string& why) {
+        FLastError = why;
+        return kNotChecked;
+    };
+    if (!IsAllowedUpdateURL(VersionURL))
+        return notChecked("The update information address is not a secure (https) address: " + VersionURL);
+
+    net::THttpClient client;
+    net::THttpTimeouts t = client.Timeouts();
+    t.Idle = std::min(t.Idle, std::chrono::milliseconds(kVersionFileTimeoutMs));
+    t.Total = std::min(t.Total, std::chrono::milliseconds(2 * kVersionFileTimeoutMs));
+    client.SetTimeouts(t);
+    client.SetMaxBodyBytes(kMaxVersionFileBytes);
+    const net::THttpResponse reply = client.Get(VersionURL);
+    if (!reply.Succeeded())
+        return notChecked("The update information could not be read: " + StatusText(reply) + ".");
+
+    const TUpdateInfo info = ParseUpdateInfo(reply.Body);
+    if (!info.HasVersion)
+        return notChecked("The update information names no version.");
+    if (!IsNumericVersion(info.Version))
+        return notChecked("The update information names no valid version (\"" + info.Version + "\").");
+    if (!IsNewerVersion(info.Version, Version))
+        return kUpToDate;
+
+    const int shown = TfmSelfUpdate::ShowUpdate(
+        info.Version, info.Description,
+        [this](const TUpdateProgressProc& p, const TUpdateCancelProc& c, const TUpdateFailureProc& f) {
+            return Proceed(p, c, f);
+        },
+        ProductURL, ProductURL, false);
+    if (shown == TfmSelfUpdate::kResultUpdated)
+        return kUpdated;
+    if (shown == TfmSelfUpdate::kResultFailed)
+        return kUpdateFailed;
+    return kNotChecked;
+}
+
+bool TSelfUpdater::Proceed(const TUpdateProgressProc& aProgressProc, const TUpdateCancelProc& aCancelProc,
+                           const TUpdateFailureProc& aFailureProc)
+{
+    FProgressProc = aProgressProc;
+    FCancelProc = aCancelProc;
+    FFailureProc = aFailureProc;
+    FLastError.clear();
+
+    std::string folder;
+    auto fail = [&](const std::string& why) {
+        RemoveTree(folder);
+        FLastError = why;
+        if (FFailureProc)
+            FFailureProc(why);
+        return false;
+    };
+    if (!IsAllowedUpdateURL(FSetupURL))
+        return fail("The update package address is not a secure (https) address: " + FSetupURL);
+    if (FParameters.size() != 2 || FParameters[1].empty())
+        return fail("The program to be updated is not known.");
+    const std::string target = FParameters[1];
+
+    try {
+        folder = MakePrivateFolder();
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+    const std::string package = folder + SafeFileName(FSetupName);
+    const int fd = ::open(package.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return fail("Cannot create the update package file \"" + package + "\": " + std::strerror(errno));
+
+    // The download runs on a worker thread; this thread reports progress and
+    // passes a cancel on.
+    std::atomic<std::uint64_t> received{0}, total{0};
+    std::atomic<bool> cancelled{false};
+    net::THttpResponse reply;
+    net::THttpResponse sigReply;
+    net::THttpClient client;
+    net::THttpTimeouts t = client.Timeouts();
+    // A large package on a slow line may take long; a stall still ends it.
+    t.Total = std::max(t.Total, std::chrono::milliseconds(std::chrono::hours(1)));
+    client.SetTimeouts(t);
+    client.SetMaxBodyBytes(UpdaterState().MaxPackageBytes);
+    const std::string sigURL = SignatureURLFor(FSetupURL);
+    auto download = [&] {
+        net::THttpSink sink = [fd](std::string_view bytes, std::string& error) {
+            while (!bytes.empty()) {
+                const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    error = std::string("the package could not be saved: ") + std::strerror(errno);
+                    return false;
+                }
+                bytes.remove_prefix(static_cast<std::size_t>(n));
+            }
+            return true;
+        };
+        reply = client.GetToSink(FSetupURL, sink, [&](std::uint64_t got, std::uint64_t all) {
+            received = got;
+            total = all;
+            return !cancelled.load();
+        });
+        if (reply.Succeeded() && !cancelled) {
+            net::THttpClient sigClient;
+            sigClient.SetTimeouts(client.Timeouts());
+            sigClient.SetMaxBodyBytes(4096);
+            sigReply = sigClient.Get(sigURL, [&](std::uint64_t, std::uint64_t) { return !cancelled.load(); });
+        }
+    };
+    int lastPercent = -1;
+    auto tick = [&] {
+        const std::uint64_t all = total, got = received;
+        const int percent = all != 0 && got <= all ? RoundHalfEven(got * 100, all) : 100;
+        if (FProgressProc && percent != lastPercent) {
+            lastPercent = percent;
+            FProgressProc(percent);
+        }
+        if (FCancelProc && FCancelProc())
+            cancelled = true;
+    };
+    try {
+        RunWhileTicking(download, tick, [&] { cancelled = true; });
+    } catch (...) {
+        ::close(fd);
+        RemoveTree(folder);
+        throw;
+    }
+    const int closeError = ::close(fd) == 0 ? 0 : errno;
+
+    if (cancelled) {
+        RemoveTree(folder);
+        FLastError = "The download was cancelled.";
+        return false;
+    }
+    if (!reply.Succeeded())
+        return fail("The update package could not be downloaded: " + StatusText(reply) + ".");
+    if (FProgressProc && lastPercent != 100)
+        FProgressProc(100);
+    if (closeError != 0)
+        return fail("The update package could not be saved: " + std::string(std::strerror(closeError)) + ".");
+    if (!sigReply.Succeeded())
+        return fail("The update package's signature could not be downloaded: " + StatusText(sigReply) + ".");
+
+    std::string error;
+    try {
+        const std::string key = UpdaterState().PublicKey.empty() ? BuiltInUpdatePublicKey() : UpdaterState().PublicKey;
+        if (!VerifyUpdateSignature(key, rtl::ReadFileBytes(package), sigReply.Body, error))
+            return fail(error + " Nothing was installed.");
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+    const std::string exe = Unpack(package, error);
+    if (exe.empty())
+        return fail(error.empty() ? std::string("The update package could not be unpacked.") : error);
+    ::unlink(package.c_str());
+
+    // The hand-over: the new program replaces the target and starts it. When
+    // this user cannot replace the target, pkexec asks for an administrator.
+    const bool elevate = NeedsElevation(target);
+    std::vector<std::string> argv;
+    if (elevate)
+        argv.push_back("pkexec");
+    argv.push_back(exe);
+    argv.insert(argv.end(), FParameters.begin(), FParameters.end());
+    int status = -1;
+    RunWhileTicking([&] { status = RunInstaller(argv); }, [&] {
+        // The installation cannot be cancelled half-way; the window just
+        // stays alive.
+        if (FProgressProc)
+            FProgressProc(100);
+    });
+    RemoveTree(folder);
+    folder.clear();
+    if (elevate && status < 0)
+        return fail("The program's folder can be changed only by an administrator, and pkexec, which asks for "
+                    "the permission, could not be started. The program was not changed.");
+    if (elevate && (status == kPkexecDismissed || status == kPkexecNotAuthorized))
+        return fail("The administrator's permission to update the program was not given. The program was not "
+                    "changed.");
+    if (status != 0)
+        return fail(status < 0 ? std::string("The update could not be installed: the installer did not run.")
+                               : "The update could not be installed (the installer ended with status " +
+                                     std::to_string(status) + "). The program was not changed.");
+    // Run as root, the installer leaves the start to us (StartMe), as the
+    // user who asked for the update.
+    if ((elevate || RunningAsRoot()) && !Start(target))
+        return fail("The program was updated, but could not be started: " + target);
+    Terminate();
+    return true;
+}
+
+bool TSelfUpdater::LearnMore(const TUpdateProgressProc&, const TUpdateCancelProc&, const TUpdateFailureProc&)
+{
+    if (!FUpgradeURL.empty())
+        OpenURLInBrowser(FUpgradeURL + FUpgradeParameters);
+    return true;
+}
+
+std::string TSelfUpdater::MajorUpgradeParameters(const std::string& AppName)
+{
+    return "?key=" + StringMD5Hex(AppName + "Rainy tulips drift slows");
+}
+
+std::string TSelfUpdater::MajorVersion(const std::string& version)
+{
+    const std::size_t dot = version.find('.');
+    return dot == std::string::npos ? std::string("0") : version.substr(0, dot);
+}
+
+void TSelfUpdater::CheckForUpdate(bool silent, bool atstart, const std::string& Version,
+                                  const std::string& VersionURL, const std::string& DownloadURL,
+                                  const std::string& SetupFileName, const std::string& DownloadPage,
+                                  TStorage& Storage)
+{
+    const long long today = static_cast<long long>(rtl::Now());
+    if (silent) {
+        long long last = today - 31;
+        const std::string stored = Storage.ReadString("lastupdate", "");
+        try {
+            std::size_t used = 0;
+            const long long v = std::stoll(stored, &used);
+            if (used == stored.size())
+                last = v;
+        } catch (const std::exception&) {
+        }
+        if (!(rtl::Now() - static_cast<double>(last) > 30.0))
+            return;
+    }
+    TUpdateSettings settings{Storage.ReadBoolean("checkupdates", true), Storage.ReadBoolean("checkupdatesquietly", false)};
+    bool showWindow;
+    if (!silent)
+        showWindow = true;
+    else if (atstart) {
+        if (!settings.DoQuietly)
+            return;
+        showWindow = false;
+    } else {
+        if (settings.DoQuietly)
+            return;
+        showWindow = true;
+    }
+    bool check = true;
+    if (showWindow) {
+        check = TfmUpdateCheck::CheckForUpdate(settings);
+        Storage.WriteBoolean("checkupdates", settings.DoChecks);
+        Storage.WriteBoolean("checkupdatesquietly", settings.DoQuietly);
+    }
+    if (!check) {
+        Storage.WriteString("lastupdate", std::to_string(today));
+        Storage.Flush();
+        return;
+    }
+    TSelfUpdater updater;
+    const int code = updater.DoUpdate(Version, VersionURL, DownloadURL, {"setup", sys::GetExecutablePath()},
+                                      SetupFileName, DownloadPage);
+    Storage.WriteString("lastupdate", std::to_string(today));
+    Storage.Flush();
+    if (showWindow || !silent) {
+        const TUpdateMessageTexts& texts = UpdateMessageTexts();
+        if (code == kUpToDate)
+            ShowMessageBox(texts.UpToDate, MB_OK_INFORMATION);
+        else if (code == kUpdateFailed || (code == kNotChecked && !updater.LastError().empty()))
+            ShowMessageBox(texts.UpdatesUnavailable + "\n\n" + updater.LastError(), MB_OK_INFORMATION);
+    }
+}
+
+void TSelfUpdater::SetTerminateHandler(std::function<void()> handler)
+{
+    UpdaterState().TerminateHandler = std::move(handler);
+}
+
+void TSelfUpdater::SetPublicKey(std::string key)
+{
+    UpdaterState().PublicKey = std::move(key);
+}
+
+void TSelfUpdater::SetMaxPackageBytes(std::uint64_t bytes)
+{
+    UpdaterState().MaxPackageBytes = bytes;
+}
+
 
 } // namespace services

@@ -1,22 +1,117 @@
 #pragma once
-// The install hand-over of the self-update: the freshly downloaded program,
-// started as "veskora setup <target>", copies itself over the installed
-// program (keeping the old one as "<target>_previous") and starts it.
+// Update check and self-update.
 //
-// The target is replaced only after its backup was written, and always by a
-// temporary file beside it renamed over it, so a failure at any point leaves
-// a working program (the old one, or the new one) under the target's name,
-// with the target's file mode.
+// On request the program fetches the maker's version file, compares the
+// version in it with its own (as numbers, part by part) and, when the remote
+// one is newer, shows the update window. "Update Now" downloads the package
+// (a ZIP holding the new program "veskora") into a private temporary folder,
+// checks its Ed25519 signature against the key built into the program,
+// unpacks and checks the program, and runs it as "veskora setup <target>"
+// (through pkexec when the installed program cannot be replaced by this
+// user). That copy, in its install mode, copies itself over the installed
+// program (keeping the old one as "<target>_previous") and starts it; this
+// program quits only once that has happened.
+//
+// The version file and the package travel over HTTPS with certificate and
+// host checks; plain HTTP is accepted only for 127.0.0.1 (tests).
+//
+// User-interface thread only; the downloads run on a worker thread while
+// the calling thread keeps the window alive through the progress procedure.
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace services {
 
+class TStorage;
+
+// The download progress in percent.
+using TUpdateProgressProc = std::function<void(int position)>;
+// True when the user asked to cancel.
+using TUpdateCancelProc = std::function<bool()>;
+// The update did not go through; the reason is for the user.
+using TUpdateFailureProc = std::function<void(const std::string& reason)>;
+// Carries out the update; true when the new version was installed and started.
+using TUpdateProceedProc = std::function<bool(const TUpdateProgressProc& progress, const TUpdateCancelProc& cancel,
+                                              const TUpdateFailureProc& failure)>;
+
+// The two messages of the update check, replaced by the main window's
+// translation. Process-wide.
+struct TUpdateMessageTexts {
+    std::string UpToDate = "The application is up to date";
+    std::string UpdatesUnavailable = "Updates are not available at this moment";
+};
+TUpdateMessageTexts& UpdateMessageTexts();
+
+// The main window's "Check For Updates...": runs DoUpdate for this program
+// with the application facts and, unless Silent, tells the user the outcome:
+// up to date, or "Updates are not available at this moment" with the reason
+// when the check or the update failed. Nothing when the user chose "Later".
+void CheckForUpdates(bool Silent);
+
+// Versions as numbers part by part ("3.0.0.10" after "3.0.0.9"; missing parts
+// count as 0); the origin tag after "-" is ignored. True only when both are
+// numeric and remote is greater.
+bool IsNewerVersion(const std::string& remote, const std::string& running);
+// Whether the text is a version of dot-separated decimal numbers (a tag after
+// "-" allowed).
+bool IsNumericVersion(const std::string& version);
+
+// The update information as read from the version file.
+struct TUpdateInfo {
+    bool HasVersion = false;
+    std::string Version;
+    std::string Description;
+};
+// Reads the "version" and "description" lines (key case ignored, value after
+// the first "=" with blanks trimmed) of the file's bytes: a UTF-8 or UTF-16
+// byte-order mark is honoured, otherwise UTF-8, else Windows-1252.
+TUpdateInfo ParseUpdateInfo(const std::string& bytes);
+
+// The signature's address: the package's with ".sig" added to its path.
+std::string SignatureURLFor(const std::string& packageURL);
+// https, or http to 127.0.0.1.
+bool IsAllowedUpdateURL(const std::string& url);
+
 class TSelfUpdater {
 public:
-    TSelfUpdater() = delete;
+    // DoUpdate's result codes.
+    enum : int {
+        kUpToDate = 0,    // the remote version is not newer
+        kUpdated = 1,     // the update was carried out
+        kUpdateFailed = 2, // the update failed
+        kNotChecked = 3,  // the version file was not read (LastError says why), or the user chose Later
+    };
 
+    TSelfUpdater() = default;
+
+    // SpecialParams: the hand-over arguments after the program ("setup" and
+    // the target's full path).
+    int DoUpdate(const std::string& Version, const std::string& VersionURL, const std::string& SetupURL,
+                 const std::vector<std::string>& SpecialParams, const std::string& SetupName,
+                 const std::string& ProductURL);
+    // Why the last DoUpdate or Proceed failed; "" when nothing failed.
+    const std::string& LastError() const { return FLastError; }
+
+    // The update procedure handed to the update window.
+    bool Proceed(const TUpdateProgressProc& aProgressProc, const TUpdateCancelProc& aCancelProc,
+                 const TUpdateFailureProc& aFailureProc);
+    // The upgrade form's procedure: opens the upgrade page; true.
+    bool LearnMore(const TUpdateProgressProc&, const TUpdateCancelProc&, const TUpdateFailureProc&);
+
+    // The silent monthly check with its settings window, kept in storage's
+    // "lastupdate", "checkupdates" and "checkupdatesquietly".
+    static void CheckForUpdate(bool silent, bool atstart, const std::string& Version, const std::string& VersionURL,
+                               const std::string& DownloadURL, const std::string& SetupFileName,
+                               const std::string& DownloadPage, TStorage& Storage);
+    // "?key=" and the upper-case MD5 of AppName with the upgrade phrase.
+    static std::string MajorUpgradeParameters(const std::string& AppName);
+    // The text before the first "."; "0" when there is none.
+    static std::string MajorVersion(const std::string& version);
+
+    // --- The install hand-over, run by the started copy.
     // Copies source over dest: up to kCopyTries tries kRetryWaitMs apart (the
     // old program may still be ending), each writing the backup first.
     // False, with the reason in *error, when source and dest are one file,
@@ -32,18 +127,48 @@ public:
     // ("/opt/veskora/veskora" -> "/opt/veskora/veskora_previous").
     static std::string BackupFileName(const std::string& dest);
 
-    // Seams for tests: the waits, the root test and the program start.
+    // Seams for tests: the waits, the root test, the program start, the run of
+    // the hand-over (argv, waited for: its exit status, -1 when it did not
+    // run), whether replacing the target needs elevation, the request to quit
+    // the program and the unpacking of the package.
     struct THooks {
         std::function<void(int ms)> Sleep;
         std::function<bool()> RunningAsRoot;
         std::function<bool(const std::string& program)> Start;
+        std::function<int(const std::vector<std::string>& argv)> RunInstaller;
+        std::function<bool(const std::string& target)> NeedsElevation;
+        std::function<void()> Terminate;
+        // Takes the program out of the package (UnzipExe): its path, or ""
+        // with the reason in error.
+        std::function<std::string(const std::string& zipFileName, std::string& error)> Unpack;
     };
     // Empty members take the real behaviour; returns the hooks in place.
     static THooks SetHooks(THooks hooks);
+    // How the program is asked to quit after a successful update (the normal
+    // mode installs its application's quit); none: nothing is asked.
+    static void SetTerminateHandler(std::function<void()> handler);
+    // The key packages must be signed with; "" restores the built-in one.
+    static void SetPublicKey(std::string key);
+    // The largest package accepted (bytes).
+    static void SetMaxPackageBytes(std::uint64_t bytes);
 
     static constexpr int kCopyTries = 4;
     static constexpr int kRetryWaitMs = 1000;
     static constexpr int kStartWaitMs = 500;
+    static constexpr int kVersionFileTimeoutMs = 15000;
+    static constexpr std::uint64_t kDefaultMaxPackageBytes = 512ull << 20;
+    static constexpr std::uint64_t kMaxVersionFileBytes = 64u << 10;
+
+private:
+    std::string FSetupName;
+    std::string FSetupURL;
+    std::string FUpgradeURL;
+    std::string FUpgradeParameters;
+    std::vector<std::string> FParameters;
+    TUpdateProgressProc FProgressProc;
+    TUpdateCancelProc FCancelProc;
+    TUpdateFailureProc FFailureProc;
+    std::string FLastError;
 };
 
 } // namespace services

@@ -17,9 +17,14 @@
 #include "platform/ui/qt/QtIdle.h"
 #include "platform/ui/qt/QtLoadingWindow.h" // needs QDialog, QLabel and QPushButton complete
 #include "platform/ui/qt/ReportPreviewWindow.h"
+#include "platform/ui/qt/SelfUpdateDialog.h"
 #include "platform/ui/qt/TranslationEditorDialog.h"
+#include "platform/ui/qt/UpdateCheckDialog.h"
 #include "services/AboutWindow.h"
 #include "services/SelfTranslate.h"
+#include "services/SelfUpdateWindow.h"
+#include "services/SelfUpdater.h"
+#include "services/UpdateCheckWindow.h"
 #include "services/Utils.h"
 
 namespace {
@@ -76,6 +81,14 @@ int RunNormalMode(const std::vector<std::string>& params)
         services::TfmAbout::SetAboutWindowFactory(&about);
         ui::TQtTranslationEditorFactory translationEditor(&window);
         services::TfmSelfTranslate::SetWindowFactory(&translationEditor);
+        ui::TQtSelfUpdateWindowFactory selfUpdate(&window);
+        services::TfmSelfUpdate::SetWindowFactory(&selfUpdate);
+        ui::TQtUpdateCheckWindowFactory updateCheck(&window);
+        services::TfmUpdateCheck::SetWindowFactory(&updateCheck);
+        // After an update the new program has started: this one ends once
+        // the update window's handler has returned.
+        services::TSelfUpdater::SetTerminateHandler(
+            [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); });
         ui::TQtLoadingWindowFactory loading(&window);
         TfmImportLoading::SetWindowFactory(&loading);
         window.show();
@@ -84,6 +97,9 @@ int RunNormalMode(const std::vector<std::string>& params)
         TfmImportLoading::SetWindowFactory(nullptr);
         services::TfmSelfTranslate::SetWindowFactory(nullptr);
         services::TfmAbout::SetAboutWindowFactory(nullptr);
+        services::TSelfUpdater::SetTerminateHandler({});
+        services::TfmUpdateCheck::SetWindowFactory(nullptr);
+        services::TfmSelfUpdate::SetWindowFactory(nullptr);
         mainWindow = nullptr;
     }
     TfmImportLoading::SetEventPump(nullptr);

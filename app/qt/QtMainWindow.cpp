@@ -439,9 +439,6 @@ void TfmMainWindow::CreateMenus()
     mnCheckForUpdates = NewAction(mnHelp, "mnCheckForUpdates", "Check For Updates...");
     mnHelp->addSeparator();
     mnAbout = NewAction(mnHelp, "mnAbout", "About");
-
-    // Its window is not part of this program yet.
-    mnCheckForUpdates->setEnabled(false);
 }
 
 QWidget* TfmMainWindow::CreateContentsPage()

@@ -25,6 +25,9 @@ struct Transfer {
     THttpResponse* Response = nullptr;
     std::uint64_t MaxBody = 0;
     const THttpProgress* Progress = nullptr;
+    const THttpSink* Sink = nullptr;
+    std::uint64_t Received = 0;
+    std::string SinkError;
     std::chrono::milliseconds Idle{0};
     Clock::time_point LastActivity = Clock::now();
     curl_off_t LastDown = -1;
@@ -62,12 +65,21 @@ std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* user)
 {
     auto* t = static_cast<Transfer*>(user);
     std::size_t n = size * count;
-    if (t->Response->Body.size() + n > t->MaxBody) {
+    if (t->Received + n > t->MaxBody) {
         t->TooLarge = true;
         return 0;
     }
-    t->Response->Body.append(data, n);
+    t->Received += n;
     t->LastActivity = Clock::now();
+    if (t->Sink) {
+        if (!(*t->Sink)(std::string_view(data, n), t->SinkError)) {
+            if (t->SinkError.empty())
+                t->SinkError = "the received data could not be kept";
+            return 0;
+        }
+        return n;
+    }
+    t->Response->Body.append(data, n);
     return n;
 }
 
@@ -169,7 +181,8 @@ THttpTimeouts THttpTimeouts::FromEnvironment()
     return t;
 }
 
-THttpClient::THttpClient() : FTimeouts(THttpTimeouts::FromEnvironment())
+THttpClient::THttpClient()
+    : FTimeouts(THttpTimeouts::FromEnvironment()), FCAFile(sys::GetEnv(sys::env::HttpCaFile))
 {
     GlobalInit();
 }
@@ -177,6 +190,11 @@ THttpClient::THttpClient() : FTimeouts(THttpTimeouts::FromEnvironment())
 THttpResponse THttpClient::Get(const std::string& url, const THttpProgress& progress)
 {
     return Perform(Method::Get, url, nullptr, {}, nullptr, progress);
+}
+
+THttpResponse THttpClient::GetToSink(const std::string& url, const THttpSink& sink, const THttpProgress& progress)
+{
+    return Perform(Method::Get, url, nullptr, {}, nullptr, progress, &sink);
 }
 
 THttpResponse THttpClient::Post(const std::string& url, const std::string& body, const std::string& contentType,
@@ -193,7 +211,7 @@ THttpResponse THttpClient::PostMultipart(const std::string& url, const std::vect
 
 THttpResponse THttpClient::Perform(Method m, const std::string& url, const std::string* body,
                                    const std::string& contentType, const std::vector<TMultipartField>* parts,
-                                   const THttpProgress& progress)
+                                   const THttpProgress& progress, const THttpSink* sink)
 {
     THttpResponse r;
     if (!IsHttpUrl(url)) {
@@ -212,6 +230,7 @@ THttpResponse THttpClient::Perform(Method m, const std::string& url, const std::
     t.Response = &r;
     t.MaxBody = FMaxBody;
     t.Progress = &progress;
+    t.Sink = sink;
     t.Idle = FTimeouts.Idle;
 
     char errbuf[CURL_ERROR_SIZE] = {};
@@ -222,6 +241,10 @@ THttpResponse THttpClient::Perform(Method m, const std::string& url, const std::
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!FCAFile.empty()) {
+        curl_easy_setopt(c, CURLOPT_CAINFO, FCAFile.c_str());
+        curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+    }
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(FTimeouts.Connect.count()));
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(FTimeouts.Total.count()));
     // libcurl's own stall guard in whole seconds backs up the finer check in
@@ -284,6 +307,8 @@ THttpResponse THttpClient::Perform(Method m, const std::string& url, const std::
         r.Error = THttpError::Cancelled;
     else if (t.IdleExpired)
         r.Error = THttpError::Timeout, r.ErrorText = "no data within the idle time-out";
+    else if (!t.SinkError.empty())
+        r.Error = THttpError::Transfer, r.ErrorText = t.SinkError;
     else {
         switch (rc) {
         case CURLE_UNSUPPORTED_PROTOCOL:

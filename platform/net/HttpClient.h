@@ -7,7 +7,8 @@
 // Every request has a time-out. The defaults come from the environment
 // (VESKORA_HTTP_CONNECT_TIMEOUT_MS, VESKORA_HTTP_IDLE_TIMEOUT_MS,
 // VESKORA_HTTP_TOTAL_TIMEOUT_MS; see docs/environment.md) and a caller may
-// tighten them per client.
+// tighten them per client. HTTPS trusts the system's certificate authorities,
+// or only those of the CA file (VESKORA_HTTP_CA_FILE, or SetCAFile).
 //
 // One client serves one thread at a time; distinct clients may run on
 // distinct threads.
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,6 +60,11 @@ struct THttpResponse {
 // received and total bytes of the reply body (total 0 when unknown); answer
 // false to cancel the request.
 using THttpProgress = std::function<bool(std::uint64_t received, std::uint64_t total)>;
+// Takes the reply body's bytes as they arrive in place of THttpResponse::Body;
+// answer false when they could not be kept (the request then fails with
+// Transfer and the sink's reason in ErrorText, set through the second
+// argument).
+using THttpSink = std::function<bool(std::string_view bytes, std::string& error)>;
 
 struct TMultipartField {
     std::string Name;
@@ -77,8 +84,16 @@ public:
     void SetMaxBodyBytes(std::uint64_t n) { FMaxBody = n; }
     // An extra request header ("Name: value") sent with every request.
     void AddHeader(std::string header) { FHeaders.push_back(std::move(header)); }
+    // A PEM file of the certificate authorities HTTPS servers are checked
+    // against, in place of the system's; "" for the system's.
+    void SetCAFile(std::string path) { FCAFile = std::move(path); }
+    const std::string& CAFile() const { return FCAFile; }
 
     THttpResponse Get(const std::string& url, const THttpProgress& progress = {});
+    // A GET whose body goes to `sink` (bounded by the size limit all the same);
+    // the response's Body stays empty. The sink sees the body of any status,
+    // so the caller checks Succeeded() before trusting what it kept.
+    THttpResponse GetToSink(const std::string& url, const THttpSink& sink, const THttpProgress& progress = {});
     // Sends `body` as it stands with the given content type.
     THttpResponse Post(const std::string& url, const std::string& body, const std::string& contentType,
                        const THttpProgress& progress = {});
@@ -89,9 +104,10 @@ private:
     enum class Method { Get, Post, Multipart };
     THttpResponse Perform(Method m, const std::string& url, const std::string* body,
                           const std::string& contentType, const std::vector<TMultipartField>* parts,
-                          const THttpProgress& progress);
+                          const THttpProgress& progress, const THttpSink* sink = nullptr);
 
     THttpTimeouts FTimeouts;
+    std::string FCAFile;
     std::uint64_t FMaxBody = 256ull << 20;
     std::vector<std::string> FHeaders;
 };

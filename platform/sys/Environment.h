@@ -20,6 +20,8 @@ inline constexpr const char* HttpConnectTimeoutMs = "VESKORA_HTTP_CONNECT_TIMEOU
 inline constexpr const char* HttpIdleTimeoutMs = "VESKORA_HTTP_IDLE_TIMEOUT_MS";
 inline constexpr const char* HttpTotalTimeoutMs = "VESKORA_HTTP_TOTAL_TIMEOUT_MS";
 inline constexpr const char* InstallNoticeTimeoutMs = "VESKORA_INSTALL_NOTICE_TIMEOUT_MS";
+// The certificate authorities HTTPS servers are checked against (a PEM file).
+inline constexpr const char* HttpCaFile = "VESKORA_HTTP_CA_FILE";
 // Programs and files of the desktop.
 inline constexpr const char* Opener = "VESKORA_OPENER";
 inline constexpr const char* RegistryFile = "VESKORA_REGISTRY_FILE";

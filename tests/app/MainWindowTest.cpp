@@ -208,17 +208,17 @@ TEST_F(MainWindowStart, CommandLineFilesAreLoadedAndNoDialogOpensAtIdle)
 
 using MainWindowMenus = MainWindowFixture;
 
-TEST_F(MainWindowMenus, EntriesOfLaterWindowsArePresentAndDisabled)
+TEST_F(MainWindowMenus, SubmitWaitsForAUsersOwnTranslation)
 {
     TfmMain& w = Create();
     w.mnLanguageClick();
-    for (const TControl* item : {&w.mnCheckForUpdates}) {
+    for (const TControl* item : {&w.Submitselectedtranslation1}) {
         EXPECT_FALSE(item->Caption.empty());
         EXPECT_TRUE(item->Visible);
         EXPECT_FALSE(item->Enabled) << item->Caption;
     }
-    for (const TControl* item : {&w.mnLoad, &w.mnSave, &w.mnExit, &w.mnCopyToClipboard, &w.mnOnlineHelp, &w.mnAbout,
-                                 &w.mnAddEditTranslation})
+    for (const TControl* item : {&w.mnLoad, &w.mnSave, &w.mnExit, &w.mnCopyToClipboard, &w.mnOnlineHelp,
+                                 &w.mnCheckForUpdates, &w.mnAbout, &w.mnAddEditTranslation})
         EXPECT_TRUE(item->Enabled) << item->Caption;
 }
 
@@ -296,6 +296,8 @@ TEST_F(MainWindowMenus, LinksAboutExitAndTheCopyQuestion)
     EXPECT_TRUE(Browsed.back().starts_with("https://")) << Browsed.back();
     w.mnAboutClick();
     EXPECT_EQ(AboutShown, 1);
+    w.mnCheckForUpdatesClick();
+    EXPECT_EQ(UpdateChecks, 1);
     w.mnExitClick();
     EXPECT_EQ(CloseRequests, 1);
 }

@@ -137,6 +137,7 @@ protected:
         deps.Beep = [this] { ++Beeps; };
         deps.Screens = [this] { return Screens; };
         deps.ShowAbout = [this] { ++AboutShown; };
+        deps.CheckForUpdates = [this] { ++UpdateChecks; };
         deps.CloseWindow = [this] { ++CloseRequests; };
         deps.NotifyInstall = [this](const std::string&, const std::string& app, const std::string& version) {
             Notices.push_back(app + " " + version);
@@ -194,7 +195,7 @@ protected:
     TParsedFilePresenter Presenter;
     std::vector<TScreenRect> Screens{{0, 0, 1920, 1080}};
     std::vector<std::string> Opened, Browsed, Notices;
-    int Beeps = 0, AboutShown = 0, CloseRequests = 0, Redraws = 0;
+    int Beeps = 0, AboutShown = 0, UpdateChecks = 0, CloseRequests = 0, Redraws = 0;
     std::unique_ptr<TfmMain> Window;
 };
 

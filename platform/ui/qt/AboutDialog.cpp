@@ -6,17 +6,13 @@
 #include <QPalette>
 #include <QPushButton>
 
+#include "platform/ui/qt/FixedDialog.h"
 #include "platform/ui/qt/LinkLabel.h"
 #include "platform/ui/qt/ProgramIcon.h"
 
 namespace ui {
 
 namespace {
-
-QString ToQString(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 void MakeBold(QLabel& label)
 {
@@ -41,14 +37,7 @@ TLinkLabel* NewLink(const std::string& caption, QWidget* parent)
 TAboutDialog::TAboutDialog(const TAboutWindowData& data, QWidget* parent)
     : QDialog(parent), FOpenURL(data.OpenURL)
 {
-    setWindowTitle(QStringLiteral("About"));
-    setFixedSize(kClientWidth, kClientHeight);
-    setSizeGripEnabled(false);
-    // The window has a fixed size, so its texts get a fixed size too: a large
-    // desktop font would otherwise cut them off.
-    QFont f = font();
-    f.setPointSize(8);
-    setFont(f);
+    SetUpFixedDialog(*this, QStringLiteral("About"), kClientWidth, kClientHeight);
 
     Image1 = new QLabel(this);
     Image1->setFixedSize(48, 48);

@@ -39,6 +39,14 @@ void TLinkLabel::SetUnderlineOnHover(bool underline)
     SetHovered(hovered);
 }
 
+void TLinkLabel::SetBoldOnHover(bool bold)
+{
+    const bool hovered = FHovered;
+    SetHovered(false);
+    FBoldOnHover = bold;
+    SetHovered(hovered);
+}
+
 bool TLinkLabel::event(QEvent* event)
 {
     // Handled by type, not through enterEvent: the event may arrive as a
@@ -82,9 +90,12 @@ void TLinkLabel::SetHovered(bool hovered)
     if (hovered == FHovered)
         return;
     FHovered = hovered;
-    if (FUnderlineOnHover) {
+    if (FUnderlineOnHover || FBoldOnHover) {
         QFont f = font();
-        f.setUnderline(hovered);
+        if (FUnderlineOnHover)
+            f.setUnderline(hovered);
+        if (FBoldOnHover)
+            f.setBold(hovered);
         setFont(f);
     }
     if (FHoverColor.isValid()) {

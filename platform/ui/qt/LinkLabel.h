@@ -1,6 +1,6 @@
 #pragma once
-// A label that acts as a link: hand cursor, underlined while the mouse is
-// over it, optionally drawn in another colour while hovered, and a left
+// A label that acts as a link: hand cursor, underlined (or bold) while the
+// mouse is over it, optionally drawn in another colour while hovered, and a left
 // click calls the click handler.
 
 #include <QColor>
@@ -26,6 +26,8 @@ public:
     void SetHoverColor(const QColor& color);
     // Whether hovering underlines the text (the default).
     void SetUnderlineOnHover(bool underline);
+    // Whether hovering makes the text bold (off by default).
+    void SetBoldOnHover(bool bold);
 
     bool Hovered() const { return FHovered; }
 
@@ -40,6 +42,7 @@ private:
     QPalette FNormalPalette; // while hovered in the hover colour
     bool FOwnPalette = false;
     bool FUnderlineOnHover = true;
+    bool FBoldOnHover = false;
     bool FHovered = false;
     bool FPressed = false;
 

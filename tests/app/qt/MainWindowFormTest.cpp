@@ -32,8 +32,7 @@ TEST_F(MainWindowFixture, PagesButtonsAndMenus)
     // The translation editor opens; only the user's own file can be sent.
     EXPECT_TRUE(w->mnAddEditTranslation->isEnabled());
     EXPECT_FALSE(w->Submitselectedtranslation1->isEnabled());
-    // The window of this item comes later.
-    EXPECT_FALSE(w->mnCheckForUpdates->isEnabled());
+    EXPECT_TRUE(w->mnCheckForUpdates->isEnabled());
     // The language submenu starts with its two fixed items and a separator.
     ASSERT_EQ(w->mnLanguage->actions().size(), 3);
     EXPECT_TRUE(w->mnLanguage->actions()[2]->isSeparator());

@@ -5,6 +5,7 @@
 #include "tests/support/QuickTimeouts.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestHttpServer.h"
+#include "tests/support/TestHttpsServer.h"
 
 using namespace std::chrono_literals;
 using net::THttpClient;
@@ -182,6 +183,77 @@ TEST(HttpClientPost, MultipartCarriesFieldsAndFiles)
                            "\r\n" + "Content-Disposition: form-data; name=\"file\"; filename=\"de.lng\"\r\n" +
                            "Content-Type: text/plain\r\n\r\n[credits]\r\n1=x\r\n\r\n" + "--" + boundary + "--\r\n";
     EXPECT_EQ(req.Body, expected);
+}
+
+TEST(HttpClientGetToSink, BodyGoesToTheSinkWithinTheSizeLimit)
+{
+    TTestHttpServer server;
+    const std::string body(100000, 'b');
+    server.SetReply("/file", TScriptedReply::Trickle(body, 30000, 5ms));
+    THttpClient client;
+    client.SetTimeouts(testsupport::QuickTimeouts());
+    std::string kept;
+    net::THttpSink sink = [&](std::string_view bytes, std::string&) {
+        kept.append(bytes);
+        return true;
+    };
+    net::THttpResponse r = client.GetToSink(server.Url("/file"), sink);
+    EXPECT_TRUE(r.Succeeded()) << r.ErrorText;
+    EXPECT_TRUE(r.Body.empty());
+    EXPECT_EQ(kept, body);
+
+    // A sink that cannot keep the bytes fails the request with its reason.
+    net::THttpSink full = [](std::string_view, std::string& error) {
+        error = "disk full";
+        return false;
+    };
+    r = client.GetToSink(server.Url("/file"), full);
+    EXPECT_EQ(r.Error, THttpError::Transfer);
+    EXPECT_EQ(r.ErrorText, "disk full");
+
+    // The size limit counts what went to the sink.
+    kept.clear();
+    client.SetMaxBodyBytes(1000);
+    r = client.GetToSink(server.Url("/file"), sink);
+    EXPECT_EQ(r.Error, THttpError::TooLarge);
+    EXPECT_LE(kept.size(), 1000u);
+}
+
+TEST(HttpClientHttps, TrustsAServerOnlyThroughItsCAFile)
+{
+    testsupport::TTestHttpsServer server("secure hello");
+    ASSERT_TRUE(server.Running()) << server.Error();
+    // A TLS handshake with the Python server may take a while on a busy
+    // machine; the quick idle limit would end it early.
+    net::THttpTimeouts timeouts = testsupport::QuickTimeouts();
+    timeouts.Idle = 5000ms;
+    // The system's authorities do not know the throwaway certificate.
+    testsupport::TEnvGuard noCa(sys::env::HttpCaFile, std::nullopt);
+    THttpClient plain;
+    plain.SetTimeouts(timeouts);
+    net::THttpResponse r = plain.Get(server.Url("/v.inf?version=1"));
+    EXPECT_EQ(r.Error, THttpError::Tls) << r.ErrorText;
+    EXPECT_FALSE(r.Succeeded());
+
+    THttpClient trusting;
+    trusting.SetTimeouts(timeouts);
+    trusting.SetCAFile(server.CertificateFile());
+    r = trusting.Get(server.Url("/v.inf?version=1"));
+    EXPECT_TRUE(r.Succeeded()) << r.ErrorText;
+    EXPECT_EQ(r.Body, "secure hello");
+
+    // The same setting from the environment.
+    testsupport::TEnvGuard ca(sys::env::HttpCaFile, server.CertificateFile());
+    THttpClient fromEnvironment;
+    fromEnvironment.SetTimeouts(timeouts);
+    EXPECT_TRUE(fromEnvironment.Get(server.Url("/")).Succeeded());
+
+    // The certificate names 127.0.0.1, not "localhost": the host check refuses.
+    std::string other = server.Url("/");
+    other.replace(other.find("127.0.0.1"), 9, "localhost");
+    r = fromEnvironment.Get(other);
+    EXPECT_FALSE(r.Succeeded());
+    EXPECT_NE(r.Error, THttpError::None);
 }
 
 TEST(HttpTimeouts, EnvironmentOverridesDefaults)

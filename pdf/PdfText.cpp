@@ -97,7 +97,7 @@ void AppendHex4(std::string& o, char16_t u)
 
 TPDFFont& GetDocumentFont(TPDFExport& writer, const TReportFont& font)
 {
-    for (auto& f : writer.FFonts) {
+    for (auto& f : writer.Fonts().All) {
         auto* pf = dynamic_cast<TPDFFont*>(f.get());
         if (pf && pf->SourceFont.Name == font.Name &&
             (pf->SourceFont.Style == font.Style || IsNoStyleSuffixFont(font.Name)))
@@ -105,22 +105,23 @@ TPDFFont& GetDocumentFont(TPDFExport& writer, const TReportFont& font)
     }
     auto created = std::make_unique<TCachingPdfFont>(font);
     created->FillOutlineTextMetrix();
-    created->Name = "/F" + std::to_string(writer.FFonts.size());
+    created->Name = "/F" + std::to_string(writer.Fonts().All.size());
     TPDFFont& ref = *created;
-    writer.FFonts.push_back(std::move(created));
+    writer.Fonts().All.push_back(std::move(created));
     return ref;
 }
 
 int GetPageFontIndex(TPDFExport& writer, const TReportFont& font)
 {
-    for (std::size_t i = 0; i < writer.FPageFonts.size(); ++i) {
-        auto* pf = dynamic_cast<TPDFFont*>(writer.FPageFonts[i]);
+    std::vector<TPDFFontBase*>& pageFonts = writer.Fonts().Page;
+    for (std::size_t i = 0; i < pageFonts.size(); ++i) {
+        auto* pf = dynamic_cast<TPDFFont*>(pageFonts[i]);
         if (pf && pf->SourceFont.Name == font.Name &&
             (pf->SourceFont.Style == font.Style || IsNoStyleSuffixFont(font.Name)))
             return static_cast<int>(i);
     }
-    writer.FPageFonts.push_back(&GetDocumentFont(writer, font));
-    return static_cast<int>(writer.FPageFonts.size()) - 1;
+    pageFonts.push_back(&GetDocumentFont(writer, font));
+    return static_cast<int>(pageFonts.size()) - 1;
 }
 
 std::string HexGlyphString(std::u16string_view glyphs)
@@ -205,6 +206,7 @@ void TPDFExport::WriteMemo(TReportMemoView& memo)
     // Everything goes into a buffer that joins the page only when the
     // object is complete, so a failure never leaves an open "q" or "BT".
     std::string o;
+    TPdfContentBuilder::TEdges& edges = FContent.Edges();
     const double fw = memo.Frame.Width;
     const double absLeft = memo.AbsLeft(), absTop = memo.AbsTop();
 
@@ -223,10 +225,10 @@ void TPDFExport::WriteMemo(TReportMemoView& memo)
         const double s = memo.Frame.ShadowWidth;
         wObj = memo.Width - s;
         hObj = memo.Height - s;
-        FEdges.Right = FormatReal(PdfX(absLeft + wObj));
-        FEdges.Bottom = FormatReal(PdfY(absTop + hObj));
-        FEdges.Width = FormatReal(wObj * 0.75);
-        FEdges.Height = FormatReal(hObj * 0.75);
+        edges.Right = FormatReal(PdfX(absLeft + wObj));
+        edges.Bottom = FormatReal(PdfY(absTop + hObj));
+        edges.Width = FormatReal(wObj * 0.75);
+        edges.Height = FormatReal(hObj * 0.75);
         const std::string c = ColorToPdfRgb(memo.Frame.ShadowColor);
         o += c + " rg\r\n" + c + " RG\r\n";
         Real(o, PdfX(absLeft + wObj));
@@ -276,18 +278,18 @@ void TPDFExport::WriteMemo(TReportMemoView& memo)
         if (memo.Color != clNone) {
             o += ColorToPdfRgb(memo.Color);
             o += " rg\r\n";
-            o += FEdges.Left + " " + FEdges.Bottom + " " + FEdges.Width + " " + FEdges.Height + " re\r\nf\r\n";
+            o += edges.Left + " " + edges.Bottom + " " + edges.Width + " " + edges.Height + " re\r\nf\r\n";
         }
 
         // The frame writes into the page content; it goes into our buffer.
-        std::swap(o, OutStream);
+        std::swap(o, FContent.Out());
         try {
             DrawFrame(memo);
         } catch (...) {
-            std::swap(o, OutStream);
+            std::swap(o, FContent.Out());
             throw;
         }
-        std::swap(o, OutStream);
+        std::swap(o, FContent.Out());
 
         const double fs = memo.Font.Size;
         double cx = 0, cy = 0;
@@ -334,9 +336,9 @@ void TPDFExport::WriteMemo(TReportMemoView& memo)
                 const double y = PdfY(absTop + memo.GapY + 1 + (i + 1) * lh - memo.LineSpacing);
                 o += f + " RG\r\n";
                 Real(o, memo.Frame.Width * 0.75);
-                o += " w\r\n" + FEdges.Left + " ";
+                o += " w\r\n" + edges.Left + " ";
                 Real(o, y);
-                o += " m\r\n" + FEdges.Right + " ";
+                o += " m\r\n" + edges.Right + " ";
                 Real(o, y);
                 o += " l\r\nS\r\n";
             }
@@ -349,7 +351,7 @@ void TPDFExport::WriteMemo(TReportMemoView& memo)
             if (!l.Text.empty()) anyText = true;
         if (n > 0 && anyText && fs > 0) {
             const bool wrapped = lines.size() != memo.Memo.size();
-            TPDFFont& font = *static_cast<TPDFFont*>(FPageFonts[static_cast<std::size_t>(GetPageFontIndex(*this, memo.Font))]);
+            TPDFFont& font = *static_cast<TPDFFont*>(FFonts.Page[static_cast<std::size_t>(GetPageFontIndex(*this, memo.Font))]);
             const bool drawn = IsNoStyleSuffixFont(memo.Font.Name);
             const bool simBold = drawn && (memo.Font.Style & fsBold);
             const bool simItalic = drawn && (memo.Font.Style & fsItalic);
@@ -384,9 +386,9 @@ void TPDFExport::WriteMemo(TReportMemoView& memo)
                 }
                 const std::u16string& g = remapped->Glyphs;
                 if (!font.FSubstitutedFont.empty() &&
-                    std::find(FSubstitutedFonts.begin(), FSubstitutedFonts.end(), font.FSubstitutedFont) ==
-                        FSubstitutedFonts.end())
-                    FSubstitutedFonts.push_back(font.FSubstitutedFont);
+                    std::find(FFonts.Substituted.begin(), FFonts.Substituted.end(), font.FSubstitutedFont) ==
+                        FFonts.Substituted.end())
+                    FFonts.Substituted.push_back(font.FSubstitutedFont);
                 double tw = fs * remapped->Width / 0.75 / 1000;
                 const double len = static_cast<double>(text.size());
                 double tdx, tdy, avail;
@@ -464,7 +466,7 @@ void TPDFExport::WriteMemo(TReportMemoView& memo)
         }
     }
     o += "Q\r\n";
-    OutStream += o;
+    FContent.Out() += o;
 }
 
 } // namespace pdf

@@ -240,15 +240,9 @@ void TPDFExport::DrawShape(const TReportShapeView& view)
     case TReportShapeKind::skEllipse: {
         head(true);
         const double a = W / 2, b = H / 2, k1 = 1.5522847498, k2 = 0.4477152502;
-        pt(L + 2 * a, T + b);
-        o += " m\r\n";
-        auto curve = [&](double x1, double y1, double x2, double y2, double x3, double y3) {
-            pt(x1, y1);
-            o += ' ';
-            pt(x2, y2);
-            o += ' ';
-            pt(x3, y3);
-            o += " c\r\n";
+        FContent.MoveTo(L + 2 * a, T + b);
+        auto curve = [this](double x1, double y1, double x2, double y2, double x3, double y3) {
+            FContent.CurveTo(x1, y1, x2, y2, x3, y3);
         };
         curve(L + 2 * a, T + b * k1, L + a * k1, T + 2 * b, L + a, T + 2 * b);
         curve(L + a * k2, T + 2 * b, L, T + b * k1, L, T + b);

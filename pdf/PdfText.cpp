@@ -270,13 +270,9 @@ private:
 
     void Rect(double x, double y, double w, double h)
     {
-        Real(o, x);
+        AppendXY(o, x, y);
         o += ' ';
-        Real(o, y);
-        o += ' ';
-        Real(o, w);
-        o += ' ';
-        Real(o, h);
+        AppendXY(o, w, h);
         o += " re\r\n";
     }
 
@@ -482,15 +478,11 @@ private:
                                 memo.LineSpacing);
         }
         o += "BT\r\n";
-        Real(o, tdx);
-        o += ' ';
-        Real(o, tdy);
+        AppendXY(o, tdx, tdy);
         o += " Td\r\n";
         if (style.SimItalic) {
             o += "1 0 0.3333 1 ";
-            Real(o, tdx);
-            o += ' ';
-            Real(o, tdy);
+            AppendXY(o, tdx, tdy);
             o += " Tm\r\n";
         }
         if (style.SimBold) {
@@ -518,13 +510,9 @@ private:
         o += "[] 0 d\r\n" + style.Rgb + " RG\r\n";
         Real(o, 0.08 * FMemo.Font.Size);
         o += " w\r\n";
-        Real(o, x1);
-        o += ' ';
-        Real(o, y);
+        AppendXY(o, x1, y);
         o += " m\r\n";
-        Real(o, x2);
-        o += ' ';
-        Real(o, y);
+        AppendXY(o, x2, y);
         o += " l\r\nS\r\n";
     }
 };

@@ -113,8 +113,9 @@ void TPDFExport::ResetDocument()
     FLinks.PageAnnots.clear();
 }
 
-void TPDFExport::CloseOutput(bool commit)
+void TPDFExport::CloseOutput(TOutputEnd end)
 {
+    const bool commit = end == TOutputEnd::Commit;
     // A caller's stream gets what was written, also after a failure (the
     // caller learns of it from Export); a file of our own only on success.
     if (FDocument.IsOpen() && (commit || (!FOwnFile && ExportFailed))) FDocument.Flush();
@@ -166,7 +167,7 @@ bool TPDFExport::Start()
         throw std::runtime_error("PDF/A output is not available");
     }
 
-    CloseOutput(false);
+    CloseOutput(TOutputEnd::Discard);
     try {
         TOutputStream* sink = Stream;
         if (!sink) {
@@ -195,7 +196,7 @@ bool TPDFExport::Start()
 
         FDocument.Begin(*sink, settings, std::move(fileId), protection ? &passwords : nullptr);
     } catch (...) {
-        CloseOutput(false); // no Finish follows a failed Start
+        CloseOutput(TOutputEnd::Discard); // no Finish follows a failed Start
         throw;
     }
     return true;
@@ -436,11 +437,11 @@ void TPDFExport::Finish()
 
         ResetDocument();
         const bool ownFile = FOwnFile != nullptr;
-        CloseOutput(!ExportFailed);
+        CloseOutput(ExportFailed ? TOutputEnd::Discard : TOutputEnd::Commit);
         if (OpenAfterExport && ownFile && !ExportFailed && OpenDocument) OpenDocument(FileName);
     } catch (...) {
         ResetDocument();
-        CloseOutput(false);
+        CloseOutput(TOutputEnd::Discard);
         throw;
     }
 }

@@ -179,7 +179,10 @@ private:
     bool FAllPagesSelected = true;
 
     void ResetDocument();
-    void CloseOutput(bool commit);
+    // Commit: the document is complete; a file of our own is kept.
+    // Discard: a file of our own is removed.
+    enum class TOutputEnd { Commit, Discard };
+    void CloseOutput(TOutputEnd end);
     void DrawPageColor(const engine::TReportPage& page);
     void DrawPageFrame(const engine::TReportPage& page);
     void WritePageObject(int content, int index);

@@ -22,12 +22,9 @@
 
 namespace engine {
 class TAtomicFileStream;
-class TReportOutline;
 }
 
 namespace pdf {
-
-class TPDFExport;
 
 // One font of a document as the writer sees it. The font code derives the
 // real font from it; the plug-in owns the fonts of a document and asks each

@@ -15,8 +15,9 @@ void TPDFExport::DrawCheckBox(const TReportCheckBoxView& view)
     const double fw = view.Frame.Width;
     const double b = std::min(W, H) / 2, d = (W - b) / 2, e = (H - b) / 2;
     const bool filled = view.Color != clNone;
-    std::string& o = OutStream;
-    auto pt = [&](double x, double y) { AppendPoint(o, x, y); };
+    std::string& o = FContent.Out();
+    const TPdfContentBuilder::TEdges& edges = FContent.Edges();
+    auto pt = [&](double x, double y) { FContent.AppendPoint(o, x, y); };
 
     // The box keeps its colours, width, dash and cap to itself.
     o += "q\r\n[] 0 d\r\n";
@@ -28,7 +29,7 @@ void TPDFExport::DrawCheckBox(const TReportCheckBoxView& view)
     o += " rg\r\n";
     if (filled) {
         // The background covers the whole box, not only what a mark encloses.
-        o += FEdges.Left + " " + FEdges.Bottom + " " + FEdges.Width + " " + FEdges.Height + " re\r\nf\r\n";
+        o += edges.Left + " " + edges.Bottom + " " + edges.Width + " " + edges.Height + " re\r\nf\r\n";
     }
 
     enum class Mark { None, Cross, Check, LineCross, Plus, Minus } mark = Mark::None;

@@ -5,11 +5,9 @@
 #include <filesystem>
 #include <random>
 #include <stdexcept>
-#include <zlib.h>
 
 #include "pdf/Digest.h"
 #include "pdf/PdfNumbers.h"
-#include "pdf/PdfOutput.h"
 #include "pdf/PdfStrings.h"
 #include "platform/report/OutputStream.h"
 #include "platform/report/PageRange.h"
@@ -53,8 +51,6 @@ bool IsNoStyleSuffixFont(std::string_view name)
 
 namespace {
 
-constexpr std::string_view CRLF = "\r\n";
-
 void AppendRef(std::string& out, int number)
 {
     AppendInt(out, number);
@@ -82,17 +78,6 @@ void AppendPageColorComponent(std::string& out, int c)
     }
 }
 
-std::string Deflate(std::string_view data)
-{
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::string out(size, '\0');
-    const int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                             reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()), 1);
-    if (rc != Z_OK) throw std::runtime_error("Compression of a PDF stream failed");
-    out.resize(size);
-    return out;
-}
-
 } // namespace
 
 TPDFExport::TPDFExport()
@@ -102,13 +87,12 @@ TPDFExport::TPDFExport()
     Creator.clear();
     FilterDesc = ResourceText(rtPdfFilterDesc);
     DefaultExt = ResourceText(rtPdfDefaultExt);
-    SetProtectionFlags(FProtectionFlags);
 }
 
 TPDFExport::~TPDFExport()
 {
     ResetDocument();
-    FOut.reset();
+    FDocument.Close();
     FOwnFile.reset(); // removes an unfinished file
 }
 
@@ -119,121 +103,27 @@ TModalResult TPDFExport::ShowModal()
     return OptionsDialog ? OptionsDialog(*this) : TModalResult::mrOk;
 }
 
-void TPDFExport::SetProtectionFlags(TPDFEncBits flags)
-{
-    FProtectionFlags = flags;
-    FEncBits = -64 + ((flags & ePrint) ? 4 : 0) + ((flags & eModify) ? 8 : 0) + ((flags & eCopy) ? 16 : 0) +
-               ((flags & eAnnot) ? 32 : 0);
-}
+void TPDFExport::SetProtectionFlags(TPDFEncBits flags) { FProtectionFlags = flags; }
 
 void TPDFExport::ResetDocument()
 {
-    FPages.clear();
-    FFonts.clear();
-    FPageFonts.clear();
-    FXRef.clear();
-    FPageAnnots.clear();
-    FAnnots.clear();
-    FPagesRef.clear();
-    FWrittenPages.clear();
+    FFonts.All.clear();
+    FFonts.Page.clear();
+    FLinks.All.clear();
+    FLinks.PageAnnots.clear();
 }
 
-void TPDFExport::CloseOutput(bool commit)
+void TPDFExport::CloseOutput(TOutputEnd end)
 {
+    const bool commit = end == TOutputEnd::Commit;
     // A caller's stream gets what was written, also after a failure (the
     // caller learns of it from Export); a file of our own only on success.
-    if (FOut && (commit || (!FOwnFile && ExportFailed))) FOut->Flush();
-    FOut.reset();
+    if (FDocument.IsOpen() && (commit || (!FOwnFile && ExportFailed))) FDocument.Flush();
+    FDocument.Close();
     if (FOwnFile) {
         if (commit) FOwnFile->Commit();
         FOwnFile.reset(); // an uncommitted file is removed
     }
-}
-
-std::uint64_t TPDFExport::Offset() const { return FOut ? FOut->Offset() : 0; }
-
-int TPDFExport::NewObjectNumber()
-{
-    FXRef.push_back(Offset());
-    return static_cast<int>(FXRef.size());
-}
-
-void TPDFExport::SetObjectOffset(int number) { FXRef.at(static_cast<std::size_t>(number - 1)) = Offset(); }
-
-void TPDFExport::WriteObjectHeader(int number)
-{
-    std::string s;
-    AppendInt(s, number);
-    s += " 0 obj";
-    WriteLine(s);
-}
-
-void TPDFExport::WriteLine(std::string& target, std::string_view text)
-{
-    WriteText(target, text);
-    target.append(CRLF);
-}
-
-void TPDFExport::WriteText(std::string& target, std::string_view text)
-{
-    bool ascii = true;
-    for (unsigned char c : text)
-        if (c >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii) target.append(text);
-    else target.append(ToAnsi(text));
-}
-
-void TPDFExport::WriteRawLine(std::string& target, std::string_view bytes)
-{
-    target.append(bytes);
-    target.append(CRLF);
-}
-
-void TPDFExport::WriteLine(std::string_view text)
-{
-    WriteText(text);
-    FOut->Append(CRLF);
-}
-
-void TPDFExport::WriteText(std::string_view text)
-{
-    std::string s;
-    WriteText(s, text);
-    FOut->Append(s);
-}
-
-void TPDFExport::WriteRaw(std::string_view bytes) { FOut->Append(bytes); }
-
-void TPDFExport::WriteRawLine(std::string_view bytes)
-{
-    FOut->Append(bytes);
-    FOut->Append(CRLF);
-}
-
-void TPDFExport::WriteStreamObject(std::string source, int number, bool compress, bool encrypt, bool openDict,
-                                   bool closeDict)
-{
-    std::string head;
-    if (openDict) head += "<<";
-    if (compress) source = Deflate(source);
-    head += "/Length ";
-    AppendInt(head, static_cast<long long>(source.size()));
-    if (compress) head += "/Filter/FlateDecode";
-    head += closeDict ? ">>\r\n" : "\r\n";
-    head += "stream\r\n";
-    FOut->Append(head);
-    if (encrypt) source = EncryptBytes(source, number);
-    FOut->Append(source);
-    FOut->Append("\nendstream\r\nendobj\r\n");
-}
-
-TPDFPage& TPDFExport::AddPdfPage(const TReportPage& page)
-{
-    FPages.push_back(TPDFPage{page.Height * 0.75});
-    return FPages.back();
 }
 
 std::string TPDFExport::NewDocumentId()
@@ -253,12 +143,6 @@ std::string TPDFExport::NewDocumentId()
     return text;
 }
 
-std::string TPDFExport::ToTextString(std::string_view text, int number) const
-{
-    if (FProtection) return "(" + EncryptLiteralString(ToUtf16BigEndianBytes(text), number) + ")";
-    return "<" + ToUtf16HexText(text) + ">";
-}
-
 bool TPDFExport::Start()
 {
     if (SlaveExport && FileName.empty()) {
@@ -276,56 +160,56 @@ bool TPDFExport::Start()
     if (!FileName.empty() && !std::filesystem::path(FileName).has_parent_path() && !DefaultPath.empty())
         FileName = (std::filesystem::path(DefaultPath) / FileName).string();
 
-    FProtection = !OwnerPassword.empty() || !UserPassword.empty();
+    const bool protection = !OwnerPassword.empty() || !UserPassword.empty();
     if (PdfA) {
         // The PDF/A objects (metadata, output intent) are not written by
         // this build; refuse rather than write a file that claims PDF/A.
         throw std::runtime_error("PDF/A output is not available");
     }
 
-    CloseOutput(false);
+    CloseOutput(TOutputEnd::Discard);
     try {
-        if (Stream) {
-            FOut = std::make_unique<TPdfOutput>(*Stream);
-        } else {
+        TOutputStream* sink = Stream;
+        if (!sink) {
             FOwnFile = std::make_unique<TAtomicFileStream>(FileName);
-            FOut = std::make_unique<TPdfOutput>(*FOwnFile);
+            sink = FOwnFile.get();
         }
         ResetDocument();
 
-        FFileID = Md5HexOfString(NewDocumentId());
-        if (FProtection) {
-            PrepareEncryption();
+        std::string fileId = Md5HexOfString(NewDocumentId());
+        TPdfProtection passwords;
+        if (protection) {
+            // The owner password stands for the user's when it is not given;
+            // the setting keeps it.
+            if (OwnerPassword.empty()) OwnerPassword = UserPassword;
+            passwords = {OwnerPassword, UserPassword, FProtectionFlags};
             EmbeddedFonts = EmbedFontsIfProtected;
         }
-        FEmbedded = EmbeddedFonts;
+        TPdfDocumentSettings settings;
+        settings.Compression = Compressed ? TStreamCompression::Deflate : TStreamCompression::None;
+        settings.Fonts = EmbeddedFonts ? TFontEmbedding::Embed : TFontEmbedding::None;
 
         FAllPagesSelected = PageNumbers.find_first_not_of(" \t") == std::string::npos;
         FSelectedPages.clear();
         if (!FAllPagesSelected && Report)
             FSelectedPages = ParsePageNumbers(PageNumbers, Report->PreviewPages.Count());
 
-        WriteLine("%PDF-1.5");
-        WriteRaw("%\xE2\xE3\xCF\xD3\r\n");
-        NewObjectNumber(); // the page tree, written last
+        FDocument.Begin(*sink, settings, std::move(fileId), protection ? &passwords : nullptr);
     } catch (...) {
-        CloseOutput(false); // no Finish follows a failed Start
+        CloseOutput(TOutputEnd::Discard); // no Finish follows a failed Start
         throw;
     }
     return true;
 }
 
-void TPDFExport::StartPage(TReportPage& page, int index)
+void TPDFExport::StartPage(TReportPage& page, int)
 {
-    FUsedXObjects.clear();
-    AddPdfPage(page);
-    FWrittenPages.push_back(index);
-    FWidth = page.Width * 0.75;
-    FHeight = page.Height * 0.75;
-    FMarginLeft = page.LeftMargin * 0.05;
-    FMarginTop = page.TopMargin * 0.05;
-    FPdfTop = FHeight - FMarginTop;
-    OutStream.clear();
+    TPdfPageGeometry geometry;
+    geometry.Width = page.Width * 0.75;
+    geometry.Height = page.Height * 0.75;
+    geometry.MarginLeft = page.LeftMargin * 0.05;
+    geometry.MarginTop = page.TopMargin * 0.05;
+    FContent.BeginPage(geometry);
     if (page.Color != clNone) DrawPageColor(page);
     if (page.Frame.Typ != 0 && page.Frame.Color != clNone) DrawPageFrame(page);
 }
@@ -333,8 +217,9 @@ void TPDFExport::StartPage(TReportPage& page, int index)
 void TPDFExport::DrawPageColor(const TReportPage& page)
 {
     constexpr double k = 2.8346456692913384;
+    const TPdfPageGeometry& g = FContent.Geometry();
     const double x1 = page.LeftMargin * k, y1 = page.BottomMargin * k;
-    const double x2 = FWidth - page.RightMargin * k, y2 = FHeight - page.TopMargin * k;
+    const double x2 = g.Width - page.RightMargin * k, y2 = g.Height - page.TopMargin * k;
     const TRgb rgb = ColorToRgb(page.Color);
     std::string c;
     AppendPageColorComponent(c, rgb.Red);
@@ -342,7 +227,7 @@ void TPDFExport::DrawPageColor(const TReportPage& page)
     AppendPageColorComponent(c, rgb.Green);
     c += ' ';
     AppendPageColorComponent(c, rgb.Blue);
-    std::string& o = OutStream;
+    std::string& o = FContent.Out();
     o += "0.00 w\r\n";
     o += c;
     o += " RG\r\n";
@@ -361,25 +246,6 @@ void TPDFExport::DrawPageColor(const TReportPage& page)
     o += "B\r\n";
 }
 
-void TPDFExport::DrawPageFrameLine(const TReportFrameLine& line, double x1, double y1, double x2, double y2)
-{
-    std::string& o = OutStream;
-    o += ColorToPdfRgb(line.Color);
-    o += " RG\r\n";
-    o += DashPattern(line.Style, line.Width);
-    o += CRLF;
-    AppendReal(o, line.Width * 0.75);
-    o += " w\r\n";
-    AppendReal(o, x1);
-    o += ' ';
-    AppendReal(o, y1);
-    o += " m\r\n";
-    AppendReal(o, x2);
-    o += ' ';
-    AppendReal(o, y2);
-    o += " l\r\nS\r\n";
-}
-
 void TPDFExport::DrawPageFrame(const TReportPage& page)
 {
     const TReportFrame& fr = page.Frame;
@@ -390,31 +256,34 @@ void TPDFExport::DrawPageFrame(const TReportPage& page)
     const double wL = fr.LeftLine.Width * 0.75, wR = fr.RightLine.Width * 0.75;
     const double wT = fr.TopLine.Width * 0.75, wB = fr.BottomLine.Width * 0.75;
     using S = TReportFrameStyle;
+    auto line = [this](const TReportFrameLine& l, double x1, double y1, double x2, double y2) {
+        FContent.StrokeLine(l.Color, l.Style, l.Width, x1, y1, x2, y2);
+    };
     if (fr.Has(ftLeft)) {
         if (fr.LeftLine.Style == S::fsDouble) {
-            DrawPageFrameLine(fr.LeftLine, L - wL, T + wT, L - wL, B - wB);
-            DrawPageFrameLine(fr.LeftLine, L + wL, T - wT, L + wL, B + wB);
-        } else DrawPageFrameLine(fr.LeftLine, L, T, L, B);
+            line(fr.LeftLine, L - wL, T + wT, L - wL, B - wB);
+            line(fr.LeftLine, L + wL, T - wT, L + wL, B + wB);
+        } else line(fr.LeftLine, L, T, L, B);
     }
     if (fr.Has(ftRight)) {
         if (fr.RightLine.Style == S::fsDouble) {
-            DrawPageFrameLine(fr.RightLine, R - wR, T - wT, R - wR, B + wB);
-            DrawPageFrameLine(fr.RightLine, R + wR, T + wT, R + wR, B - wB);
-        } else DrawPageFrameLine(fr.RightLine, R, T, R, B);
+            line(fr.RightLine, R - wR, T - wT, R - wR, B + wB);
+            line(fr.RightLine, R + wR, T + wT, R + wR, B - wB);
+        } else line(fr.RightLine, R, T, R, B);
     }
     if (fr.Has(ftTop)) {
         if (fr.TopLine.Style == S::fsDouble) {
-            DrawPageFrameLine(fr.TopLine, L - 1.5 * wL, T + wT, R + 1.5 * wR, T + wT);
-            DrawPageFrameLine(fr.TopLine, L + 0.5 * wL, T - wT, R - 0.5 * wR, T - wT);
-        } else DrawPageFrameLine(fr.TopLine, L, T, R, T);
+            line(fr.TopLine, L - 1.5 * wL, T + wT, R + 1.5 * wR, T + wT);
+            line(fr.TopLine, L + 0.5 * wL, T - wT, R - 0.5 * wR, T - wT);
+        } else line(fr.TopLine, L, T, R, T);
     }
     if (fr.Has(ftBottom)) {
         if (fr.BottomLine.Style == S::fsDouble) {
-            DrawPageFrameLine(fr.BottomLine, L - 1.5 * wL, B - wB, R + 1.5 * wR, B - wB);
-            DrawPageFrameLine(fr.BottomLine, L + 0.5 * wL, B + wB, R - 0.5 * wR, B + wB);
-        } else DrawPageFrameLine(fr.BottomLine, L, B, R, B);
+            line(fr.BottomLine, L - 1.5 * wL, B - wB, R + 1.5 * wR, B - wB);
+            line(fr.BottomLine, L + 0.5 * wL, B + wB, R - 0.5 * wR, B + wB);
+        } else line(fr.BottomLine, L, B, R, B);
     }
-    OutStream += page.Color == clNone ? "S\r\n" : "B\r\n";
+    FContent.Out() += page.Color == clNone ? "S\r\n" : "B\r\n";
 }
 
 void TPDFExport::ExportObject(TReportComponent& obj)
@@ -428,47 +297,53 @@ void TPDFExport::ExportObject(TReportComponent& obj)
 void TPDFExport::FinishPage(TReportPage& page, int index)
 {
     (void)page;
-    (void)index;
-    const int c = NewObjectNumber();
-    WriteObjectHeader(c);
-    WriteStreamObject(std::move(OutStream), c, Compressed, FProtection, true, true);
-    OutStream = std::string();
-    OutStream.reserve(1 << 16);
+    const int c = FDocument.NewObjectNumber();
+    FDocument.WriteObjectHeader(c);
+    FDocument.WriteStreamObject(FContent.TakeData(), c, FDocument.StreamOptions());
 
-    for (TPDFFontBase* font : FPageFonts)
+    for (TPDFFontBase* font : FFonts.Page)
         if (!font->Saved) {
-            font->Reference = NewObjectNumber();
+            font->Reference = FDocument.NewObjectNumber();
             font->Saved = true;
         }
+    WritePageObject(c, index);
+    for (auto& x : FXObjects) x = TPDFXObject{};
+}
 
-    const int p = NewObjectNumber();
-    FPagesRef.push_back(p);
+// The page object of report page `index`, just finished, whose content
+// stream is object `content`: its size, links and resources. Only a page
+// written whole joins the page tree and can be a link's target.
+void TPDFExport::WritePageObject(int content, int index)
+{
+    const int p = FDocument.NewObjectNumber();
+    const TPdfPageGeometry& g = FContent.Geometry();
     std::string s;
     AppendInt(s, p);
     s += " 0 obj\r\n<<\r\n/Type /Page\r\n/Parent 1 0 R\r\n/MediaBox [0 0 ";
-    AppendReal(s, FWidth);
+    AppendReal(s, g.Width);
     s += ' ';
-    AppendReal(s, FHeight);
+    AppendReal(s, g.Height);
     s += " ]\r\n";
-    if (!FPageAnnots.empty()) {
+    if (!FLinks.PageAnnots.empty()) {
         s += "/Annots [\r\n";
-        s += FPageAnnots;
+        s += FLinks.PageAnnots;
         s += "]\r\n";
-        FPageAnnots.clear();
+        FLinks.PageAnnots.clear();
     }
     s += "/Group << /Type /Group /S /Transparency /CS /DeviceRGB >>\r\n";
     s += "/Resources <<\r\n/Font << ";
-    for (TPDFFontBase* font : FPageFonts) {
+    for (TPDFFontBase* font : FFonts.Page) {
         s += font->Name;
         s += ' ';
         AppendRef(s, font->Reference);
         s += ' ';
     }
     s += ">>\r\n";
-    if (!FUsedXObjects.empty()) {
+    const std::vector<int>& usedXObjects = FContent.UsedXObjects();
+    if (!usedXObjects.empty()) {
         // Each image once: a name listed twice would repeat a dictionary key.
         std::vector<int> used;
-        for (int k : FUsedXObjects)
+        for (int k : usedXObjects)
             if (std::find(used.begin(), used.end(), k) == used.end()) used.push_back(k);
         s += "/XObject << ";
         for (int k : used) {
@@ -481,11 +356,10 @@ void TPDFExport::FinishPage(TReportPage& page, int index)
         s += ">>\r\n";
     }
     s += "/ProcSet [/PDF /Text /ImageC ]\r\n>>\r\n/Contents ";
-    AppendRef(s, c);
+    AppendRef(s, content);
     s += "\r\n>>\r\nendobj\r\n";
-    FOut->Append(s);
-
-    for (auto& x : FXObjects) x = TPDFXObject{};
+    FDocument.WriteRaw(s);
+    FDocument.AddPage({index, g.Height, p});
 }
 
 std::string TPDFExport::CreationDate() const
@@ -499,114 +373,77 @@ std::string TPDFExport::CreationDate() const
     return text;
 }
 
-void TPDFExport::WriteInfo(int& i)
+int TPDFExport::WriteInfo()
 {
-    i = NewObjectNumber();
-    WriteObjectHeader(i);
-    WriteLine("<<");
+    TPdfDocumentWriter& w = FDocument;
+    const int i = w.NewObjectNumber();
+    w.WriteObjectHeader(i);
+    w.WriteLine("<<");
     const std::pair<const char*, const std::string*> values[] = {
         {"/Title ", &Title},       {"/Author ", &Author},   {"/Subject ", &Subject},
         {"/Keywords ", &Keywords}, {"/Creator ", &Creator}, {"/Producer ", &Producer},
     };
-    for (const auto& [key, value] : values) WriteRawLine(std::string(key) + ToTextString(*value, i));
+    for (const auto& [key, value] : values) w.WriteRawLine(std::string(key) + w.ToTextString(*value, i));
     const std::string d = CreationDate();
-    if (FProtection) {
-        WriteRawLine("/CreationDate " + ToTextString(d, i));
-        WriteRawLine("/ModDate " + ToTextString(d, i));
+    if (w.Protected()) {
+        w.WriteRawLine("/CreationDate " + w.ToTextString(d, i));
+        w.WriteRawLine("/ModDate " + w.ToTextString(d, i));
     } else {
-        WriteLine("/CreationDate (" + d + ")");
-        WriteLine("/ModDate (" + d + ")");
+        w.WriteLine("/CreationDate (" + d + ")");
+        w.WriteLine("/ModDate (" + d + ")");
     }
-    WriteLine(">>");
-    WriteLine("endobj");
+    w.WriteLine(">>");
+    w.WriteLine("endobj");
+    return i;
+}
+
+int TPDFExport::WriteCatalog(int outline)
+{
+    TPdfDocumentWriter& w = FDocument;
+    const int r = w.NewObjectNumber();
+    w.WriteObjectHeader(r);
+    w.WriteLine("<<");
+    w.WriteLine("/Type /Catalog");
+    w.WriteLine("/Version /1.5");
+    // No /MarkInfo: the content carries no structure tags.
+    w.WriteLine("/Pages " + Ref(1));
+    w.WriteLine(std::string("/PageMode ") + (Outline ? "/UseOutlines" : "/UseNone"));
+    if (outline) w.WriteLine("/Outlines " + Ref(outline));
+    w.WriteLine("/ViewerPreferences <<");
+    if (!Title.empty()) w.WriteLine("/DisplayDocTitle true");
+    if (HideToolbar) w.WriteLine("/HideToolbar true");
+    if (HideMenubar) w.WriteLine("/HideMenubar true");
+    if (HideWindowUI) w.WriteLine("/HideWindowUI true");
+    if (FitWindow) w.WriteLine("/FitWindow true");
+    if (CenterWindow) w.WriteLine("/CenterWindow true");
+    if (!PrintScaling) w.WriteLine("/PrintScaling false");
+    w.WriteLine(">>");
+    w.WriteLine(">>");
+    w.WriteLine("endobj");
+    return r;
 }
 
 void TPDFExport::Finish()
 {
     try {
-        for (auto& font : FFonts) font->WriteObjects(*this);
-
-        FPagesNumber = 1;
-        SetObjectOffset(1);
-        std::string s = "1 0 obj\r\n<<\r\n/Type /Pages\r\n/Kids [";
-        for (int ref : FPagesRef) {
-            AppendRef(s, ref);
-            s += ' ';
-        }
-        s += "]\r\n/Count ";
-        AppendInt(s, static_cast<long long>(FPagesRef.size()));
-        s += "\r\n>>\r\nendobj\r\n";
-        FOut->Append(s);
-
-        int info = 0;
-        WriteInfo(info);
-        const int encrypt = FProtection ? WriteEncryptionDict() : 0;
+        for (auto& font : FFonts.All) font->WriteObjects(FDocument);
+        FDocument.WritePageTree();
+        const int info = WriteInfo();
+        if (FDocument.Protected()) FDocument.WriteEncryptionDict();
         const int outline = Outline ? WriteOutline() : 0;
-        if (!FAnnots.empty()) WriteLinkAnnotations();
-
-        const int r = NewObjectNumber();
-        WriteObjectHeader(r);
-        WriteLine("<<");
-        WriteLine("/Type /Catalog");
-        WriteLine("/Version /1.5");
-        // No /MarkInfo: the content carries no structure tags.
-        WriteLine("/Pages " + Ref(1));
-        WriteLine(std::string("/PageMode ") + (Outline ? "/UseOutlines" : "/UseNone"));
-        if (outline) WriteLine("/Outlines " + Ref(outline));
-        WriteLine("/ViewerPreferences <<");
-        if (!Title.empty()) WriteLine("/DisplayDocTitle true");
-        if (HideToolbar) WriteLine("/HideToolbar true");
-        if (HideMenubar) WriteLine("/HideMenubar true");
-        if (HideWindowUI) WriteLine("/HideWindowUI true");
-        if (FitWindow) WriteLine("/FitWindow true");
-        if (CenterWindow) WriteLine("/CenterWindow true");
-        if (!PrintScaling) WriteLine("/PrintScaling false");
-        WriteLine(">>");
-        WriteLine(">>");
-        WriteLine("endobj");
-
-        FStartXRef = Offset();
-        s = "xref\r\n0 ";
-        AppendInt(s, static_cast<long long>(FXRef.size() + 1));
-        s += "\r\n0000000000 65535 f\r\n";
-        s.reserve(s.size() + FXRef.size() * 20 + 256);
-        for (std::uint64_t off : FXRef) {
-            AppendOffset(s, off);
-            s += " 00000 n\r\n";
-        }
-        s += "trailer\r\n<<\r\n/Size ";
-        AppendInt(s, static_cast<long long>(FXRef.size() + 1));
-        s += "\r\n/Root ";
-        AppendRef(s, r);
-        s += "\r\n/Info ";
-        AppendRef(s, info);
-        s += "\r\n/ID [<" + FFileID + "><" + FFileID + ">]\r\n";
-        if (FProtection) {
-            s += "/Encrypt ";
-            AppendRef(s, encrypt);
-            s += "\r\n";
-        }
-        s += ">>\r\nstartxref\r\n";
-        AppendInt(s, static_cast<long long>(FStartXRef));
-        s += "\r\n%%EOF\r\n";
-        FOut->Append(s);
+        if (!FLinks.All.empty()) WriteLinkAnnotations();
+        const int root = WriteCatalog(outline);
+        FDocument.WriteTrailer(root, info);
 
         ResetDocument();
         const bool ownFile = FOwnFile != nullptr;
-        CloseOutput(!ExportFailed);
+        CloseOutput(ExportFailed ? TOutputEnd::Discard : TOutputEnd::Commit);
         if (OpenAfterExport && ownFile && !ExportFailed && OpenDocument) OpenDocument(FileName);
     } catch (...) {
         ResetDocument();
-        CloseOutput(false);
+        CloseOutput(TOutputEnd::Discard);
         throw;
     }
-}
-
-int TPDFExport::WrittenPosition(int reportPageIndex) const
-{
-    for (std::size_t k = 0; k < FWrittenPages.size(); ++k)
-        if (FWrittenPages[k] == reportPageIndex) return static_cast<int>(k);
-    return -1;
 }
 
 } // namespace pdf

@@ -1,8 +1,9 @@
 #pragma once
-// The PDF export filter: writes the pages the report engine laid out as one
-// PDF 1.5 file. The filter owns the document while it is written: the
-// output, the object numbering, the per-page content and the lists of
-// fonts, pictures and links that the page-content code fills.
+// The PDF export plug-in: the report engine drives it page by page, and it
+// holds the export's options. It writes through two parts of its own: the
+// document writer (objects, cross-reference table, streams, encryption) and
+// the content builder of the page being exported; the drawing of each kind
+// of report object lives in the plug-in's object files.
 
 #include <array>
 #include <cstdint>
@@ -13,21 +14,20 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf/PdfContentBuilder.h"
+#include "pdf/PdfDocumentWriter.h"
+#include "pdf/PdfSecurity.h"
 #include "platform/report/ExportFilter.h"
 #include "platform/report/ReportComponents.h"
 
 namespace engine {
 class TAtomicFileStream;
-class TReportOutline;
 }
 
 namespace pdf {
 
-class TPDFExport;
-class TPdfOutput;
-
 // One font of a document as the writer sees it. The font code derives the
-// real font from it; the writer owns the fonts of a document and asks each
+// real font from it; the plug-in owns the fonts of a document and asks each
 // to write its objects at the end.
 class TPDFFontBase {
 public:
@@ -37,11 +37,16 @@ public:
     bool Saved = false; // Reference has been reserved
     // Writes every object of the font; the font dictionary goes under
     // Reference (writer.SetObjectOffset(Reference) before its header).
-    virtual void WriteObjects(TPDFExport& writer) = 0;
+    virtual void WriteObjects(TPdfDocumentWriter& writer) = 0;
 };
 
-struct TPDFPage {
-    double Height = 0; // points
+// The fonts of the document being written.
+struct TPdfDocumentFonts {
+    std::vector<std::unique_ptr<TPDFFontBase>> All; // owned, in order of first use
+    // The fonts used so far: every font of the current page or an earlier
+    // one, emptied only when a document starts or ends.
+    std::vector<TPDFFontBase*> Page;
+    std::vector<std::string> Substituted; // "wanted - used" of fonts that stood in
 };
 
 // One link annotation, collected while a page is exported and written at
@@ -55,14 +60,17 @@ struct TPDFAnnot {
     int DestY = 0;         // points from the bottom of that page
 };
 
+// The link annotations of the document and the current page's list of them.
+struct TPdfLinks {
+    std::vector<TPDFAnnot> All;
+    std::string PageAnnots; // one reference line per annotation of the current page
+};
+
 using TPDFXObjectHash = std::array<std::uint8_t, 16>;
 struct TPDFXObject {
     int ObjId = 0;
     TPDFXObjectHash Hash{};
 };
-
-enum TPDFEncBit : std::uint8_t { ePrint = 1, eModify = 2, eCopy = 4, eAnnot = 8 };
-using TPDFEncBits = std::uint8_t;
 
 // The process-wide lock held while a text object is measured and written
 // (after the engine's text-layout lock), since the measuring state is shared.
@@ -111,6 +119,8 @@ public:
     bool PdfA = false;
     TPDFEncBits ProtectionFlags() const { return FProtectionFlags; }
     void SetProtectionFlags(TPDFEncBits flags);
+    // The permission value P that ProtectionFlags give.
+    std::int32_t PermissionValue() const { return TPdfSecurityHandler::PermissionValue(FProtectionFlags); }
 
     // Seams: the options dialog (ShowModal answers OK without one), opening
     // the written file when OpenAfterExport is on, and the source of the
@@ -119,45 +129,24 @@ public:
     std::function<void(const std::string&)> OpenDocument;
     std::function<std::string()> DocumentIdSource;
 
-    // Output operations. The file forms write to the document; the forms
-    // with a target append to an in-memory stream (page content, the page's
-    // annotation list). WriteLine and WriteText take text (written in
-    // Windows-1252), WriteRaw and WriteRawLine bytes; the Line forms add
-    // CR LF.
-    int NewObjectNumber();
-    // The cross-reference entry of an object numbered early becomes the
-    // current offset, just before its header is written.
-    void SetObjectOffset(int number);
-    void WriteObjectHeader(int number);
-    void WriteLine(std::string_view text);
-    void WriteText(std::string_view text);
-    void WriteRaw(std::string_view bytes);
-    void WriteRawLine(std::string_view bytes);
-    static void WriteLine(std::string& target, std::string_view text);
-    static void WriteText(std::string& target, std::string_view text);
-    static void WriteRaw(std::string& target, std::string_view bytes) { target.append(bytes); }
-    static void WriteRawLine(std::string& target, std::string_view bytes);
-    // Writes the stream part of object `number` (its header already
-    // written): dictionary with /Length (and /Filter), the data, "endobj".
-    void WriteStreamObject(std::string source, int number, bool compress, bool encrypt, bool openDict,
-                           bool closeDict);
-    TPDFPage& AddPdfPage(const engine::TReportPage& page);
     std::string NewDocumentId();
-    // Document-information values and outline titles: UTF-16 hex text, or
-    // in a protected document an encrypted literal.
-    std::string ToTextString(std::string_view text, int number) const;
-    std::uint64_t Offset() const;
 
-    // Security (password protection with 128-bit RC4).
-    void PrepareEncryption();
-    std::string EncryptLiteralString(std::string_view bytes, int number) const;
-    std::string EncryptBytes(std::string_view bytes, int number) const;
+    // The parts the export writes through, for the object and font code.
+    TPdfDocumentWriter& Document() { return FDocument; }
+    TPdfContentBuilder& Content() { return FContent; }
+    TPdfDocumentFonts& Fonts() { return FFonts; }
+    TPdfLinks& Links() { return FLinks; }
+    // The document's picture cache (index = the "/Im" number).
+    std::vector<TPDFXObject>& XObjects() { return FXObjects; }
 
     // Page content: report pixels to points, colours, drawing paths.
-    double PdfX(double x) const { return x * 0.75 + FMarginLeft; }
-    double PdfY(double y) const { return FPdfTop - y * 0.75; }
-    std::string ColorToPdfRgb(engine::TColor color);
-    static std::string DashPattern(engine::TReportFrameStyle style, double width);
+    double PdfX(double x) const { return FContent.PdfX(x); }
+    double PdfY(double y) const { return FContent.PdfY(y); }
+    std::string ColorToPdfRgb(engine::TColor color) { return FContent.ColorToPdfRgb(color); }
+    static std::string DashPattern(engine::TReportFrameStyle style, double width)
+    {
+        return TPdfContentBuilder::DashPattern(style, width);
+    }
     void ExportReportObject(engine::TReportView& view);
     void AddHyperlink(const engine::TReportHyperlink& link);
     void AddUrlLink(const std::string& url);
@@ -174,64 +163,31 @@ public:
     // The text and picture paths.
     void WriteMemo(engine::TReportMemoView& memo);
     void WritePicture(engine::TReportView& view);
-    void WriteOperator(std::string_view operands, std::string_view op);
-    void MoveTo(double x, double y);
-    void LineTo(double x, double y);
-    void CurveTo(double x1, double y1, double x2, double y2, double x3, double y3);
-    // "x y" of a point in report pixels.
-    void AppendPoint(std::string& out, double x, double y) const;
-
-    // Working state of the document being written, shared with the font,
-    // picture, text and security code.
-    std::vector<std::uint64_t> FXRef; // offset of object N at index N-1
-    std::vector<TPDFPage> FPages;
-    std::vector<int> FPagesRef;         // page object numbers in page order
-    std::vector<int> FWrittenPages;     // report page index of each written page
-    std::vector<std::unique_ptr<TPDFFontBase>> FFonts;
-    std::vector<TPDFFontBase*> FPageFonts;
-    std::vector<std::string> FSubstitutedFonts;
-    int FPagesNumber = 1;
-    std::uint64_t FStartXRef = 0;
-    double FWidth = 0, FHeight = 0, FMarginLeft = 0, FMarginTop = 0;
-    double FPdfTop = 0; // FHeight - FMarginTop, for the current object
-    std::string OutStream; // the current page's content
-    std::vector<TPDFXObject> FXObjects;
-    std::vector<int> FUsedXObjects;
-    std::string FPageAnnots;
-    std::vector<TPDFAnnot> FAnnots;
-    bool FProtection = false;
-    bool FEmbedded = true; // embed font programs in this document
-    std::array<std::uint8_t, 16> FEncKey{};
-    std::string FOPass, FUPass; // 32 bytes each
-    std::int32_t FEncBits = -4;
-    std::string FFileID; // 32 lower-case hex digits
-    engine::TColor FLastColor = 0;
-    std::string FLastColorResult = "0 0 0";
-    int FMetaFileId = 0, FStructId = 0, FColorProfileId = 0;
-    // The edge texts of the object being exported.
-    struct TEdges {
-        std::string Left, Top, Right, Bottom, Width, Height;
-    } FEdges;
 
 private:
     TPDFEncBits FProtectionFlags = ePrint | eModify | eCopy | eAnnot;
+    TPdfDocumentWriter FDocument;
+    TPdfContentBuilder FContent;
+    TPdfDocumentFonts FFonts;
+    TPdfLinks FLinks;
+    std::vector<TPDFXObject> FXObjects;
     std::unique_ptr<engine::TAtomicFileStream> FOwnFile;
-    std::unique_ptr<TPdfOutput> FOut;
     std::vector<int> FSelectedPages; // empty: every page
     bool FAllPagesSelected = true;
 
     void ResetDocument();
-    void CloseOutput(bool commit);
-    void PrepareEdges(const engine::TReportView& view);
+    // Commit: the document is complete; a file of our own is kept.
+    // Discard: a file of our own is removed.
+    enum class TOutputEnd { Commit, Discard };
+    void CloseOutput(TOutputEnd end);
     void DrawPageColor(const engine::TReportPage& page);
     void DrawPageFrame(const engine::TReportPage& page);
-    void DrawPageFrameLine(const engine::TReportFrameLine& line, double x1, double y1, double x2, double y2);
+    void WritePageObject(int content, int index);
     std::string CreationDate() const;
-    void WriteInfo(int& infoNumber);
-    int WriteEncryptionDict();
+    int WriteInfo();
+    int WriteCatalog(int outline);
     int WriteOutline();
     void WriteLinkAnnotations();
-    int WrittenPosition(int reportPageIndex) const;
 };
 
 } // namespace pdf

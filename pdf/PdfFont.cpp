@@ -276,7 +276,7 @@ std::string TPDFFont::ToUnicodeMap(const std::string& cmapName) const
     return m;
 }
 
-void TPDFFont::WriteObjects(TPDFExport& writer)
+void TPDFFont::WriteObjects(TPdfDocumentWriter& writer)
 {
     const std::string baseName = GetFontName();
     std::string cmapName = baseName;
@@ -287,7 +287,7 @@ void TPDFFont::WriteObjects(TPDFExport& writer)
     // The cut-down face is made before any object number is taken, so a
     // face that can't be cut down leaves no object behind.
     bool embedded = false;
-    if (writer.FEmbedded) {
+    if (writer.EmbedsFonts()) {
         PackTTFFont();
         embedded = !FontData.empty();
     }
@@ -299,8 +299,8 @@ void TPDFFont::WriteObjects(TPDFExport& writer)
         writer.WriteObjectHeader(fontFile);
         writer.WriteLine("<<");
         writer.WriteLine("/Length1 " + std::to_string(FontData.size()));
-        writer.WriteStreamObject(std::string(FontData.begin(), FontData.end()), fontFile, writer.Compressed,
-                                 writer.FProtection, false, true);
+        writer.WriteStreamObject(std::string(FontData.begin(), FontData.end()), fontFile,
+                                 writer.StreamOptions(TStreamDictionary::Continued));
     }
 
     const fonts::TOutlineMetrics m = TextMetric.value_or(fonts::TOutlineMetrics{});
@@ -328,7 +328,7 @@ void TPDFFont::WriteObjects(TPDFExport& writer)
 
     const int toUnicode = writer.NewObjectNumber();
     writer.WriteObjectHeader(toUnicode);
-    writer.WriteStreamObject(ToUnicodeMap(cmapName), toUnicode, writer.Compressed, writer.FProtection, true, true);
+    writer.WriteStreamObject(ToUnicodeMap(cmapName), toUnicode, writer.StreamOptions());
 
     const int systemInfo = writer.NewObjectNumber();
     writer.WriteObjectHeader(systemInfo);

@@ -7,7 +7,7 @@
 //
 // The face that is shaped is the face that is cut down and embedded: the
 // font holds the face (and through it the file bytes) from its creation.
-// Owned by the document writer (TPDFExport::FFonts).
+// Owned by the export plug-in (TPDFExport::Fonts()).
 
 #include "pdf/PdfExport.h"
 #include "platform/fonts/OutlineMetrics.h"
@@ -64,7 +64,7 @@ public:
     std::string SubsetTag() const;
 
     // Writes the font's objects (WriteFontObjects).
-    void WriteObjects(TPDFExport& writer) override;
+    void WriteObjects(TPdfDocumentWriter& writer) override;
 
     engine::TReportFont SourceFont;
     std::optional<fonts::TOutlineMetrics> TextMetric;

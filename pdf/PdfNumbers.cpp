@@ -22,6 +22,13 @@ std::string FormatReal(double value)
     return s;
 }
 
+void AppendXY(std::string& out, double x, double y)
+{
+    AppendReal(out, x);
+    out += ' ';
+    AppendReal(out, y);
+}
+
 void AppendInt(std::string& out, long long value)
 {
     char buf[24];

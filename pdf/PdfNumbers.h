@@ -11,6 +11,8 @@ namespace pdf {
 // not a number is written as 0.00, since PDF has no such value.
 void AppendReal(std::string& out, double value);
 std::string FormatReal(double value);
+// "x y": a point already in points.
+void AppendXY(std::string& out, double x, double y);
 
 void AppendInt(std::string& out, long long value);
 

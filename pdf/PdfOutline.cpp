@@ -38,7 +38,8 @@ int TPDFExport::WriteOutline()
 
     // Numbers are handed out in the order the items are then written: an
     // item, its children, then its next sibling.
-    int number = static_cast<int>(FXRef.size()) + 1;
+    TPdfDocumentWriter& w = FDocument;
+    int number = w.ObjectCount() + 1;
     TPDFOutlineNode root;
     auto build = [&](auto&& self, TPDFOutlineNode& parent) -> void {
         for (int i = 0; i < outline.Count(); ++i) {
@@ -65,41 +66,41 @@ int TPDFExport::WriteOutline()
     build(build, root);
     if (root.CountTree == 0) return 0;
 
-    const int o = NewObjectNumber();
+    const int o = w.NewObjectNumber();
     root.Number = o;
-    WriteObjectHeader(o);
-    WriteLine("<<");
-    WriteLine("/Type /Outlines");
-    WriteLine("/Count " + std::to_string(root.Count));
-    WriteLine("/First " + std::to_string(root.Children.front()->Number) + " 0 R");
-    WriteLine("/Last " + std::to_string(root.Children.back()->Number) + " 0 R");
-    WriteLine(">>");
-    WriteLine("endobj");
+    w.WriteObjectHeader(o);
+    w.WriteLine("<<");
+    w.WriteLine("/Type /Outlines");
+    w.WriteLine("/Count " + std::to_string(root.Count));
+    w.WriteLine("/First " + std::to_string(root.Children.front()->Number) + " 0 R");
+    w.WriteLine("/Last " + std::to_string(root.Children.back()->Number) + " 0 R");
+    w.WriteLine(">>");
+    w.WriteLine("endobj");
 
     auto write = [&](auto&& self, TPDFOutlineNode& parent) -> void {
         for (std::size_t k = 0; k < parent.Children.size(); ++k) {
             TPDFOutlineNode& node = *parent.Children[k];
-            node.Number = NewObjectNumber();
-            WriteObjectHeader(node.Number);
-            WriteLine("<<");
-            WriteRawLine("/Title " + ToTextString(node.Title, node.Number));
-            WriteLine("/Parent " + std::to_string(parent.Number) + " 0 R");
-            if (k > 0) WriteLine("/Prev " + std::to_string(parent.Children[k - 1]->Number) + " 0 R");
+            node.Number = w.NewObjectNumber();
+            w.WriteObjectHeader(node.Number);
+            w.WriteLine("<<");
+            w.WriteRawLine("/Title " + w.ToTextString(node.Title, node.Number));
+            w.WriteLine("/Parent " + std::to_string(parent.Number) + " 0 R");
+            if (k > 0) w.WriteLine("/Prev " + std::to_string(parent.Children[k - 1]->Number) + " 0 R");
             if (k + 1 < parent.Children.size())
-                WriteLine("/Next " + std::to_string(parent.Children[k + 1]->Number) + " 0 R");
+                w.WriteLine("/Next " + std::to_string(parent.Children[k + 1]->Number) + " 0 R");
             if (!node.Children.empty()) {
-                WriteLine("/First " + std::to_string(node.Children.front()->Number) + " 0 R");
-                WriteLine("/Last " + std::to_string(node.Children.back()->Number) + " 0 R");
-                WriteLine("/Count " + std::to_string(node.Count));
+                w.WriteLine("/First " + std::to_string(node.Children.front()->Number) + " 0 R");
+                w.WriteLine("/Last " + std::to_string(node.Children.back()->Number) + " 0 R");
+                w.WriteLine("/Count " + std::to_string(node.Count));
             }
-            const int pos = WrittenPosition(node.Dest);
+            const int pos = w.WrittenPosition(node.Dest);
             if (pos >= 0) {
-                const long y = std::lrint(FPages[static_cast<std::size_t>(pos)].Height - node.Top * 0.75);
-                WriteLine("/Dest [" + std::to_string(FPagesRef[static_cast<std::size_t>(pos)]) + " 0 R /XYZ 0 " +
-                          std::to_string(y) + " 0]");
+                const TPdfWrittenPage& page = w.Pages()[static_cast<std::size_t>(pos)];
+                const long y = std::lrint(page.Height - node.Top * 0.75);
+                w.WriteLine("/Dest [" + std::to_string(page.Object) + " 0 R /XYZ 0 " + std::to_string(y) + " 0]");
             }
-            WriteLine(">>");
-            WriteLine("endobj");
+            w.WriteLine(">>");
+            w.WriteLine("endobj");
             self(self, node);
         }
     };
@@ -109,32 +110,33 @@ int TPDFExport::WriteOutline()
 
 void TPDFExport::WriteLinkAnnotations()
 {
-    for (const TPDFAnnot& a : FAnnots) {
-        SetObjectOffset(a.Number);
-        WriteObjectHeader(a.Number);
-        WriteLine("<<");
-        WriteLine("/Type /Annot");
-        WriteLine("/Subtype /Link");
-        WriteLine("/Rect [" + a.Rect + "]");
+    TPdfDocumentWriter& w = FDocument;
+    for (const TPDFAnnot& a : FLinks.All) {
+        w.SetObjectOffset(a.Number);
+        w.WriteObjectHeader(a.Number);
+        w.WriteLine("<<");
+        w.WriteLine("/Type /Annot");
+        w.WriteLine("/Subtype /Link");
+        w.WriteLine("/Rect [" + a.Rect + "]");
         if (!a.Hyperlink.empty()) {
-            WriteLine("/BS << /W 0 >>");
-            WriteLine("/A <<");
+            w.WriteLine("/BS << /W 0 >>");
+            w.WriteLine("/A <<");
             // In a protected document every string is read decrypted, the
             // link's address too.
-            WriteRawLine("/URI " + (FProtection ? "(" + EncryptLiteralString(a.Uri, a.Number) + ")" : a.Hyperlink));
-            WriteLine("/Type /Action");
-            WriteLine("/S /URI");
-            WriteLine(">>");
+            w.WriteRawLine("/URI " + (w.Protected() ? "(" + w.EncryptLiteralString(a.Uri, a.Number) + ")" : a.Hyperlink));
+            w.WriteLine("/Type /Action");
+            w.WriteLine("/S /URI");
+            w.WriteLine(">>");
         } else {
-            WriteLine("/Border [16 16 0]");
+            w.WriteLine("/Border [16 16 0]");
             // A link to a page that was not written keeps no target.
-            const int pos = WrittenPosition(a.DestPage);
+            const int pos = w.WrittenPosition(a.DestPage);
             if (pos >= 0)
-                WriteLine("/Dest [" + std::to_string(FPagesRef[static_cast<std::size_t>(pos)]) + " 0 R /XYZ null " +
-                          std::to_string(a.DestY) + " null]");
+                w.WriteLine("/Dest [" + std::to_string(w.Pages()[static_cast<std::size_t>(pos)].Object) +
+                            " 0 R /XYZ null " + std::to_string(a.DestY) + " null]");
         }
-        WriteLine(">>");
-        WriteLine("endobj");
+        w.WriteLine(">>");
+        w.WriteLine("endobj");
     }
 }
 

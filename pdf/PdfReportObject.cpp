@@ -36,45 +36,9 @@ int PageNumberOf(const std::string& text)
 
 } // namespace
 
-std::string TPDFExport::ColorToPdfRgb(TColor color)
-{
-    if (color == 0) return "0 0 0";
-    if (color == 0xFFFFFF) return "1 1 1";
-    if (color == FLastColor) return FLastColorResult;
-    const TRgb rgb = ColorToRgb(color);
-    std::string s;
-    AppendReal(s, rgb.Red / 255.0);
-    s += ' ';
-    AppendReal(s, rgb.Green / 255.0);
-    s += ' ';
-    AppendReal(s, rgb.Blue / 255.0);
-    FLastColor = color;
-    FLastColorResult = s;
-    return s;
-}
-
-void TPDFExport::AppendPoint(std::string& out, double x, double y) const
-{
-    AppendReal(out, PdfX(x));
-    out += ' ';
-    AppendReal(out, PdfY(y));
-}
-
-void TPDFExport::PrepareEdges(const TReportView& view)
-{
-    const double l = view.AbsLeft(), t = view.AbsTop();
-    FEdges.Left = FormatReal(PdfX(l));
-    FEdges.Top = FormatReal(PdfY(t));
-    FEdges.Right = FormatReal(PdfX(l + view.Width));
-    FEdges.Bottom = FormatReal(PdfY(t + view.Height));
-    FEdges.Width = FormatReal(view.Width * 0.75);
-    FEdges.Height = FormatReal(view.Height * 0.75);
-}
-
 void TPDFExport::ExportReportObject(TReportView& view)
 {
-    FPdfTop = FHeight - FMarginTop;
-    PrepareEdges(view);
+    FContent.SetObjectBox(view.AbsLeft(), view.AbsTop(), view.Width, view.Height);
 
     if (!view.Hyperlink.Value.empty()) AddHyperlink(view.Hyperlink);
     else if (!view.URL.empty()) AddUrlLink(view.URL);
@@ -141,25 +105,27 @@ void TPDFExport::AddUrlLink(const std::string& url)
 void TPDFExport::AddUriAnnot(const std::string& address)
 {
     TPDFAnnot a;
-    a.Number = NewObjectNumber();
-    WriteLine(FPageAnnots, std::to_string(a.Number) + " 0 R");
-    a.Rect = FEdges.Left + " " + FEdges.Bottom + " " + FEdges.Right + " " + FEdges.Top;
+    a.Number = FDocument.NewObjectNumber();
+    TPdfDocumentWriter::WriteLine(FLinks.PageAnnots, std::to_string(a.Number) + " 0 R");
+    const TPdfContentBuilder::TEdges& e = FContent.Edges();
+    a.Rect = e.Left + " " + e.Bottom + " " + e.Right + " " + e.Top;
     // URIs are 7-bit: other bytes are percent-encoded, and the literal is
     // escaped so that any parenthesis or backslash survives.
     a.Uri = PercentEncodeUri(address);
     a.Hyperlink = "(" + EscapeLiteral(a.Uri) + ")";
-    FAnnots.push_back(std::move(a));
+    FLinks.All.push_back(std::move(a));
 }
 
 void TPDFExport::AddGoToAnnot(int page, double top)
 {
     TPDFAnnot a;
-    a.Number = NewObjectNumber();
-    WriteLine(FPageAnnots, std::to_string(a.Number) + " 0 R");
-    a.Rect = FEdges.Left + " " + FEdges.Bottom + " " + FEdges.Right + " " + FEdges.Top;
+    a.Number = FDocument.NewObjectNumber();
+    TPdfDocumentWriter::WriteLine(FLinks.PageAnnots, std::to_string(a.Number) + " 0 R");
+    const TPdfContentBuilder::TEdges& e = FContent.Edges();
+    a.Rect = e.Left + " " + e.Bottom + " " + e.Right + " " + e.Top;
     a.DestPage = page;
     a.DestY = static_cast<int>(std::nearbyint(PdfY(top)));
-    FAnnots.push_back(std::move(a));
+    FLinks.All.push_back(std::move(a));
 }
 
 } // namespace pdf

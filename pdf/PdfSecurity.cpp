@@ -1,12 +1,11 @@
 // Password protection: the standard security handler, revision 3, with a
 // 128-bit RC4 key.
 
+#include "pdf/PdfSecurity.h"
+
 #include <cstring>
 
 #include "pdf/Digest.h"
-#include "pdf/PdfExport.h"
-#include "pdf/PdfNumbers.h"
-#include "pdf/PdfStrings.h"
 
 namespace pdf {
 
@@ -57,17 +56,24 @@ std::string FileIdBytes(const std::string& hex)
 
 } // namespace
 
-void TPDFExport::PrepareEncryption()
+std::int32_t TPdfSecurityHandler::PermissionValue(TPDFEncBits flags)
 {
-    if (OwnerPassword.empty()) OwnerPassword = UserPassword;
-    std::string h = Md5(PadPassword(OwnerPassword));
+    return -64 + ((flags & ePrint) ? 4 : 0) + ((flags & eModify) ? 8 : 0) + ((flags & eCopy) ? 16 : 0) +
+           ((flags & eAnnot) ? 32 : 0);
+}
+
+void TPdfSecurityHandler::Prepare(const std::string& ownerPassword, const std::string& userPassword,
+                                  std::int32_t permissions, const std::string& fileIdHex)
+{
+    FEncBits = permissions;
+    std::string h = Md5(PadPassword(ownerPassword));
     for (int i = 0; i < 50; ++i) h = Md5(h);
-    std::string x = Rc4(h, PadPassword(UserPassword));
+    std::string x = Rc4(h, PadPassword(userPassword));
     for (int i = 1; i <= 19; ++i) x = Rc4(XorKey(h, i), x);
     FOPass = x;
 
-    const std::string id = FileIdBytes(FFileID);
-    std::string input = PadPassword(UserPassword) + FOPass;
+    const std::string id = FileIdBytes(fileIdHex);
+    std::string input = PadPassword(userPassword) + FOPass;
     for (int k = 0; k < 4; ++k) input += static_cast<char>(static_cast<std::uint32_t>(FEncBits) >> (8 * k));
     input += id;
     h = Md5(input);
@@ -80,7 +86,7 @@ void TPDFExport::PrepareEncryption()
     FUPass = u + std::string(16, '\0');
 }
 
-std::string TPDFExport::EncryptBytes(std::string_view bytes, int number) const
+std::string TPdfSecurityHandler::EncryptBytes(std::string_view bytes, int number) const
 {
     std::string key(reinterpret_cast<const char*>(FEncKey.data()), 16);
     key += static_cast<char>(number & 0xFF);
@@ -89,30 +95,6 @@ std::string TPDFExport::EncryptBytes(std::string_view bytes, int number) const
     key += '\0';
     key += '\0';
     return Rc4(Md5(key), std::string(bytes));
-}
-
-std::string TPDFExport::EncryptLiteralString(std::string_view bytes, int number) const
-{
-    return EscapeLiteral(FProtection ? EncryptBytes(bytes, number) : std::string(bytes));
-}
-
-int TPDFExport::WriteEncryptionDict()
-{
-    const int e = NewObjectNumber();
-    WriteObjectHeader(e);
-    WriteLine("<<");
-    WriteLine("/Filter /Standard");
-    WriteLine("/V 2");
-    WriteLine("/R 3");
-    WriteLine("/Length 128");
-    std::string p = "/P ";
-    AppendInt(p, FEncBits);
-    WriteLine(p);
-    WriteRawLine("/O (" + EscapeLiteral(FOPass) + ")");
-    WriteRawLine("/U (" + EscapeLiteral(FUPass) + ")");
-    WriteLine(">>");
-    WriteLine("endobj");
-    return e;
 }
 
 } // namespace pdf

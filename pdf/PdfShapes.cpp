@@ -16,82 +16,12 @@ namespace {
 
 constexpr std::string_view CRLF = "\r\n";
 
-void AppendXY(std::string& o, double x, double y)
-{
-    AppendReal(o, x);
-    o += ' ';
-    AppendReal(o, y);
-}
-
 } // namespace
-
-std::string TPDFExport::DashPattern(TReportFrameStyle style, double w)
-{
-    // A line of width 0 is drawn solid: its dash array would be all zeros,
-    // which PDF does not allow.
-    if (!(w > 0)) return "[] 0 d";
-    std::string D, G;
-    AppendReal(D, 6 * w);
-    D += ' ';
-    AppendReal(G, 2 * w);
-    G += ' ';
-    switch (style) {
-    case S::fsDash: return "[" + D + "] 0 d";
-    case S::fsDot: return "[" + G + D + "] 0 d";
-    case S::fsDashDot: return "[" + D + D + G + D + "] 0 d";
-    case S::fsDashDotDot: return "[" + D + D + G + D + G + D + "] 0 d";
-    default: return "[] 0 d";
-    }
-}
-
-void TPDFExport::WriteOperator(std::string_view operands, std::string_view op)
-{
-    std::string& o = OutStream;
-    o += operands;
-    if (!operands.empty() && !op.empty()) o += ' ';
-    o += op;
-    o += CRLF;
-}
-
-void TPDFExport::MoveTo(double x, double y)
-{
-    std::string p;
-    AppendPoint(p, x, y);
-    WriteOperator(p, "m");
-}
-
-void TPDFExport::LineTo(double x, double y)
-{
-    std::string p;
-    AppendPoint(p, x, y);
-    WriteOperator(p, "l");
-}
-
-void TPDFExport::CurveTo(double x1, double y1, double x2, double y2, double x3, double y3)
-{
-    std::string p;
-    AppendPoint(p, x1, y1);
-    p += ' ';
-    AppendPoint(p, x2, y2);
-    p += ' ';
-    AppendPoint(p, x3, y3);
-    WriteOperator(p, "c");
-}
 
 void TPDFExport::DrawFrameLine(TColor color, TReportFrameStyle style, double w, double x1, double y1, double x2,
                                double y2)
 {
-    std::string& o = OutStream;
-    o += ColorToPdfRgb(color);
-    o += " RG\r\n";
-    o += DashPattern(style, w);
-    o += CRLF;
-    AppendReal(o, w * 0.75);
-    o += " w\r\n";
-    AppendXY(o, x1, y1);
-    o += " m\r\n";
-    AppendXY(o, x2, y2);
-    o += " l\r\nS\r\n";
+    FContent.StrokeLine(color, style, w, x1, y1, x2, y2);
 }
 
 void TPDFExport::DrawFrame(const TReportView& view)
@@ -143,20 +73,21 @@ void TPDFExport::DrawFrame(const TReportView& view)
 void TPDFExport::DrawLineObject(const TReportLineView& view)
 {
     const TReportFrame& f = view.Frame;
-    std::string& o = OutStream;
+    const TPdfContentBuilder::TEdges& e = FContent.Edges();
+    std::string& o = FContent.Out();
     o += DashPattern(f.Style, f.Width);
     o += CRLF;
     o += ColorToPdfRgb(f.Color);
     o += " RG\r\n";
     AppendReal(o, f.Width * 0.75);
     o += " w\r\n";
-    o += FEdges.Left;
+    o += e.Left;
     o += ' ';
-    o += FEdges.Top;
+    o += e.Top;
     o += " m\r\n";
-    o += FEdges.Right;
+    o += e.Right;
     o += ' ';
-    o += FEdges.Bottom;
+    o += e.Bottom;
     o += " l\r\nS\r\n";
     const double l = PdfX(view.AbsLeft()), t = PdfY(view.AbsTop());
     const double r = PdfX(view.AbsLeft() + view.Width), b = PdfY(view.AbsTop() + view.Height);
@@ -200,7 +131,7 @@ void TPDFExport::DrawArrow(const TReportLineView& view, double tx, double ty, do
             cy = by + wid * std::cos(th);
         }
     }
-    std::string& o = OutStream;
+    std::string& o = FContent.Out();
     o += DashPattern(view.Frame.Style, view.Frame.Width);
     o += CRLF;
     AppendXY(o, ax, ay);
@@ -221,33 +152,34 @@ void TPDFExport::DrawArrow(const TReportLineView& view, double tx, double ty, do
 void TPDFExport::DrawRoundRect(const TReportShapeView& view)
 {
     const TReportFrame& f = view.Frame;
-    WriteOperator(DashPattern(f.Style, f.Width), "");
-    WriteOperator(ColorToPdfRgb(f.Color), "RG");
-    WriteOperator(FormatReal(f.Width * 0.75), "w");
-    WriteOperator(ColorToPdfRgb(view.Color), "rg");
+    FContent.Operator(DashPattern(f.Style, f.Width), "");
+    FContent.Operator(ColorToPdfRgb(f.Color), "RG");
+    FContent.Operator(FormatReal(f.Width * 0.75), "w");
+    FContent.Operator(ColorToPdfRgb(view.Color), "rg");
     const double L = view.AbsLeft(), T = view.AbsTop();
     const double R = L + view.Width, B = T + view.Height;
     double r = view.Curve == 0 ? 7.48 : view.Curve * 3.74;
     // Corners never overlap: the radius is at most half of either side.
     r = std::max(0.0, std::min({r, std::fabs(view.Width) / 2, std::fabs(view.Height) / 2}));
     const double h = r * 0.5;
-    MoveTo(L + r, B);
-    LineTo(R - r, B);
-    CurveTo(R - h, B, R, B - h, R, B - r);
-    LineTo(R, T + r);
-    CurveTo(R, T + h, R - h, T, R - r, T);
-    LineTo(L + r, T);
-    CurveTo(L + h, T, L, T + h, L, T + r);
-    LineTo(L, B - r);
-    CurveTo(L, B - h, L + h, B, L + r, B);
-    WriteOperator("", view.Color != clNone ? "B" : "S");
+    FContent.MoveTo(L + r, B);
+    FContent.LineTo(R - r, B);
+    FContent.CurveTo(R - h, B, R, B - h, R, B - r);
+    FContent.LineTo(R, T + r);
+    FContent.CurveTo(R, T + h, R - h, T, R - r, T);
+    FContent.LineTo(L + r, T);
+    FContent.CurveTo(L + h, T, L, T + h, L, T + r);
+    FContent.LineTo(L, B - r);
+    FContent.CurveTo(L, B - h, L + h, B, L + r, B);
+    FContent.Operator("", view.Color != clNone ? "B" : "S");
 }
 
 void TPDFExport::DrawShape(const TReportShapeView& view)
 {
     const TReportFrame& f = view.Frame;
     const bool filled = view.Color != clNone;
-    std::string& o = OutStream;
+    const TPdfContentBuilder::TEdges& e = FContent.Edges();
+    std::string& o = FContent.Out();
     const double L = view.AbsLeft(), T = view.AbsTop(), W = view.Width, H = view.Height;
     auto head = [&](bool fill) {
         o += DashPattern(f.Style, f.Width);
@@ -261,11 +193,11 @@ void TPDFExport::DrawShape(const TReportShapeView& view)
             o += " rg\r\n";
         }
     };
-    auto pt = [&](double x, double y) { AppendPoint(o, x, y); };
+    auto pt = [&](double x, double y) { FContent.AppendPoint(o, x, y); };
     switch (view.Shape) {
     case TReportShapeKind::skRectangle:
         head(true);
-        o += FEdges.Left + " " + FEdges.Bottom + " \r\n" + FEdges.Width + " " + FEdges.Height + " re\r\n";
+        o += e.Left + " " + e.Bottom + " \r\n" + e.Width + " " + e.Height + " re\r\n";
         o += filled ? "B\r\n" : "S\r\n";
         break;
     case TReportShapeKind::skRoundRectangle:
@@ -273,11 +205,11 @@ void TPDFExport::DrawShape(const TReportShapeView& view)
         break;
     case TReportShapeKind::skDiagonal1:
         head(false);
-        o += FEdges.Left + " " + FEdges.Bottom + " m\r\n" + FEdges.Right + " " + FEdges.Top + " l\r\nS\r\n";
+        o += e.Left + " " + e.Bottom + " m\r\n" + e.Right + " " + e.Top + " l\r\nS\r\n";
         break;
     case TReportShapeKind::skDiagonal2:
         head(false);
-        o += FEdges.Left + " " + FEdges.Top + " m\r\n" + FEdges.Right + " " + FEdges.Bottom + " l\r\nS\r\n";
+        o += e.Left + " " + e.Top + " m\r\n" + e.Right + " " + e.Bottom + " l\r\nS\r\n";
         break;
     case TReportShapeKind::skDiamond:
         head(true);
@@ -308,15 +240,9 @@ void TPDFExport::DrawShape(const TReportShapeView& view)
     case TReportShapeKind::skEllipse: {
         head(true);
         const double a = W / 2, b = H / 2, k1 = 1.5522847498, k2 = 0.4477152502;
-        pt(L + 2 * a, T + b);
-        o += " m\r\n";
-        auto curve = [&](double x1, double y1, double x2, double y2, double x3, double y3) {
-            pt(x1, y1);
-            o += ' ';
-            pt(x2, y2);
-            o += ' ';
-            pt(x3, y3);
-            o += " c\r\n";
+        FContent.MoveTo(L + 2 * a, T + b);
+        auto curve = [this](double x1, double y1, double x2, double y2, double x3, double y3) {
+            FContent.CurveTo(x1, y1, x2, y2, x3, y3);
         };
         curve(L + 2 * a, T + b * k1, L + a * k1, T + 2 * b, L + a, T + 2 * b);
         curve(L + a * k2, T + 2 * b, L, T + b * k1, L, T + b);

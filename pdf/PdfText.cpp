@@ -97,7 +97,7 @@ void AppendHex4(std::string& o, char16_t u)
 
 TPDFFont& GetDocumentFont(TPDFExport& writer, const TReportFont& font)
 {
-    for (auto& f : writer.FFonts) {
+    for (auto& f : writer.Fonts().All) {
         auto* pf = dynamic_cast<TPDFFont*>(f.get());
         if (pf && pf->SourceFont.Name == font.Name &&
             (pf->SourceFont.Style == font.Style || IsNoStyleSuffixFont(font.Name)))
@@ -105,22 +105,23 @@ TPDFFont& GetDocumentFont(TPDFExport& writer, const TReportFont& font)
     }
     auto created = std::make_unique<TCachingPdfFont>(font);
     created->FillOutlineTextMetrix();
-    created->Name = "/F" + std::to_string(writer.FFonts.size());
+    created->Name = "/F" + std::to_string(writer.Fonts().All.size());
     TPDFFont& ref = *created;
-    writer.FFonts.push_back(std::move(created));
+    writer.Fonts().All.push_back(std::move(created));
     return ref;
 }
 
 int GetPageFontIndex(TPDFExport& writer, const TReportFont& font)
 {
-    for (std::size_t i = 0; i < writer.FPageFonts.size(); ++i) {
-        auto* pf = dynamic_cast<TPDFFont*>(writer.FPageFonts[i]);
+    std::vector<TPDFFontBase*>& pageFonts = writer.Fonts().Page;
+    for (std::size_t i = 0; i < pageFonts.size(); ++i) {
+        auto* pf = dynamic_cast<TPDFFont*>(pageFonts[i]);
         if (pf && pf->SourceFont.Name == font.Name &&
             (pf->SourceFont.Style == font.Style || IsNoStyleSuffixFont(font.Name)))
             return static_cast<int>(i);
     }
-    writer.FPageFonts.push_back(&GetDocumentFont(writer, font));
-    return static_cast<int>(writer.FPageFonts.size()) - 1;
+    pageFonts.push_back(&GetDocumentFont(writer, font));
+    return static_cast<int>(pageFonts.size()) - 1;
 }
 
 std::string HexGlyphString(std::u16string_view glyphs)
@@ -200,62 +201,125 @@ double RotatedLineY(TVAlign align, double v, double lh, int i, int n)
     }
 }
 
-void TPDFExport::WriteMemo(TReportMemoView& memo)
+namespace {
+
+bool IsUpright(int rotation) { return (rotation >= 45 && rotation <= 135) || (rotation >= 225 && rotation <= 315); }
+
+// The glyphs of a line in a document font, from the font's cache when it
+// keeps one.
+const TCachingPdfFont::TRemapped& RemapLine(TPDFFont& font, const std::u16string& text, bool rtl,
+                                            TCachingPdfFont::TRemapped& direct)
 {
-    // Everything goes into a buffer that joins the page only when the
-    // object is complete, so a failure never leaves an open "q" or "BT".
-    std::string o;
-    const double fw = memo.Frame.Width;
-    const double absLeft = memo.AbsLeft(), absTop = memo.AbsTop();
+    if (auto* caching = dynamic_cast<TCachingPdfFont*>(&font)) return caching->Remap(text, rtl);
+    direct.Glyphs = font.RemapString(text, rtl);
+    direct.Width = font.LastRemappedStrWidth;
+    direct.Spaces = font.LastRemappedStrSpacesCount;
+    direct.SpaceFlags = font.LastRemappedSpaces;
+    return direct;
+}
 
-    o += "q\r\n";
-    Real(o, PdfX(absLeft - fw));
-    o += ' ';
-    Real(o, PdfY(absTop + memo.Height + fw));
-    o += ' ';
-    Real(o, (memo.Width + 2 * fw) * 0.75);
-    o += ' ';
-    Real(o, (memo.Height + 2 * fw) * 0.75);
-    o += " re\r\nW\r\nn\r\n";
-
-    double wObj = memo.Width, hObj = memo.Height;
-    if (memo.Frame.DropShadow) {
-        const double s = memo.Frame.ShadowWidth;
-        wObj = memo.Width - s;
-        hObj = memo.Height - s;
-        FEdges.Right = FormatReal(PdfX(absLeft + wObj));
-        FEdges.Bottom = FormatReal(PdfY(absTop + hObj));
-        FEdges.Width = FormatReal(wObj * 0.75);
-        FEdges.Height = FormatReal(hObj * 0.75);
-        const std::string c = ColorToPdfRgb(memo.Frame.ShadowColor);
-        o += c + " rg\r\n" + c + " RG\r\n";
-        Real(o, PdfX(absLeft + wObj));
-        o += ' ';
-        Real(o, PdfY(absTop + hObj + s));
-        o += ' ';
-        Real(o, s * 0.75);
-        o += ' ';
-        Real(o, hObj * 0.75);
-        o += " re\r\nB\r\n";
-        Real(o, PdfX(absLeft + s));
-        o += ' ';
-        Real(o, PdfY(absTop + hObj + s));
-        o += ' ';
-        Real(o, wObj * 0.75);
-        o += ' ';
-        Real(o, s * 0.75);
-        o += " re\r\nB\r\n";
+// One text object into the page content, piece by piece in the order the
+// pieces are drawn: the clip, the shadow, the background and frame, the
+// rotation, the ruled lines, then one text object per displayed line.
+class TMemoWriter {
+public:
+    TMemoWriter(TPDFExport& writer, TReportMemoView& memo)
+        : FWriter(writer), FContent(writer.Content()), o(FContent.Out()), FMemo(memo), FLeft(memo.AbsLeft()),
+          FTop(memo.AbsTop()), FWidth(memo.Width), FHeight(memo.Height)
+    {
     }
 
-    TReportDrawText& dt = ReportDrawText();
+    void Write()
     {
-        TTextLocks locks(dt);
+        // The pieces join the page only when the object is complete, so a
+        // failure never leaves an open "q" or "BT".
+        TPdfContentBuilder::TGroup group(FContent);
+        WriteClip();
+        if (FMemo.Frame.DropShadow) WriteShadow();
+        TReportDrawText& dt = ReportDrawText();
+        {
+            TTextLocks locks(dt);
+            LayOut(dt);
+            if (FMemo.Color != clNone) WriteBackground();
+            FWriter.DrawFrame(FMemo);
+            if (FMemo.Rotation > 0) WriteRotation(dt);
+            // A zero line height would draw no rule and divide by zero.
+            if (FMemo.Underlines && FLineHeight > 0) WriteRuledLines();
+            WriteLines(dt.FText());
+        }
+        o += "Q\r\n";
+        group.Commit();
+    }
 
+private:
+    // The text's settings of one object, for all its lines.
+    struct TTextStyle {
+        TPDFFont* Font = nullptr;
+        std::string Rgb;
+        bool SimBold = false, SimItalic = false;
+        double CharSpacing = 0;
+    };
+
+    TPDFExport& FWriter;
+    TPdfContentBuilder& FContent;
+    std::string& o;
+    TReportMemoView& FMemo;
+    const double FLeft, FTop;
+    double FWidth, FHeight; // of the object less its shadow
+    double FLineHeight = 0;
+
+    void Rect(double x, double y, double w, double h)
+    {
+        AppendXY(o, x, y);
+        o += ' ';
+        AppendXY(o, w, h);
+        o += " re\r\n";
+    }
+
+    void EdgesRect()
+    {
+        const TPdfContentBuilder::TEdges& e = FContent.Edges();
+        o += e.Left + " " + e.Bottom + " " + e.Width + " " + e.Height + " re\r\n";
+    }
+
+    // The object's box widened by the frame's width.
+    void WriteClip()
+    {
+        const double fw = FMemo.Frame.Width;
+        o += "q\r\n";
+        Rect(FContent.PdfX(FLeft - fw), FContent.PdfY(FTop + FMemo.Height + fw), (FMemo.Width + 2 * fw) * 0.75,
+             (FMemo.Height + 2 * fw) * 0.75);
+        o += "W\r\nn\r\n";
+    }
+
+    // The shadow along the right and bottom sides; the object itself
+    // shrinks by its width.
+    void WriteShadow()
+    {
+        const double s = FMemo.Frame.ShadowWidth;
+        FWidth = FMemo.Width - s;
+        FHeight = FMemo.Height - s;
+        TPdfContentBuilder::TEdges& e = FContent.Edges();
+        e.Right = FormatReal(FContent.PdfX(FLeft + FWidth));
+        e.Bottom = FormatReal(FContent.PdfY(FTop + FHeight));
+        e.Width = FormatReal(FWidth * 0.75);
+        e.Height = FormatReal(FHeight * 0.75);
+        const std::string c = FContent.ColorToPdfRgb(FMemo.Frame.ShadowColor);
+        o += c + " rg\r\n" + c + " RG\r\n";
+        Rect(FContent.PdfX(FLeft + FWidth), FContent.PdfY(FTop + FHeight + s), s * 0.75, FHeight * 0.75);
+        o += "B\r\n";
+        Rect(FContent.PdfX(FLeft + s), FContent.PdfY(FTop + FHeight + s), FWidth * 0.75, s * 0.75);
+        o += "B\r\n";
+    }
+
+    // The engine's text layout of the object: its displayed lines.
+    void LayOut(TReportDrawText& dt)
+    {
+        TReportMemoView& memo = FMemo;
         if (memo.Highlight.Active && memo.Highlight.HasFont) {
             memo.Font = memo.Highlight.Font;
             memo.Color = memo.Highlight.Color;
         }
-
         dt.SetFont(memo.Font);
         TDrawTextOptions options;
         options.WordWrap = memo.WordWrap;
@@ -267,204 +331,194 @@ void TPDFExport::WriteMemo(TReportMemoView& memo)
         options.Rotation = memo.Rotation;
         dt.SetOptions(options);
         dt.SetGaps(memo.ParagraphGap, memo.CharSpacing, memo.LineSpacing);
-        const TIntRect rect =
-            MemoTextRect(absLeft, absTop, memo.Width, memo.Height, memo.Frame, memo.GapX, memo.GapY);
+        const TIntRect rect = MemoTextRect(FLeft, FTop, memo.Width, memo.Height, memo.Frame, memo.GapX, memo.GapY);
         dt.SetDimensions(1, 1, 1, rect, rect);
         dt.SetText(memo.Memo, false);
-        const double lh = dt.LineHeight();
+        FLineHeight = dt.LineHeight();
+    }
 
-        if (memo.Color != clNone) {
-            o += ColorToPdfRgb(memo.Color);
-            o += " rg\r\n";
-            o += FEdges.Left + " " + FEdges.Bottom + " " + FEdges.Width + " " + FEdges.Height + " re\r\nf\r\n";
-        }
+    void WriteBackground()
+    {
+        o += FContent.ColorToPdfRgb(FMemo.Color);
+        o += " rg\r\n";
+        EdgesRect();
+        o += "f\r\n";
+    }
 
-        // The frame writes into the page content; it goes into our buffer.
-        std::swap(o, OutStream);
-        try {
-            DrawFrame(memo);
-        } catch (...) {
-            std::swap(o, OutStream);
-            throw;
-        }
-        std::swap(o, OutStream);
-
+    // Turns the text space about the object's centre.
+    void WriteRotation(const TReportDrawText& dt)
+    {
+        const TReportMemoView& memo = FMemo;
         const double fs = memo.Font.Size;
-        double cx = 0, cy = 0;
-        const bool rotated = memo.Rotation > 0;
         const int rot = memo.Rotation;
-        if (rotated) {
-            const double a = rot * std::numbers::pi / 180;
-            const double sn = std::sin(a), cn = std::cos(a);
-            if (rot == 90) {
-                cx = PdfX(absLeft + (0.8 * fs + memo.Width) / 2);
-                cy = PdfY(absTop + memo.Height / 2);
-            } else if (rot == 180) {
-                cx = PdfX(absLeft + (0.8 * fs + memo.Width) / 2);
-                cy = dt.FText().size() == 1 ? PdfY(absTop + memo.Height / 2 - memo.GapY - 2)
-                                            : PdfY(absTop + memo.Height / 2 - memo.GapY);
-            } else if (rot == 270) {
-                cx = PdfX(absLeft + (memo.Width - 0.8 * fs) / 2);
-                cy = PdfY(absTop + memo.Height / 2);
-            } else {
-                const bool upright = (rot >= 45 && rot <= 135) || (rot >= 225 && rot <= 315);
-                const double u = upright ? memo.Height : memo.Width, v = upright ? memo.Width : memo.Height;
-                cx = PdfX(absLeft + (u * cn + v * sn) * 0.5);
-                cy = PdfY(absTop + (u * sn + v * cn) * 0.5);
-            }
-            Real(o, cn);
-            o += ' ';
-            Real(o, sn);
-            o += ' ';
-            Real(o, -sn);
-            o += ' ';
-            Real(o, cn);
-            o += ' ';
-            Real(o, cx);
-            o += ' ';
-            Real(o, cy);
-            o += " cm\r\n";
+        const double a = rot * std::numbers::pi / 180;
+        const double sn = std::sin(a), cn = std::cos(a);
+        double cx = 0, cy = 0;
+        if (rot == 90) {
+            cx = FContent.PdfX(FLeft + (0.8 * fs + memo.Width) / 2);
+            cy = FContent.PdfY(FTop + memo.Height / 2);
+        } else if (rot == 180) {
+            cx = FContent.PdfX(FLeft + (0.8 * fs + memo.Width) / 2);
+            cy = dt.FText().size() == 1 ? FContent.PdfY(FTop + memo.Height / 2 - memo.GapY - 2)
+                                        : FContent.PdfY(FTop + memo.Height / 2 - memo.GapY);
+        } else if (rot == 270) {
+            cx = FContent.PdfX(FLeft + (memo.Width - 0.8 * fs) / 2);
+            cy = FContent.PdfY(FTop + memo.Height / 2);
+        } else {
+            const bool upright = IsUpright(rot);
+            const double u = upright ? memo.Height : memo.Width, v = upright ? memo.Width : memo.Height;
+            cx = FContent.PdfX(FLeft + (u * cn + v * sn) * 0.5);
+            cy = FContent.PdfY(FTop + (u * sn + v * cn) * 0.5);
         }
-
-        // A zero line height would draw no rule and divide by zero.
-        if (memo.Underlines && lh > 0) {
-            const int n = static_cast<int>(memo.Height / lh);
-            const std::string f = ColorToPdfRgb(memo.Frame.Color);
-            for (int i = 0; i < n; ++i) {
-                const double y = PdfY(absTop + memo.GapY + 1 + (i + 1) * lh - memo.LineSpacing);
-                o += f + " RG\r\n";
-                Real(o, memo.Frame.Width * 0.75);
-                o += " w\r\n" + FEdges.Left + " ";
-                Real(o, y);
-                o += " m\r\n" + FEdges.Right + " ";
-                Real(o, y);
-                o += " l\r\nS\r\n";
-            }
+        for (double v : {cn, sn, -sn, cn, cx}) {
+            Real(o, v);
+            o += ' ';
         }
+        Real(o, cy);
+        o += " cm\r\n";
+    }
 
-        const std::vector<TDrawTextLine>& lines = dt.FText();
+    // Rules under each line the object's height holds, in the frame's colour.
+    void WriteRuledLines()
+    {
+        const TReportMemoView& memo = FMemo;
+        const TPdfContentBuilder::TEdges& e = FContent.Edges();
+        const int n = static_cast<int>(memo.Height / FLineHeight);
+        const std::string f = FContent.ColorToPdfRgb(memo.Frame.Color);
+        for (int i = 0; i < n; ++i) {
+            const double y = FContent.PdfY(FTop + memo.GapY + 1 + (i + 1) * FLineHeight - memo.LineSpacing);
+            o += f + " RG\r\n";
+            Real(o, memo.Frame.Width * 0.75);
+            o += " w\r\n" + e.Left + " ";
+            Real(o, y);
+            o += " m\r\n" + e.Right + " ";
+            Real(o, y);
+            o += " l\r\nS\r\n";
+        }
+    }
+
+    // The font, colour and spacing all lines share.
+    TTextStyle BeginText()
+    {
+        const TReportMemoView& memo = FMemo;
+        TTextStyle style;
+        auto& pageFonts = FWriter.Fonts().Page;
+        style.Font = static_cast<TPDFFont*>(pageFonts[static_cast<std::size_t>(GetPageFontIndex(FWriter, memo.Font))]);
+        const bool drawn = IsNoStyleSuffixFont(memo.Font.Name);
+        style.SimBold = drawn && (memo.Font.Style & fsBold);
+        style.SimItalic = drawn && (memo.Font.Style & fsItalic);
+        o += style.Font->Name + " ";
+        AppendInt(o, memo.Font.Size);
+        o += " Tf\r\n";
+        const TColor c = memo.Font.Color == clNone ? clBlack : memo.Font.Color;
+        style.Rgb = FContent.ColorToPdfRgb(c);
+        o += style.Rgb + " rg\r\n";
+        style.CharSpacing = memo.CharSpacing * 0.75;
+        if (style.CharSpacing != 0) {
+            Real(o, style.CharSpacing);
+            o += " Tc\r\n";
+        }
+        return style;
+    }
+
+    void WriteLines(const std::vector<TDrawTextLine>& lines)
+    {
         const int n = static_cast<int>(lines.size());
         bool anyText = false;
         for (const TDrawTextLine& l : lines)
             if (!l.Text.empty()) anyText = true;
-        if (n > 0 && anyText && fs > 0) {
-            const bool wrapped = lines.size() != memo.Memo.size();
-            TPDFFont& font = *static_cast<TPDFFont*>(FPageFonts[static_cast<std::size_t>(GetPageFontIndex(*this, memo.Font))]);
-            const bool drawn = IsNoStyleSuffixFont(memo.Font.Name);
-            const bool simBold = drawn && (memo.Font.Style & fsBold);
-            const bool simItalic = drawn && (memo.Font.Style & fsItalic);
-            o += font.Name + " ";
-            AppendInt(o, memo.Font.Size);
-            o += " Tf\r\n";
-            const TColor c = memo.Font.Color == clNone ? clBlack : memo.Font.Color;
-            const std::string rgb = ColorToPdfRgb(c);
-            o += rgb + " rg\r\n";
-            double cs = memo.CharSpacing * 0.75;
-            if (cs != 0) {
-                Real(o, cs);
-                o += " Tc\r\n";
-            }
-            for (int i = 0; i < n; ++i) {
-                const TDrawTextLine& line = lines[static_cast<std::size_t>(i)];
-                const bool paraStart = wrapped ? (line.Flags & lfParagraphStart) != 0 : i == 0;
-                const bool paraEnd = wrapped ? (line.Flags & lfParagraphEnd) != 0 : true;
-                const double p = paraStart ? memo.ParagraphGap : 0;
-                if (line.Text.empty()) continue;
-                if (memo.HAlign != THAlign::haRight) cs = 0;
-                const std::u16string text = rtl::Utf8ToUtf16(line.Text);
-                TCachingPdfFont::TRemapped direct;
-                const TCachingPdfFont::TRemapped* remapped = &direct;
-                if (auto* caching = dynamic_cast<TCachingPdfFont*>(&font)) {
-                    remapped = &caching->Remap(text, memo.RTLReading);
-                } else {
-                    direct.Glyphs = font.RemapString(text, memo.RTLReading);
-                    direct.Width = font.LastRemappedStrWidth;
-                    direct.Spaces = font.LastRemappedStrSpacesCount;
-                    direct.SpaceFlags = font.LastRemappedSpaces;
-                }
-                const std::u16string& g = remapped->Glyphs;
-                if (!font.FSubstitutedFont.empty() &&
-                    std::find(FSubstitutedFonts.begin(), FSubstitutedFonts.end(), font.FSubstitutedFont) ==
-                        FSubstitutedFonts.end())
-                    FSubstitutedFonts.push_back(font.FSubstitutedFont);
-                double tw = fs * remapped->Width / 0.75 / 1000;
-                const double len = static_cast<double>(text.size());
-                double tdx, tdy, avail;
-                if (rotated) {
-                    const bool upright = (rot >= 45 && rot <= 135) || (rot >= 225 && rot <= 315);
-                    const double u = upright ? hObj : wObj, v = upright ? wObj : hObj;
-                    avail = u;
-                    tdx = RotatedLineX(memo.HAlign, u, tw) * 0.75 - (len - 1) * cs;
-                    tdy = 0.4 * fs - RotatedLineY(memo.VAlign, v, lh, i, n) * 0.75;
-                } else {
-                    avail = wObj - 2 * memo.GapX - p;
-                    const double left = absLeft + memo.GapX + p;
-                    tdx = PdfX(LineStartX(memo.HAlign, memo.RTLReading, left, avail, tw)) - (len - 1) * cs;
-                    const double top = absTop + memo.GapY - 0.1 * fs;
-                    tdy = PdfY(LineTopY(memo.VAlign, top, hObj - 2 * memo.GapY, lh, i, n) - memo.LineSpacing);
-                }
-                o += "BT\r\n";
-                Real(o, tdx);
-                o += ' ';
-                Real(o, tdy);
-                o += " Td\r\n";
-                if (simItalic) {
-                    o += "1 0 0.3333 1 ";
-                    Real(o, tdx);
-                    o += ' ';
-                    Real(o, tdy);
-                    o += " Tm\r\n";
-                }
-                if (simBold) {
-                    o += "2 Tr ";
-                    Real(o, fs / 35);
-                    o += " w " + rgb + " RG\r\n";
-                }
-                const bool justify = memo.HAlign == THAlign::haBlock && !paraEnd &&
-                                     remapped->Spaces >= 1 && avail > 0;
-                if (justify) {
-                    tw = avail;
-                    const double ws =
-                        (remapped->Width - avail * 0.75 * 1000 / fs) / remapped->Spaces;
-                    o += "[<" + HexGlyphStringSpaced(g, remapped->SpaceFlags, ws) + ">] TJ\r\nET\r\n";
-                } else {
-                    o += "<" + HexGlyphString(g) + "> Tj\r\nET\r\n";
-                }
-                if (simBold) o += "0 Tr\r\n";
-                const double xe = tdx + tw * 0.75;
-                if (memo.Font.Style & fsUnderline) {
-                    const double yu = tdy - 0.12 * fs;
-                    o += "[] 0 d\r\n" + rgb + " RG\r\n";
-                    Real(o, 0.08 * fs);
-                    o += " w\r\n";
-                    Real(o, tdx);
-                    o += ' ';
-                    Real(o, yu);
-                    o += " m\r\n";
-                    Real(o, xe);
-                    o += ' ';
-                    Real(o, yu);
-                    o += " l\r\nS\r\n";
-                }
-                if (memo.Font.Style & fsStrikeOut) {
-                    const double ys = tdy + 0.28 * fs;
-                    o += "[] 0 d\r\n" + rgb + " RG\r\n";
-                    Real(o, 0.08 * fs);
-                    o += " w\r\n";
-                    Real(o, tdx);
-                    o += ' ';
-                    Real(o, ys);
-                    o += " m\r\n";
-                    Real(o, xe);
-                    o += ' ';
-                    Real(o, ys);
-                    o += " l\r\nS\r\n";
-                }
-            }
+        if (n == 0 || !anyText || !(FMemo.Font.Size > 0)) return;
+        const bool wrapped = lines.size() != FMemo.Memo.size();
+        TTextStyle style = BeginText();
+        for (int i = 0; i < n; ++i) {
+            const TDrawTextLine& line = lines[static_cast<std::size_t>(i)];
+            if (line.Text.empty()) continue;
+            const bool paraStart = wrapped ? (line.Flags & lfParagraphStart) != 0 : i == 0;
+            const bool paraEnd = wrapped ? (line.Flags & lfParagraphEnd) != 0 : true;
+            // Character spacing moves the start of right-aligned lines only.
+            if (FMemo.HAlign != THAlign::haRight) style.CharSpacing = 0;
+            WriteLine(style, line, i, n, paraStart, paraEnd);
         }
     }
-    o += "Q\r\n";
-    OutStream += o;
-}
+
+    void NoteSubstitution(const TPDFFont& font)
+    {
+        auto& substituted = FWriter.Fonts().Substituted;
+        if (!font.FSubstitutedFont.empty() &&
+            std::find(substituted.begin(), substituted.end(), font.FSubstitutedFont) == substituted.end())
+            substituted.push_back(font.FSubstitutedFont);
+    }
+
+    // One displayed line as one text object, with its rules.
+    void WriteLine(const TTextStyle& style, const TDrawTextLine& line, int i, int n, bool paraStart, bool paraEnd)
+    {
+        const TReportMemoView& memo = FMemo;
+        const double fs = memo.Font.Size;
+        const double cs = style.CharSpacing;
+        const double p = paraStart ? memo.ParagraphGap : 0;
+        const std::u16string text = rtl::Utf8ToUtf16(line.Text);
+        TCachingPdfFont::TRemapped direct;
+        const TCachingPdfFont::TRemapped& remapped = RemapLine(*style.Font, text, memo.RTLReading, direct);
+        NoteSubstitution(*style.Font);
+        double tw = fs * remapped.Width / 0.75 / 1000;
+        const double len = static_cast<double>(text.size());
+        double tdx, tdy, avail;
+        if (memo.Rotation > 0) {
+            const bool upright = IsUpright(memo.Rotation);
+            const double u = upright ? FHeight : FWidth, v = upright ? FWidth : FHeight;
+            avail = u;
+            tdx = RotatedLineX(memo.HAlign, u, tw) * 0.75 - (len - 1) * cs;
+            tdy = 0.4 * fs - RotatedLineY(memo.VAlign, v, FLineHeight, i, n) * 0.75;
+        } else {
+            avail = FWidth - 2 * memo.GapX - p;
+            const double left = FLeft + memo.GapX + p;
+            tdx = FContent.PdfX(LineStartX(memo.HAlign, memo.RTLReading, left, avail, tw)) - (len - 1) * cs;
+            const double top = FTop + memo.GapY - 0.1 * fs;
+            tdy = FContent.PdfY(LineTopY(memo.VAlign, top, FHeight - 2 * memo.GapY, FLineHeight, i, n) -
+                                memo.LineSpacing);
+        }
+        o += "BT\r\n";
+        AppendXY(o, tdx, tdy);
+        o += " Td\r\n";
+        if (style.SimItalic) {
+            o += "1 0 0.3333 1 ";
+            AppendXY(o, tdx, tdy);
+            o += " Tm\r\n";
+        }
+        if (style.SimBold) {
+            o += "2 Tr ";
+            Real(o, fs / 35);
+            o += " w " + style.Rgb + " RG\r\n";
+        }
+        const bool justify = memo.HAlign == THAlign::haBlock && !paraEnd && remapped.Spaces >= 1 && avail > 0;
+        if (justify) {
+            tw = avail;
+            const double ws = (remapped.Width - avail * 0.75 * 1000 / fs) / remapped.Spaces;
+            o += "[<" + HexGlyphStringSpaced(remapped.Glyphs, remapped.SpaceFlags, ws) + ">] TJ\r\nET\r\n";
+        } else {
+            o += "<" + HexGlyphString(remapped.Glyphs) + "> Tj\r\nET\r\n";
+        }
+        if (style.SimBold) o += "0 Tr\r\n";
+        const double xe = tdx + tw * 0.75;
+        if (memo.Font.Style & fsUnderline) WriteTextRule(style, tdx, xe, tdy - 0.12 * fs);
+        if (memo.Font.Style & fsStrikeOut) WriteTextRule(style, tdx, xe, tdy + 0.28 * fs);
+    }
+
+    // An underline or strike-out rule in the text's colour.
+    void WriteTextRule(const TTextStyle& style, double x1, double x2, double y)
+    {
+        o += "[] 0 d\r\n" + style.Rgb + " RG\r\n";
+        Real(o, 0.08 * FMemo.Font.Size);
+        o += " w\r\n";
+        AppendXY(o, x1, y);
+        o += " m\r\n";
+        AppendXY(o, x2, y);
+        o += " l\r\nS\r\n";
+    }
+};
+
+} // namespace
+
+void TPDFExport::WriteMemo(TReportMemoView& memo) { TMemoWriter(*this, memo).Write(); }
 
 } // namespace pdf

@@ -33,9 +33,9 @@ public:
     ~PageContent() { Close(); }
     std::string Draw(TReportView& view)
     {
-        const std::size_t before = Filter.OutStream.size();
+        const std::size_t before = Filter.Content().Data().size();
         Filter.ExportObject(view);
-        return Filter.OutStream.substr(before);
+        return Filter.Content().Data().substr(before);
     }
     const std::string& Close()
     {
@@ -161,7 +161,7 @@ TEST(PdfContent, ColoursAndTheirCache)
         {0, "0 0 0"},
     };
     for (const auto& c : cases) EXPECT_EQ(f.ColorToPdfRgb(c.Color), c.Text) << std::hex << c.Color;
-    EXPECT_EQ(f.FLastColor, clNone);
+    EXPECT_EQ(f.Content().LastColor(), clNone);
 }
 
 TEST(PdfContent, PageColourComponents)
@@ -177,7 +177,7 @@ TEST(PdfContent, PageColourComponents)
     for (const auto& c : cases) {
         PageContent pc(c.Color);
         const std::string rgb = c.Text;
-        EXPECT_EQ(pc.Filter.OutStream, "0.00 w\r\n" + rgb + " RG\r\n" + rgb + " rg\r\n0.00 0.00 m\r\n612.00 0.00 l\r\n"
+        EXPECT_EQ(pc.Filter.Content().Data(), "0.00 w\r\n" + rgb + " RG\r\n" + rgb + " rg\r\n0.00 0.00 m\r\n612.00 0.00 l\r\n"
                                            "612.00 792.00 l\r\n0.00 792.00 l\r\nB\r\n");
     }
 }
@@ -350,8 +350,8 @@ TEST(PdfContent, WhichObjectsDrawAndWhichLink)
     empty->Frame.Typ = ftAll;
     empty->URL = "https://example.com/";
     EXPECT_EQ(pc.Draw(*empty), "");
-    EXPECT_EQ(pc.Filter.FAnnots.size(), 1u);
-    EXPECT_EQ(pc.Filter.FAnnots[0].Rect, "7.50 762.00 7.50 784.50");
+    EXPECT_EQ(pc.Filter.Links().All.size(), 1u);
+    EXPECT_EQ(pc.Filter.Links().All[0].Rect, "7.50 762.00 7.50 784.50");
     // A line of height 0 still takes the line path.
     auto flat = MakeView<TReportLineView>(0, 100, 50, 0);
     EXPECT_NE(pc.Draw(*flat), "");
@@ -371,9 +371,9 @@ TEST(PdfContent, WhichObjectsDrawAndWhichLink)
     both->Hyperlink = {THyperlinkKind::hkURL, "https://a.example/"};
     both->URL = "https://b.example/";
     pc.Draw(*both);
-    ASSERT_EQ(pc.Filter.FAnnots.size(), 2u);
-    EXPECT_EQ(pc.Filter.FAnnots[1].Hyperlink, "(https://a.example/)");
-    EXPECT_EQ(pc.Filter.FPageAnnots, "2 0 R\r\n3 0 R\r\n");
+    ASSERT_EQ(pc.Filter.Links().All.size(), 2u);
+    EXPECT_EQ(pc.Filter.Links().All[1].Hyperlink, "(https://a.example/)");
+    EXPECT_EQ(pc.Filter.Links().PageAnnots, "2 0 R\r\n3 0 R\r\n");
 }
 
 TEST(PdfContent, EachImageListedOnceInThePageResources)
@@ -383,18 +383,18 @@ TEST(PdfContent, EachImageListedOnceInThePageResources)
     PageContent pc;
     // Two placements of one image object, as the picture cache records
     // them; the image is a 1 x 1 grey pixel.
-    const int n = pc.Filter.NewObjectNumber();
-    pc.Filter.WriteObjectHeader(n);
-    pc.Filter.WriteLine("<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+    const int n = pc.Filter.Document().NewObjectNumber();
+    pc.Filter.Document().WriteObjectHeader(n);
+    pc.Filter.Document().WriteLine("<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
                         "/BitsPerComponent 8 /Length 1 >>");
-    pc.Filter.WriteLine("stream");
-    pc.Filter.WriteRaw("\x80");
-    pc.Filter.WriteLine("");
-    pc.Filter.WriteLine("endstream");
-    pc.Filter.WriteLine("endobj");
-    pc.Filter.FXObjects.push_back({n, {}});
-    pc.Filter.FUsedXObjects = {0, 0};
-    pc.Filter.OutStream += "q 10 0 0 10 0 0 cm /Im0 Do Q\r\nq 10 0 0 10 20 0 cm /Im0 Do Q\r\n";
+    pc.Filter.Document().WriteLine("stream");
+    pc.Filter.Document().WriteRaw("\x80");
+    pc.Filter.Document().WriteLine("");
+    pc.Filter.Document().WriteLine("endstream");
+    pc.Filter.Document().WriteLine("endobj");
+    pc.Filter.XObjects().push_back({n, {}});
+    pc.Filter.Content().UsedXObjects() = {0, 0};
+    pc.Filter.Content().Out() += "q 10 0 0 10 0 0 cm /Im0 Do Q\r\nq 10 0 0 10 20 0 cm /Im0 Do Q\r\n";
     const std::string bytes = pc.Close();
     EXPECT_EQ(Count(bytes, "/Im0 "), 1);
     EXPECT_NE(bytes.find("/XObject << /Im0 2 0 R >>"), std::string::npos);
@@ -412,11 +412,11 @@ TEST(PdfContent, DocumentDefaults)
     EXPECT_EQ(f.Author, "Veskora");
     EXPECT_EQ(f.Subject, "Veskora PDF export");
     EXPECT_EQ(f.Creator, "");
-    EXPECT_EQ(f.FEncBits, -4);
+    EXPECT_EQ(f.PermissionValue(), -4);
     f.SetProtectionFlags(0);
-    EXPECT_EQ(f.FEncBits, -64);
+    EXPECT_EQ(f.PermissionValue(), -64);
     f.SetProtectionFlags(pdf::ePrint);
-    EXPECT_EQ(f.FEncBits, -60);
+    EXPECT_EQ(f.PermissionValue(), -60);
     EXPECT_EQ(f.DefaultExt, ".pdf");
     EXPECT_EQ(TPDFExport::Description(), "PDF file");
     // A new document id each time, in the registry's GUID form.

@@ -61,17 +61,17 @@ inline bool WriteTextPdf(const std::string& path, std::vector<std::unique_ptr<pd
     filter.StartPage(*page, 0);
     std::vector<pdf::TPDFFont*> raw;
     for (auto& f : fonts) {
-        f->Name = "/F" + std::to_string(filter.FFonts.size());
+        f->Name = "/F" + std::to_string(filter.Fonts().All.size());
         f->FillOutlineTextMetrix();
         raw.push_back(f.get());
-        filter.FPageFonts.push_back(f.get());
-        filter.FFonts.push_back(std::move(f));
+        filter.Fonts().Page.push_back(f.get());
+        filter.Fonts().All.push_back(std::move(f));
     }
     double y = 700;
     for (const TLine& line : lines) {
         pdf::TPDFFont* font = raw.at(line.Font);
         const std::u16string glyphs = font->RemapString(line.Text, line.Rtl);
-        filter.OutStream += "BT\r\n" + font->Name + " 12 Tf\r\n72.00 " + pdf::FormatReal(y) + " Td\r\n<" +
+        filter.Content().Out() += "BT\r\n" + font->Name + " 12 Tf\r\n72.00 " + pdf::FormatReal(y) + " Td\r\n<" +
                             HexGlyphs(glyphs) + "> Tj\r\nET\r\n";
         y -= 20;
     }

@@ -37,9 +37,9 @@ struct TextPage {
     }
     std::string Write(TReportMemoView& memo)
     {
-        const std::size_t before = Filter.OutStream.size();
+        const std::size_t before = Filter.Content().Data().size();
         Filter.ExportObject(memo);
-        return Filter.OutStream.substr(before);
+        return Filter.Content().Data().substr(before);
     }
     TMemoryOutputStream Sink;
     TPDFExport Filter;
@@ -213,8 +213,8 @@ TEST(PdfText, FontsAreSharedByNameAndStyle)
     page.Write(*b);
     const std::string out = page.Write(*c);
     EXPECT_NE(out.find("/F0 10 Tf"), std::string::npos);
-    EXPECT_EQ(page.Filter.FFonts.size(), 2u);
-    EXPECT_EQ(page.Filter.FPageFonts.size(), 2u);
+    EXPECT_EQ(page.Filter.Fonts().All.size(), 2u);
+    EXPECT_EQ(page.Filter.Fonts().Page.size(), 2u);
     EXPECT_EQ(pdf::GetPageFontIndex(page.Filter, b->Font), 1);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "statement/ParsedAccount.h"
 #include "statement/ParsedTransaction.h"
 #include "tests/support/ExternalTool.h"
+#include "tests/support/PdfWords.h"
 
 using namespace engine;
 using testsupport::RunTool;
@@ -79,7 +81,7 @@ protected:
 
 } // namespace
 
-TEST_F(TransactionPrinter, TheTableHasTheTenFieldsOnce)
+TEST_F(TransactionPrinter, TheTableHasItsFieldsOnce)
 {
     TTransactionPrinter printer;
     TReportTable* t = printer.GetDataset();
@@ -97,9 +99,10 @@ TEST_F(TransactionPrinter, TheTableHasTheTenFieldsOnce)
         {"balance", TFieldKind::fkCurrency, "Balance", 0},  {"payee", TFieldKind::fkString, "Payee", 255},
         {"memo", TFieldKind::fkString, "Memo", 255},        {"category", TFieldKind::fkString, "Category", 255},
         {"checknum", TFieldKind::fkString, "Check #", 255}, {"filename", TFieldKind::fkString, "File Name", 255},
+        {"splitpart", TFieldKind::fkFloat, "Split Part", 0},
     };
-    ASSERT_EQ(t->FieldCount(), 10);
-    for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(t->FieldCount(), 11);
+    for (int i = 0; i < 11; ++i) {
         const Case& c = cases[i];
         EXPECT_EQ(t->Field(i).FieldName, c.Name);
         EXPECT_EQ(t->Field(i).Kind, c.Kind) << c.Name;
@@ -240,4 +243,41 @@ TEST_F(TransactionPrinter, PrintShowsThePreparedReportInThePreview)
     EXPECT_FALSE(printer.Print("REP_PARSED_TRANSACTIONS", "", printer.GetDataset()));
     EXPECT_EQ(printer.LastError, "window failed");
     TTransactionPrinter::SetPreviewWindow(nullptr);
+}
+
+TEST_F(TransactionPrinter, HugeAmountsPrintWholeInsideTheirCells)
+{
+    Add(rtl::EncodeDate(2016, 10, 15), -999999999999.99, -999999999999.99, "Wire", "", "000000000000000000005905");
+    Add(rtl::EncodeDate(2016, 10, 16), 199999999999.9, -800000000000.09, "Refund");
+    TTransactionPrinter printer;
+    std::vector<TTransactionListItem> rows;
+    for (const auto& t : FTransactions) rows.push_back({true, t.get()});
+    printer.AddTransactions(printer.GetDataset(), rows);
+    TempFolder dir;
+    const std::string out = dir / "huge.pdf";
+    ASSERT_TRUE(printer.PDF(out, "REP_PARSED_TRANSACTIONS", "", printer.GetDataset())) << printer.LastError;
+
+    // Cells of the data band in report pixels right of the 10 mm margin;
+    // their texts keep a gap of 2 pixels on each side.
+    struct TCell {
+        const char* Text;
+        double Left, Width;
+    } cells[] = {
+        {"999,999,999,999.99", 545.74799, 96.22047},   // Out
+        {"-999,999,999,999.99", 642.5201, 96.22047},   // Balance
+        {"199,999,999,999.90", 449.76407, 96.22047},   // In
+        {"-800,000,000,000.09", 642.5201, 96.22047},   // Balance
+        {"000000000000000000005905", 335.92115, 107.77953}, // Check #
+    };
+    // The writer places objects a twentieth of the 10 mm margin (in points)
+    // in from the corner.
+    const double margin = 10 * 96 / 25.4, shift = 10 * 0.05;
+    const std::vector<testsupport::TPdfWord> words = testsupport::PdfWords(out);
+    for (const TCell& c : cells) {
+        const auto at = std::find_if(words.begin(), words.end(),
+                                     [&](const testsupport::TPdfWord& w) { return w.Text == c.Text; });
+        ASSERT_NE(at, words.end()) << c.Text;
+        EXPECT_GE(at->XMin, (margin + c.Left + 2) * 0.75 + shift - 0.01) << c.Text;
+        EXPECT_LE(at->XMax, (margin + c.Left + c.Width - 2) * 0.75 + shift + 0.01) << c.Text;
+    }
 }

@@ -13,6 +13,7 @@
 #include "pdf/PdfExport.h"
 #include "pdf/PdfFont.h"
 #include "pdf/PdfNumbers.h"
+#include "platform/fonts/FontFace.h"
 #include "platform/report/ReportDrawText.h"
 #include "platform/rtl/Strings.h"
 
@@ -93,13 +94,39 @@ void AppendHex4(std::string& o, char16_t u)
     o += HexDigits[u & 0xF];
 }
 
+// The glyphs of a line set in several fonts, inside its text object: each
+// run after a switch to its font, a glyph that no face has marked with the
+// text it stands for, and the line's own font set again at the end.
+std::string GlyphRunsText(const std::vector<TPDFFont::TGlyphRun>& runs, const TPDFFont& lineFont, int size)
+{
+    std::string o;
+    const TPDFFont* current = &lineFont;
+    auto select = [&](const TPDFFont& f) {
+        o += f.Name + " ";
+        AppendInt(o, size);
+        o += " Tf\r\n";
+        current = &f;
+    };
+    for (const TPDFFont::TGlyphRun& run : runs) {
+        if (run.Font != current) select(*run.Font);
+        const std::string glyphs = "<" + HexGlyphString(run.Glyphs) + "> Tj\r\n";
+        if (run.ActualText.empty())
+            o += glyphs;
+        else
+            o += "/Span <</ActualText <FEFF" + HexGlyphString(run.ActualText) + ">>> BDC\r\n" + glyphs + "EMC\r\n";
+    }
+    if (current != &lineFont) select(lineFont);
+    return o;
+}
+
 } // namespace
 
 TPDFFont& GetDocumentFont(TPDFExport& writer, const TReportFont& font)
 {
     for (auto& f : writer.FFonts) {
         auto* pf = dynamic_cast<TPDFFont*>(f.get());
-        if (pf && pf->SourceFont.Name == font.Name &&
+        // A fallback font stands for one face, not for a report font.
+        if (pf && !pf->FallbackFace && pf->SourceFont.Name == font.Name &&
             (pf->SourceFont.Style == font.Style || IsNoStyleSuffixFont(font.Name)))
             return *pf;
     }
@@ -115,7 +142,7 @@ int GetPageFontIndex(TPDFExport& writer, const TReportFont& font)
 {
     for (std::size_t i = 0; i < writer.FPageFonts.size(); ++i) {
         auto* pf = dynamic_cast<TPDFFont*>(writer.FPageFonts[i]);
-        if (pf && pf->SourceFont.Name == font.Name &&
+        if (pf && !pf->FallbackFace && pf->SourceFont.Name == font.Name &&
             (pf->SourceFont.Style == font.Style || IsNoStyleSuffixFont(font.Name)))
             return static_cast<int>(i);
     }
@@ -383,11 +410,17 @@ void TPDFExport::WriteMemo(TReportMemoView& memo)
                     direct.SpaceFlags = font.LastRemappedSpaces;
                 }
                 const std::u16string& g = remapped->Glyphs;
+                // A line with characters the font lacks is set in more fonts.
+                std::vector<TPDFFont::TGlyphRun> runs;
+                if (font.Face() && g.find(u'\0') != std::u16string::npos)
+                    runs = font.RemapRuns(text, memo.RTLReading, [this](const fonts::TFontFace& face) -> TPDFFont& {
+                        return GetFallbackFont(*this, face);
+                    });
                 if (!font.FSubstitutedFont.empty() &&
                     std::find(FSubstitutedFonts.begin(), FSubstitutedFonts.end(), font.FSubstitutedFont) ==
                         FSubstitutedFonts.end())
                     FSubstitutedFonts.push_back(font.FSubstitutedFont);
-                double tw = fs * remapped->Width / 0.75 / 1000;
+                double tw = fs * (runs.empty() ? remapped->Width : font.LastRemappedStrWidth) / 0.75 / 1000;
                 const double len = static_cast<double>(text.size());
                 double tdx, tdy, avail;
                 if (rotated) {
@@ -421,8 +454,10 @@ void TPDFExport::WriteMemo(TReportMemoView& memo)
                     o += " w " + rgb + " RG\r\n";
                 }
                 const bool justify = memo.HAlign == THAlign::haBlock && !paraEnd &&
-                                     remapped->Spaces >= 1 && avail > 0;
-                if (justify) {
+                                     remapped->Spaces >= 1 && avail > 0 && runs.empty();
+                if (!runs.empty()) {
+                    o += GlyphRunsText(runs, font, memo.Font.Size) + "ET\r\n";
+                } else if (justify) {
                     tw = avail;
                     const double ws =
                         (remapped->Width - avail * 0.75 * 1000 / fs) / remapped->Spaces;

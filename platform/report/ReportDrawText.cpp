@@ -7,6 +7,7 @@
 
 #include "platform/fonts/FontErrors.h"
 #include "platform/fonts/FontFace.h"
+#include "platform/fonts/FontFallback.h"
 #include "platform/fonts/FontLookup.h"
 #include "platform/fonts/TextShaper.h"
 #include "platform/report/ReportComponents.h"
@@ -113,9 +114,14 @@ struct TReportDrawText::TImpl {
         std::vector<std::int32_t> adv;
         if (Current->Face) {
             adv.assign(text.size(), 0);
-            const auto glyphs = fonts::ShapeText(*Current->Face, text,
-                                                 Options.RTLReading ? fonts::TParagraphDirection::RightToLeft
-                                                                    : fonts::TParagraphDirection::LeftToRight);
+            // Characters the face lacks are measured in the faces that
+            // draw them.
+            const fonts::TFontStyleRequest request{Font.Name, (Font.Style & fsBold) != 0,
+                                                   (Font.Style & fsItalic) != 0};
+            const auto glyphs = fonts::ShapeText(
+                *Current->Face, text,
+                Options.RTLReading ? fonts::TParagraphDirection::RightToLeft : fonts::TParagraphDirection::LeftToRight,
+                [&request](char32_t c) { return fonts::FontFallback().FaceFor(c, request); });
             for (const fonts::TShapedGlyph& g : glyphs)
                 if (g.Cluster < adv.size()) adv[g.Cluster] += g.Advance;
         } else {

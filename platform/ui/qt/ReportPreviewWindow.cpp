@@ -28,6 +28,7 @@
 
 #include "platform/fonts/FontErrors.h"
 #include "platform/fonts/FontFace.h"
+#include "platform/fonts/FontFallback.h"
 #include "platform/fonts/FontLookup.h"
 #include "platform/fonts/TextShaper.h"
 #include "platform/report/Report.h"
@@ -204,11 +205,16 @@ void DrawMemo(QPainter& p, const TReportMemoView& memo, const QRectF& box)
     const double em = memo.Font.Size * PixelsPerInch / 72.0;
     const auto direction =
         memo.RTLReading ? fonts::TParagraphDirection::RightToLeft : fonts::TParagraphDirection::LeftToRight;
+    // The faces the PDF sets the characters in that the font lacks.
+    const fonts::TFontStyleRequest request{memo.Font.Name, (memo.Font.Style & fsBold) != 0,
+                                           (memo.Font.Style & fsItalic) != 0};
     QFont font = StyledFont(memo);
     font.setPixelSize(DrawEm);
     font.setStyleStrategy(QFont::NoFontMerging); // the face chosen, not one Qt prefers
     for (const TMemoLine& line : LayOutMemoLines(memo)) {
-        const std::vector<fonts::TShapedGlyph> glyphs = fonts::ShapeText(*face, rtl::Utf8ToUtf16(line.Text), direction);
+        const std::vector<fonts::TShapedGlyph> glyphs =
+            fonts::ShapeText(*face, rtl::Utf8ToUtf16(line.Text), direction,
+                             [&request](char32_t c) { return fonts::FontFallback().FaceFor(c, request); });
         double x = line.X;
         for (std::size_t i = 0; i < glyphs.size();) {
             const fonts::TFontFace* runFace = glyphs[i].Face ? glyphs[i].Face : face;

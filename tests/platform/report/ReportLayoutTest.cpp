@@ -9,6 +9,7 @@
 #include "platform/report/ReportTable.h"
 #include "platform/report/ReportTemplate.h"
 #include "platform/fonts/FontFace.h"
+#include "platform/fonts/FontFallback.h"
 #include "platform/fonts/FontLookup.h"
 #include "platform/fonts/TextShaper.h"
 #include "platform/rtl/DateTime.h"
@@ -517,7 +518,8 @@ TEST(ReportDrawText, MeasuredAdvancesAreTheShapedAdvances)
                              "AV kerning To", "\u05E9\u05DC\u05D5\u05DD mixed"}) {
         std::int64_t shaped = 0;
         for (const fonts::TShapedGlyph& g :
-             fonts::ShapeText(*face, rtl::Utf8ToUtf16(text), fonts::TParagraphDirection::LeftToRight))
+             fonts::ShapeText(*face, rtl::Utf8ToUtf16(text), fonts::TParagraphDirection::LeftToRight,
+                              [](char32_t c) { return fonts::FontFallback().FaceFor(c, {"Arial", false, false}); }))
             shaped += g.Advance;
         EXPECT_EQ(dt.TextAdvance(text), shaped) << text;
     }
@@ -663,4 +665,17 @@ TEST(ReportLayout, PartRowsAreNeitherCountedNorSummed)
     EXPECT_EQ(texts["Memo1"], "2013-10-11|||2013-10-11|");
     EXPECT_EQ(texts["Memo19"], "48.00|");
     EXPECT_EQ(texts["Memo9"], "100.00|");
+}
+
+TEST(ReportDrawText, CharactersTheFontLacksAreMeasuredInTheFaceThatDrawsThem)
+{
+    const fonts::TFontStyleRequest arial{"Arial", false, false};
+    const fonts::TFontFace* cjk = fonts::FontFallback().FaceFor(U'\u4F60', arial);
+    ASSERT_NE(cjk, nullptr);
+    TReportDrawText& dt = ReportDrawText();
+    TDrawTextLock lock(dt);
+    dt.SetFont(TReportFont{});
+    dt.SetOptions({});
+    EXPECT_EQ(dt.TextAdvance("\u4F60\u597D"), cjk->GlyphAdvance(cjk->GlyphForChar(U'\u4F60')) +
+                                                  cjk->GlyphAdvance(cjk->GlyphForChar(U'\u597D')));
 }

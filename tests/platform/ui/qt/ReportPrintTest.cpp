@@ -7,7 +7,9 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,4 +104,55 @@ TEST(ReportPrintTest, PrintedPageMatchesTheConvertedPdfAtAnyResolution)
             EXPECT_NEAR(g.YMax, e.YMax, 0.5) << dpi << " dpi: " << e.Text;
         }
     }
+}
+
+TEST(ReportPrintTest, ThePrintoutDrawsEveryScriptInTheFacesOfThePdf)
+{
+    const char* const payees[] = {"مرحبا بالعالم", "你好世界商店", "こんにちはカタカナ", "שלום עולם",
+                                  "Smile \U0001F600 shop"};
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    TTransactionPrinter printer;
+    printer.Now = 45000;
+    engine::TReportTable* table = printer.GetDataset();
+    double day = 45000;
+    for (const char* payee : payees) {
+        table->Append();
+        table->SetFloat("tdate", day++);
+        table->SetFloat("outflow", 10);
+        table->SetFloat("balance", 100);
+        table->SetText("payee", payee);
+        table->SetText("filename", "scripts.qif");
+        table->Post();
+    }
+    const std::string converted = folder.filePath("converted.pdf").toStdString();
+    ASSERT_TRUE(printer.PDF(converted, "REP_PARSED_TRANSACTIONS", "", table)) << printer.LastError;
+    const std::string printed = folder.filePath("printed.pdf").toStdString();
+    bool done = false;
+    TTransactionPrinter::SetPreviewWindow([&](engine::TReport& report) {
+        ui::TReportPreviewWindow window(report);
+        QPrinter device(QPrinter::HighResolution);
+        device.setOutputFormat(QPrinter::PdfFormat);
+        device.setResolution(600);
+        device.setOutputFileName(QString::fromStdString(printed));
+        done = window.PrintTo(device, "");
+    });
+    const bool shown = printer.Print("REP_PARSED_TRANSACTIONS", "", table);
+    TTransactionPrinter::SetPreviewWindow({});
+    ASSERT_TRUE(shown && done);
+
+    // The families the PDF embeds are the families the printout uses.
+    auto families = [](const std::string& pdf) {
+        std::set<std::string> out;
+        std::string list = testsupport::RunTool("pdffonts " + testsupport::ShellQuote(pdf)).Output;
+        list.erase(std::remove(list.begin(), list.end(), ' '), list.end());
+        for (const char* family : {"LiberationSans", "DejaVuSans", "DroidSansFallback"})
+            if (list.find(family) != std::string::npos) out.insert(family);
+        return out;
+    };
+    EXPECT_EQ(families(printed), families(converted));
+    EXPECT_EQ(families(converted).size(), 3u);
+    const std::string text = testsupport::RunTool("pdftotext " + testsupport::ShellQuote(printed) + " -").Output;
+    for (const char* word : {"你好世界商店", "こんにちはカタカナ", "Smile"})
+        EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
 }

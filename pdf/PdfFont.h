@@ -52,6 +52,25 @@ public:
     // Per glyph of the last result: it stands for a space (U+0020).
     std::vector<bool> LastRemappedSpaces;
 
+    // A stretch of a line set in one font: its glyphs, their width in
+    // thousandths of the em and, for a glyph that no installed face has,
+    // the text it stands for (its font can't map glyph 0 to any one text).
+    struct TGlyphRun {
+        TPDFFont* Font = nullptr;
+        std::u16string Glyphs;
+        int Width = 0;
+        std::u16string ActualText;
+    };
+    // The document font that draws a fallback face.
+    using TFallbackFontFor = std::function<TPDFFont&(const fonts::TFontFace&)>;
+    // Shapes one line as RemapString does, but the characters this font's
+    // face lacks are set in the fonts `fallbackFont` gives for the faces the
+    // font system chooses for them; each font records its own glyphs. Sets
+    // the two counters for the whole line.
+    std::vector<TGlyphRun> RemapRuns(std::u16string_view str, bool rtl, const TFallbackFontFor& fallbackFont);
+    // The fallback face this font was made for; null for a report font.
+    const fonts::TFontFace* FallbackFace = nullptr;
+
     // Parses the face's file once; a face that can't be parsed or cut down
     // (PostScript outlines, variations, a malformed file) stays unembedded.
     void GetFontFile();

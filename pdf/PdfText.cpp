@@ -13,6 +13,7 @@
 #include "pdf/PdfExport.h"
 #include "pdf/PdfFont.h"
 #include "pdf/PdfNumbers.h"
+#include "platform/fonts/FontFace.h"
 #include "platform/report/ReportDrawText.h"
 #include "platform/rtl/Strings.h"
 
@@ -93,13 +94,39 @@ void AppendHex4(std::string& o, char16_t u)
     o += HexDigits[u & 0xF];
 }
 
+// The glyphs of a line set in several fonts, inside its text object: each
+// run after a switch to its font, a glyph that no face has marked with the
+// text it stands for, and the line's own font set again at the end.
+std::string GlyphRunsText(const std::vector<TPDFFont::TGlyphRun>& runs, const TPDFFont& lineFont, int size)
+{
+    std::string o;
+    const TPDFFont* current = &lineFont;
+    auto select = [&](const TPDFFont& f) {
+        o += f.Name + " ";
+        AppendInt(o, size);
+        o += " Tf\r\n";
+        current = &f;
+    };
+    for (const TPDFFont::TGlyphRun& run : runs) {
+        if (run.Font != current) select(*run.Font);
+        const std::string glyphs = "<" + HexGlyphString(run.Glyphs) + "> Tj\r\n";
+        if (run.ActualText.empty())
+            o += glyphs;
+        else
+            o += "/Span <</ActualText <FEFF" + HexGlyphString(run.ActualText) + ">>> BDC\r\n" + glyphs + "EMC\r\n";
+    }
+    if (current != &lineFont) select(lineFont);
+    return o;
+}
+
 } // namespace
 
 TPDFFont& GetDocumentFont(TPDFExport& writer, const TReportFont& font)
 {
     for (auto& f : writer.Fonts().All) {
         auto* pf = dynamic_cast<TPDFFont*>(f.get());
-        if (pf && pf->SourceFont.Name == font.Name &&
+        // A fallback font stands for one face, not for a report font.
+        if (pf && !pf->FallbackFace && pf->SourceFont.Name == font.Name &&
             (pf->SourceFont.Style == font.Style || IsNoStyleSuffixFont(font.Name)))
             return *pf;
     }
@@ -116,7 +143,7 @@ int GetPageFontIndex(TPDFExport& writer, const TReportFont& font)
     std::vector<TPDFFontBase*>& pageFonts = writer.Fonts().Page;
     for (std::size_t i = 0; i < pageFonts.size(); ++i) {
         auto* pf = dynamic_cast<TPDFFont*>(pageFonts[i]);
-        if (pf && pf->SourceFont.Name == font.Name &&
+        if (pf && !pf->FallbackFace && pf->SourceFont.Name == font.Name &&
             (pf->SourceFont.Style == font.Style || IsNoStyleSuffixFont(font.Name)))
             return static_cast<int>(i);
     }
@@ -460,7 +487,13 @@ private:
         TCachingPdfFont::TRemapped direct;
         const TCachingPdfFont::TRemapped& remapped = RemapLine(*style.Font, text, memo.RTLReading, direct);
         NoteSubstitution(*style.Font);
-        double tw = fs * remapped.Width / 0.75 / 1000;
+        // A line with characters the font lacks is set in more fonts.
+        std::vector<TPDFFont::TGlyphRun> runs;
+        if (style.Font->Face() && remapped.Glyphs.find(u'\0') != std::u16string::npos)
+            runs = style.Font->RemapRuns(text, memo.RTLReading, [this](const fonts::TFontFace& face) -> TPDFFont& {
+                return GetFallbackFont(FWriter, face);
+            });
+        double tw = fs * (runs.empty() ? remapped.Width : style.Font->LastRemappedStrWidth) / 0.75 / 1000;
         const double len = static_cast<double>(text.size());
         double tdx, tdy, avail;
         if (memo.Rotation > 0) {
@@ -490,8 +523,11 @@ private:
             Real(o, fs / 35);
             o += " w " + style.Rgb + " RG\r\n";
         }
-        const bool justify = memo.HAlign == THAlign::haBlock && !paraEnd && remapped.Spaces >= 1 && avail > 0;
-        if (justify) {
+        const bool justify =
+            memo.HAlign == THAlign::haBlock && !paraEnd && remapped.Spaces >= 1 && avail > 0 && runs.empty();
+        if (!runs.empty()) {
+            o += GlyphRunsText(runs, *style.Font, memo.Font.Size) + "ET\r\n";
+        } else if (justify) {
             tw = avail;
             const double ws = (remapped.Width - avail * 0.75 * 1000 / fs) / remapped.Spaces;
             o += "[<" + HexGlyphStringSpaced(remapped.Glyphs, remapped.SpaceFlags, ws) + ">] TJ\r\nET\r\n";

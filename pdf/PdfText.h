@@ -9,6 +9,10 @@
 
 #include "platform/report/ReportComponents.h"
 
+namespace fonts {
+class TFontFace;
+}
+
 namespace pdf {
 
 class TPDFExport;
@@ -20,6 +24,9 @@ int GetPageFontIndex(TPDFExport& writer, const engine::TReportFont& font);
 // The document's font for a report font; created, with its metrics and its
 // resource name "/F<index>", when it is new. Owned by the writer.
 TPDFFont& GetDocumentFont(TPDFExport& writer, const engine::TReportFont& font);
+// The document's font for a fallback face (the face must outlive the
+// writer's document), also made a page font; created when it is new.
+TPDFFont& GetFallbackFont(TPDFExport& writer, const fonts::TFontFace& face);
 
 // Each UTF-16 unit as four upper-case hexadecimal digits.
 std::string HexGlyphString(std::u16string_view glyphs);

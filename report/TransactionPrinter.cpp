@@ -53,6 +53,9 @@ TReportTable* TTransactionPrinter::GetDataset()
         t->AddField("category", TFieldKind::fkString, "Category", 255);
         t->AddField("checknum", TFieldKind::fkString, "Check #", 255);
         t->AddField("filename", TFieldKind::fkString, "File Name", 255);
+        // 1 on the part of a split transaction: the report prints it under
+        // its transaction without counting or summing it.
+        t->AddField("splitpart", TFieldKind::fkFloat, "Split Part");
         FDataset = std::move(t);
     }
     return FDataset.get();
@@ -61,11 +64,22 @@ TReportTable* TTransactionPrinter::GetDataset()
 void TTransactionPrinter::AddTransaction(TReportTable* aDataSet, const TParsedTransaction& T)
 {
     aDataSet->Append();
-    aDataSet->SetFloat("tdate", T.Date());
-    aDataSet->SetFloat("amount", T.Amount());
-    aDataSet->SetFloat("inflow", T.AmountIn());
-    aDataSet->SetFloat("outflow", T.AmountOut());
-    aDataSet->SetFloat("balance", T.Balance());
+    if (T.SplitPart()) {
+        // A part has its own amount and no balance; its date is its
+        // transaction's, printed once above it.
+        const double part = T.SplitAmount();
+        aDataSet->SetFloat("amount", part);
+        aDataSet->SetFloat("inflow", part > 0 ? part : 0);
+        aDataSet->SetFloat("outflow", part < 0 ? -part : 0);
+        aDataSet->SetFloat("splitpart", 1);
+    } else {
+        aDataSet->SetFloat("tdate", T.Date());
+        aDataSet->SetFloat("amount", T.Amount());
+        aDataSet->SetFloat("inflow", T.AmountIn());
+        aDataSet->SetFloat("outflow", T.AmountOut());
+        aDataSet->SetFloat("balance", T.Balance());
+        aDataSet->SetFloat("splitpart", 0);
+    }
     aDataSet->SetText("category", T.RawCategory());
     aDataSet->SetText("payee", T.Payee());
     aDataSet->SetText("memo", T.Memo());

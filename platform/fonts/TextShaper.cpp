@@ -40,6 +40,7 @@ struct TRun {
     std::size_t First = 0, Last = 0; // code point range [First, Last)
     FriBidiLevel Level = 0;
     hb_script_t Script = HB_SCRIPT_COMMON;
+    const TFontFace* Face = nullptr; // null: the face shaped with
 };
 
 bool IsWeakScript(hb_script_t s)
@@ -101,15 +102,48 @@ std::vector<FriBidiLevel> BidiLevels(const std::vector<TCodePoint>& cps, TParagr
 }
 
 std::vector<TRun> ItemizeRuns(const std::vector<TCodePoint>& cps, const std::vector<FriBidiLevel>& levels,
-                              const std::vector<hb_script_t>& scripts)
+                              const std::vector<hb_script_t>& scripts, const std::vector<const TFontFace*>& faces)
 {
     std::vector<TRun> runs;
     for (std::size_t i = 0; i < cps.size(); ++i) {
-        if (runs.empty() || runs.back().Level != levels[i] || runs.back().Script != scripts[i])
-            runs.push_back({i, i, levels[i], scripts[i]});
+        const TFontFace* face = faces.empty() ? nullptr : faces[i];
+        if (runs.empty() || runs.back().Level != levels[i] || runs.back().Script != scripts[i] ||
+            runs.back().Face != face)
+            runs.push_back({i, i, levels[i], scripts[i], face});
         runs.back().Last = i + 1;
     }
     return runs;
+}
+
+// Characters that belong with the character before them: marks, controls
+// and invisible characters.
+bool FollowsItsBase(char32_t c)
+{
+    if (c < 0x20 || IsDefaultIgnorable(c))
+        return true;
+    switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), c)) {
+    case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The fallback face of each code point; null where `face` draws it.
+std::vector<const TFontFace*> FallbackFaces(const TFontFace& face, const std::vector<TCodePoint>& cps,
+                                            const TFallbackChooser& fallback)
+{
+    std::vector<const TFontFace*> faces(cps.size(), nullptr);
+    for (std::size_t i = 0; i < cps.size(); ++i) {
+        const char32_t c = cps[i].Char;
+        if (FollowsItsBase(c))
+            faces[i] = i > 0 ? faces[i - 1] : nullptr;
+        else if (face.GlyphForChar(c) == 0)
+            faces[i] = fallback(c);
+    }
+    return faces;
 }
 
 // Rule L2 on whole runs: from the highest level down to the lowest odd one,
@@ -157,9 +191,10 @@ const std::vector<hb_feature_t>& ShapingFeatures()
     return features;
 }
 
-void ShapeRun(const TFontFace& face, std::u16string_view text, const std::vector<TCodePoint>& cps,
+void ShapeRun(const TFontFace& primary, std::u16string_view text, const std::vector<TCodePoint>& cps,
               const TRun& run, std::vector<TShapedGlyph>& out)
 {
+    const TFontFace& face = run.Face ? *run.Face : primary;
     const std::uint32_t unitBegin = cps[run.First].Unit;
     const std::uint32_t unitEnd = run.Last < cps.size() ? cps[run.Last].Unit : static_cast<std::uint32_t>(text.size());
     const bool rtl = run.Level % 2 == 1;
@@ -225,6 +260,7 @@ void ShapeRun(const TFontFace& face, std::u16string_view text, const std::vector
         g.GlyphId = info.codepoint;
         g.Advance = face.GlyphAdvance(info.codepoint);
         g.Cluster = info.cluster;
+        g.Face = run.Face;
         out.push_back(std::move(g));
     }
     // The cluster's text goes to its first glyph in logical order: the
@@ -268,11 +304,19 @@ bool IsDefaultIgnorable(char32_t c)
 std::vector<TShapedGlyph> ShapeText(const TFontFace& face, std::u16string_view text,
                                     TParagraphDirection direction)
 {
+    return ShapeText(face, text, direction, TFallbackChooser());
+}
+
+std::vector<TShapedGlyph> ShapeText(const TFontFace& face, std::u16string_view text, TParagraphDirection direction,
+                                    const TFallbackChooser& fallback)
+{
     std::vector<TShapedGlyph> out;
     if (text.empty())
         return out;
     const std::vector<TCodePoint> cps = DecodeUtf16(text);
-    std::vector<TRun> runs = ItemizeRuns(cps, BidiLevels(cps, direction), ResolveScripts(cps));
+    const std::vector<const TFontFace*> faces =
+        fallback ? FallbackFaces(face, cps, fallback) : std::vector<const TFontFace*>();
+    std::vector<TRun> runs = ItemizeRuns(cps, BidiLevels(cps, direction), ResolveScripts(cps), faces);
     OrderRunsVisually(runs);
     for (const TRun& run : runs)
         ShapeRun(face, text, cps, run, out);

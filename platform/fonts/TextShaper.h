@@ -9,6 +9,7 @@
 // sum of the widths a PDF writes for its glyphs.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,14 @@ struct TShapedGlyph {
     // characters left out): the whole cluster on the cluster's first glyph
     // in logical order, empty on the others of the same cluster.
     std::u16string Text;
+    // The face the glyph belongs to when it is not the face shaped with (a
+    // fallback face for characters that face lacks); null otherwise.
+    const TFontFace* Face = nullptr;
 };
+
+// Gives the face to draw a character with that the shaped face lacks, or
+// null when none has it (the character then takes that face's glyph 0).
+using TFallbackChooser = std::function<const TFontFace*(char32_t)>;
 
 enum class TParagraphDirection { LeftToRight, RightToLeft };
 
@@ -34,6 +42,11 @@ enum class TParagraphDirection { LeftToRight, RightToLeft };
 // selectors, the soft hyphen...) give no glyph of their own.
 std::vector<TShapedGlyph> ShapeText(const TFontFace& face, std::u16string_view text,
                                     TParagraphDirection direction);
+// The same, with the characters `face` lacks shaped in the faces `fallback`
+// chooses; marks and invisible characters stay with the face of the
+// character before them.
+std::vector<TShapedGlyph> ShapeText(const TFontFace& face, std::u16string_view text, TParagraphDirection direction,
+                                    const TFallbackChooser& fallback);
 
 bool IsDefaultIgnorable(char32_t c);
 

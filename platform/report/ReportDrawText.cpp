@@ -7,8 +7,10 @@
 
 #include "platform/fonts/FontErrors.h"
 #include "platform/fonts/FontFace.h"
+#include "platform/fonts/FontFallback.h"
 #include "platform/fonts/FontLookup.h"
 #include "platform/fonts/TextShaper.h"
+#include "platform/report/ReportComponents.h"
 #include "platform/rtl/Strings.h"
 
 namespace engine {
@@ -112,9 +114,14 @@ struct TReportDrawText::TImpl {
         std::vector<std::int32_t> adv;
         if (Current->Face) {
             adv.assign(text.size(), 0);
-            const auto glyphs = fonts::ShapeText(*Current->Face, text,
-                                                 Options.RTLReading ? fonts::TParagraphDirection::RightToLeft
-                                                                    : fonts::TParagraphDirection::LeftToRight);
+            // Characters the face lacks are measured in the faces that
+            // draw them.
+            const fonts::TFontStyleRequest request{Font.Name, (Font.Style & fsBold) != 0,
+                                                   (Font.Style & fsItalic) != 0};
+            const auto glyphs = fonts::ShapeText(
+                *Current->Face, text,
+                Options.RTLReading ? fonts::TParagraphDirection::RightToLeft : fonts::TParagraphDirection::LeftToRight,
+                [&request](char32_t c) { return fonts::FontFallback().FaceFor(c, request); });
             for (const fonts::TShapedGlyph& g : glyphs)
                 if (g.Cluster < adv.size()) adv[g.Cluster] += g.Advance;
         } else {
@@ -289,6 +296,60 @@ TIntRect MemoTextRect(double absLeft, double absTop, double width, double height
     if (frame.Has(ftBottom)) b -= whole(fw / 2);
     const int gx = whole(gapX), gy = whole(gapY);
     return {l + gx, t + gy, r - gx + 1, b - gy + 1};
+}
+
+std::vector<TMemoLine> LayOutMemoLines(const TReportMemoView& memo)
+{
+    std::vector<TMemoLine> out;
+    TReportDrawText& dt = ReportDrawText();
+    TDrawTextLock lock(dt);
+    dt.SetFont(memo.Font);
+    TDrawTextOptions options;
+    options.WordWrap = memo.WordWrap;
+    options.HTMLTags = memo.AllowHTMLTags;
+    options.RTLReading = memo.RTLReading;
+    options.WordBreak = memo.WordBreak;
+    options.Clipped = memo.Clipped;
+    options.Wysiwyg = memo.Wysiwyg;
+    options.Rotation = memo.Rotation;
+    dt.SetOptions(options);
+    dt.SetGaps(memo.ParagraphGap, memo.CharSpacing, memo.LineSpacing);
+    const double absLeft = memo.AbsLeft(), absTop = memo.AbsTop();
+    const TIntRect rect = MemoTextRect(absLeft, absTop, memo.Width, memo.Height, memo.Frame, memo.GapX, memo.GapY);
+    dt.SetDimensions(1, 1, 1, rect, rect);
+    dt.SetText(memo.Memo, false);
+    const double lh = dt.LineHeight();
+    const double shadow = memo.Frame.DropShadow ? memo.Frame.ShadowWidth : 0;
+    const double wObj = memo.Width - shadow, hObj = memo.Height - shadow;
+    const double fs = memo.Font.Size;
+    const std::vector<TDrawTextLine>& lines = dt.FText();
+    const int n = static_cast<int>(lines.size());
+    const bool wrapped = lines.size() != memo.Memo.size();
+    for (int i = 0; i < n; ++i) {
+        const TDrawTextLine& line = lines[static_cast<std::size_t>(i)];
+        if (line.Text.empty()) continue;
+        const bool paraStart = wrapped ? (line.Flags & lfParagraphStart) != 0 : i == 0;
+        const double p = paraStart ? memo.ParagraphGap : 0;
+        const double tw = static_cast<double>(dt.TextAdvance(line.Text)) * fs / 750.0;
+        const double avail = wObj - 2 * memo.GapX - p;
+        const double left = absLeft + memo.GapX + p;
+        double x = left;
+        switch (memo.HAlign) {
+        case THAlign::haRight: x = left + avail - tw; break;
+        case THAlign::haCenter: x = left + (avail - tw) / 2; break;
+        case THAlign::haBlock:
+            if (memo.RTLReading && avail > 0 && (avail - tw) / avail >= 0.05) x = left + avail - tw;
+            break;
+        case THAlign::haLeft: break;
+        }
+        const double top = absTop + memo.GapY - 0.1 * fs;
+        const double h = hObj - 2 * memo.GapY;
+        double y = top + (i + 1) * lh;
+        if (memo.VAlign == TVAlign::vaBottom) y = top + h - (n - i - 1) * lh;
+        else if (memo.VAlign == TVAlign::vaCenter) y = top + (h - n * lh) / 2 + (i + 1) * lh;
+        out.push_back({line.Text, x, y - memo.LineSpacing, tw});
+    }
+    return out;
 }
 
 TReportDrawText& ReportDrawText()

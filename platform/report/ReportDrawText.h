@@ -91,6 +91,21 @@ private:
 TIntRect MemoTextRect(double absLeft, double absTop, double width, double height, const TReportFrame& frame,
                       double gapX, double gapY);
 
+class TReportMemoView;
+
+// One displayed line of a memo, placed as the PDF text path places it:
+// X is the line's start and Baseline its baseline, report pixels on the
+// page; Width is the line's advance.
+struct TMemoLine {
+    std::string Text;
+    double X = 0, Baseline = 0, Width = 0;
+};
+
+// The memo's displayed lines (unrotated; empty lines left out), laid out
+// with the shared instance under its lock. For drawing on other devices
+// (the preview, a printer) exactly what the PDF shows.
+std::vector<TMemoLine> LayOutMemoLines(const TReportMemoView& memo);
+
 // The process-wide instance.
 TReportDrawText& ReportDrawText();
 

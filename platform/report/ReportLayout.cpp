@@ -1,9 +1,11 @@
 #include "platform/report/ReportLayout.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/report/Report.h"
+#include "platform/report/ReportComponents.h"
 #include "platform/report/ReportDrawText.h"
 #include "platform/report/ReportPage.h"
 #include "platform/report/ReportTable.h"
@@ -15,19 +17,43 @@ namespace engine {
 
 namespace {
 
-// Text lines split at CR LF, LF or CR.
+// Text lines split at CR LF, LF, CR and the Unicode line and paragraph
+// separators. A tab prints as a space; other control characters have no
+// glyph (they would print as boxes) and are dropped.
 std::vector<std::string> SplitTextLines(std::string_view text)
 {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
+    std::vector<std::string> lines(1);
+    std::size_t plain = 0; // start of the characters not yet copied
+    auto flush = [&](std::size_t end) { lines.back().append(text.substr(plain, end - plain)); };
+    auto byte = [&](std::size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0; };
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            lines.emplace_back(text.substr(start, i - start));
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            start = i + 1;
+        const unsigned char c = byte(i);
+        std::size_t skip = 0; // bytes of a character handled here, 0 when copied
+        if (c == '\r' || c == '\n') {
+            flush(i);
+            skip = c == '\r' && byte(i + 1) == '\n' ? 2 : 1;
+            lines.emplace_back();
+        } else if (c == '\t') {
+            flush(i);
+            lines.back() += ' ';
+            skip = 1;
+        } else if (c < 0x20 || c == 0x7F) {
+            flush(i);
+            skip = 1;
+        } else if (c == 0xE2 && byte(i + 1) == 0x80 && (byte(i + 2) == 0xA8 || byte(i + 2) == 0xA9)) {
+            flush(i); // U+2028 and U+2029
+            lines.emplace_back();
+            skip = 3;
+        } else if (c == 0xC2 && byte(i + 1) >= 0x80 && byte(i + 1) <= 0x9F) {
+            flush(i); // U+0080 to U+009F
+            skip = 2;
+        }
+        if (skip) {
+            i += skip - 1;
+            plain = i + 1;
         }
     }
-    lines.emplace_back(text.substr(start));
+    flush(text.size());
     return lines;
 }
 
@@ -36,6 +62,89 @@ TDrawTextOptions OptionsOf(const TTemplateMemo& m)
     TDrawTextOptions o;
     o.WordWrap = m.WordWrap;
     return o;
+}
+
+// The width a memo gives a line of text, as the text path lays it out.
+double OneLineRoom(const TReportMemoView& memo, double absLeft, double absTop)
+{
+    const TIntRect r = MemoTextRect(absLeft, absTop, memo.Width, memo.Height, memo.Frame, memo.GapX, memo.GapY);
+    return std::min<double>(r.Right - r.Left - 1, memo.Width - 2 * memo.GapX) - memo.ParagraphGap;
+}
+
+// A single word (a number, a check number, a date) in a cell one line high
+// is never broken onto a second line that the cell would cut off: it stays
+// on one line, in a smaller size when it is too wide, and when even half
+// its size is too wide the cell grows away from its alignment side so the
+// word still shows whole.
+void FitSingleWord(TReportMemoView& memo, double absLeft, double absTop)
+{
+    if (memo.Memo.size() != 1) return;
+    const std::string& word = memo.Memo.front();
+    if (word.empty() || word.find(' ') != std::string::npos) return;
+    TReportDrawText& dt = ReportDrawText();
+    TDrawTextLock lock(dt);
+    dt.SetFont(memo.Font);
+    dt.SetGaps(memo.ParagraphGap, memo.CharSpacing, memo.LineSpacing);
+    if (memo.Height - 2 * memo.GapY >= 2 * dt.LineHeight()) return; // room for more lines
+    memo.WordWrap = false;
+    const double room = OneLineRoom(memo, absLeft, absTop);
+    // The baseline below the text's top, as the text path places it.
+    auto baseline = [&](int size) { return dt.LineHeight() - memo.LineSpacing - 0.1 * size; };
+    const double ownBaseline = baseline(memo.Font.Size);
+    TReportFont font = memo.Font;
+    const int smallest = std::max(1, (memo.Font.Size + 1) / 2);
+    for (int size = memo.Font.Size; size >= smallest; --size) {
+        font.Size = size;
+        dt.SetFont(font);
+        const double width = dt.TextWidth(word);
+        if (width <= room + 1e-6 || size == smallest) {
+            memo.Font.Size = size;
+            // A smaller text keeps the baseline of its row.
+            const double drop = ownBaseline - baseline(size);
+            if (drop > 0 && drop < memo.Height) {
+                memo.Top += drop;
+                memo.Height -= drop;
+            }
+            const double extra = width - room;
+            if (extra > 0) {
+                if (memo.HAlign == THAlign::haRight) memo.Left -= extra;
+                else if (memo.HAlign == THAlign::haCenter) memo.Left -= extra / 2;
+                memo.Width += extra;
+            }
+            return;
+        }
+    }
+}
+
+// One line, cut at the end with an ellipsis when it does not fit.
+void CutWithEllipsis(TReportMemoView& memo, double absLeft, double absTop)
+{
+    memo.WordWrap = false;
+    std::string text;
+    for (std::size_t i = 0; i < memo.Memo.size(); ++i) text += (i ? " " : "") + memo.Memo[i];
+    memo.Memo = {text};
+    TReportDrawText& dt = ReportDrawText();
+    TDrawTextLock lock(dt);
+    dt.SetFont(memo.Font);
+    dt.SetGaps(memo.ParagraphGap, memo.CharSpacing, memo.LineSpacing);
+    const double room = OneLineRoom(memo, absLeft, absTop);
+    if (dt.TextWidth(text) <= room + 1e-6) return;
+    static const std::string ellipsis = "\u2026";
+    const std::u16string u = rtl::Utf8ToUtf16(text);
+    auto cut = [&](std::size_t k) {
+        std::string head = rtl::Utf16ToUtf8(std::u16string_view(u).substr(0, k));
+        while (!head.empty() && head.back() == ' ') head.pop_back();
+        return head + ellipsis;
+    };
+    // The longest head that fits, found by halving: widths grow with length.
+    std::size_t lo = 0, hi = u.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi + 1) / 2;
+        if (dt.TextWidth(cut(mid)) <= room + 1e-6) lo = mid;
+        else hi = mid - 1;
+    }
+    if (lo > 0 && lo < u.size() && u[lo] >= 0xDC00 && u[lo] <= 0xDFFF) --lo; // keep surrogate pairs whole
+    memo.Memo = {cut(lo)};
 }
 
 } // namespace
@@ -96,6 +205,7 @@ struct TReportLayout::TImpl {
     TPrepareOptions Options;
     rtl::TDateTime Now = 0;
     const TReportTable* Master = nullptr; // the table of the data band
+    int PartField = -1; // the master field that marks part rows; -1 when none
     // Per memo (by address): resolved field indexes of its parts and the
     // number pattern of its display format.
     struct TBound {
@@ -121,12 +231,28 @@ struct TReportLayout::TImpl {
         return nullptr;
     }
 
+    bool IsPart(const TReportTable* t, int row) const
+    {
+        return t == Master && PartField >= 0 && Master->AsFloat(row, PartField) != 0;
+    }
+
+    // The rows of the master table that are not parts of another row.
+    int CountOf() const
+    {
+        if (!Master) return 0;
+        int count = 0;
+        for (int r = 0; r < Master->RecordCount(); ++r)
+            if (!IsPart(Master, r)) ++count;
+        return count;
+    }
+
     double SumOf(const TReportTable* t, int field)
     {
         for (const auto& [key, value] : SumCache)
             if (key.first == t && key.second == field) return value;
         long double sum = 0;
-        for (int r = 0; r < t->RecordCount(); ++r) sum += t->AsFloat(r, field);
+        for (int r = 0; r < t->RecordCount(); ++r)
+            if (!IsPart(t, r)) sum += t->AsFloat(r, field);
         SumCache.push_back({{t, field}, static_cast<double>(sum)});
         return static_cast<double>(sum);
     }
@@ -146,6 +272,8 @@ TReportLayout::TReportLayout(const TReportTemplate& reportTemplate, std::vector<
     if (const TTemplateBand* data = s.Page->FindBand(TBandKind::bkMasterData)) {
         s.Master = s.TableNamed(data->DataSet);
         if (!s.Master) throw EReportError("Data set '" + data->DataSet + "' of band '" + data->Name + "' not found");
+        // A table without the part field has no parts.
+        if (!data->PartField.empty()) s.PartField = s.Master->FieldIndex(data->PartField);
     }
     for (const TTemplateBand& band : s.Page->Bands) {
         for (const TTemplateMemo& memo : band.Memos) {
@@ -220,7 +348,7 @@ std::string TReportLayout::MemoText(const TTemplateMemo& memo, int row, int page
         case TTextPartKind::tpPage: out += std::to_string(page + 1); break;
         case TTextPartKind::tpTotalPages: out += std::to_string(PageCount()); break;
         // A count is always shown, also 0: "0 transaction(s)".
-        case TTextPartKind::tpCount: out += std::to_string(s.Master ? s.Master->RecordCount() : 0); break;
+        case TTextPartKind::tpCount: out += std::to_string(s.CountOf()); break;
         case TTextPartKind::tpSum: out += number(s.SumOf(b.PartTables[i], b.PartFields[i])); break;
         }
     }
@@ -355,6 +483,9 @@ std::unique_ptr<TReportPage> TReportLayout::BuildPage(int index) const
             memo->Color = m.Color;
             memo->BrushStyle = m.Color == clNone ? TBrushStyle::bsClear : TBrushStyle::bsSolid;
             memo->Frame = m.Frame;
+            const double absLeft = band->Left + m.Left, absTop = band->Top + m.Top;
+            if (m.EndEllipsis) CutWithEllipsis(*memo, absLeft, absTop);
+            else if (m.Stretch == TStretchMode::smDontStretch) FitSingleWord(*memo, absLeft, absTop);
             band->Add(std::move(memo));
         }
     }

@@ -96,6 +96,7 @@ TTemplateMemo ReadMemo(const pugi::xml_node& node)
     m.DisplayFormat = node.attribute("DisplayFormat").as_string();
     m.HideZeros = Flag(node, "HideZeros", false);
     m.WordWrap = Flag(node, "WordWrap", true);
+    m.EndEllipsis = Flag(node, "EndEllipsis", false);
     m.GapX = Number(node, "GapX", 2);
     m.GapY = Number(node, "GapY", 1);
     m.LineSpacing = Number(node, "LineSpacing", 2);
@@ -127,6 +128,7 @@ TTemplateBand ReadBand(const pugi::xml_node& node)
     b.DataSet = node.attribute("DataSet").as_string();
     b.Stretched = Flag(node, "Stretched", false);
     b.PrintIfDetailEmpty = Flag(node, "PrintIfDetailEmpty", false);
+    b.PartField = node.attribute("PartField").as_string();
     for (const pugi::xml_node& child : node.children("Memo")) b.Memos.push_back(ReadMemo(child));
     return b;
 }

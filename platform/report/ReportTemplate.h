@@ -55,6 +55,8 @@ struct TTemplateMemo {
     std::string DisplayFormat; // "%2.2n", "YYYY-MM-DD"; empty for the default
     bool HideZeros = false;
     TStretchMode Stretch = TStretchMode::smDontStretch;
+    // One line, cut at its end with an ellipsis when it is too long.
+    bool EndEllipsis = false;
     bool HasExpressions() const;
 };
 
@@ -65,6 +67,9 @@ struct TTemplateBand {
     std::string DataSet;   // master data bands
     bool Stretched = false; // grows with objects that grow
     bool PrintIfDetailEmpty = false;
+    // Master data: a row whose value in this field is not zero is a part of
+    // the row before it; it is printed but neither counted nor summed.
+    std::string PartField;
     std::vector<TTemplateMemo> Memos;
 };
 

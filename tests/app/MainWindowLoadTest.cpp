@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "report/TransactionPrinter.h"
+#include "statement/ParserHelper.h"
 #include "tests/app/MainWindowTestSupport.h"
 #include "tests/support/ExternalTool.h"
 
@@ -248,6 +249,46 @@ TEST_F(MainWindowConvert, WritesThePdfOfExactlyTheTickedRowsAndOpensIt)
     EXPECT_EQ(text.find("Beta Rent"), std::string::npos) << text;
     EXPECT_NE(text.find("2 transaction(s)"), std::string::npos) << text;
     EXPECT_TRUE(Boxes.Texts.empty());
+}
+
+TEST_F(MainWindowConvert, SplitPartsPrintUnderTheirTransactionWithoutBeingCounted)
+{
+    // The real readers for a real file of the corpus.
+    struct TRealReaders {
+        TStatementReaders Old = SetStatementReaders(DefaultStatementReaders());
+        ~TRealReaders() { SetStatementReaders(std::move(Old)); }
+    } real;
+    const std::string file = std::string(VESKORA_CORPUS_DIR) + "/qif/qifparse-file.qif";
+    if (!std::ifstream(file)) GTEST_SKIP() << "no corpus at " << VESKORA_CORPUS_DIR;
+    TfmMain& w = Create();
+    Browse({file});
+    ASSERT_EQ(w.lvImport.ItemCount(), 7u); // five transactions and two parts
+    const std::string out = Dir / "qifparse.pdf";
+    Dialogs.SaveAnswers.push_back(out);
+    w.btSaveClick();
+    ASSERT_EQ(Opened, (std::vector<std::string>{out}));
+    const std::string text = testsupport::RunTool("pdftotext -layout " + Quote(out) + " -").Output;
+    EXPECT_NE(text.find("5 transaction(s)"), std::string::npos) << text;
+    // The parent's 48.00 comes first, its parts' amounts on the two lines
+    // after it, and no part prints a balance of its own.
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::size_t parent = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find("48.00") != std::string::npos) {
+            parent = i;
+            break;
+        }
+    ASSERT_LT(parent, lines.size()) << text;
+    std::vector<std::string> after;
+    for (std::size_t i = parent + 1; i < lines.size() && after.size() < 2; ++i)
+        if (lines[i].find(".00") != std::string::npos) after.push_back(lines[i]);
+    ASSERT_EQ(after.size(), 2u) << text;
+    EXPECT_NE(after[0].find("31.00"), std::string::npos) << after[0];
+    EXPECT_NE(after[1].find("17.00"), std::string::npos) << after[1];
+    for (const std::string& line : after) EXPECT_EQ(line.find("0.00 "), std::string::npos) << line;
+    EXPECT_EQ(text.find("7 transaction(s)"), std::string::npos) << text;
 }
 
 TEST_F(MainWindowConvert, WritesThePdfWhateverInnerPageIsActive)

@@ -259,7 +259,7 @@ TEST(PdfText, AReportReadsBackWithItsColumnsInPlace)
     const RunResult text = RunTool("pdftotext -layout " + Quote(filter.FileName) + " -");
     for (const char* s : {"Transactions", "statement.ofx", "Date", "Payee", "Check #", "Balance",
                                  "2023-05-02", "1,234.50", "99.99", "Ёлка и Ко", "Crème brûlée café",
-                                 "60 transaction(s)", "Total:", "37035", "2999.7", "Page 1 of 3", "Page 3 of 3"})
+                                 "60 transaction(s)", "Total:", "37,035.00", "2,999.70", "Page 1 of 3", "Page 3 of 3"})
         EXPECT_NE(text.Output.find(s), std::string::npos) << s << "\n" << text.Output;
     const RunResult fonts = RunTool("pdffonts " + Quote(filter.FileName));
     EXPECT_EQ(Count(fonts.Output, "CID TrueType      Identity-H       yes yes yes"), 2) << fonts.Output;

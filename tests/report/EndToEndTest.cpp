@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
 #include <regex>
 #include <sstream>
 
 #include "tests/support/ExternalTool.h"
+#include "tests/support/PdfWords.h"
 
 using testsupport::RunTool;
 using testsupport::ShellQuote;
@@ -126,4 +129,35 @@ TEST(EndToEnd, FailuresExitNonZeroWithoutAFile)
         EXPECT_NE(r.Status, 0);
         EXPECT_FALSE(std::filesystem::exists(r.Pdf));
     }
+}
+
+TEST(EndToEnd, CheckNumbersOfABankExportPrintWholeInsideTheirCell)
+{
+    const std::string file = std::string(VESKORA_CORPUS_DIR) + "/qif/bankexport-report.qif";
+    if (!std::filesystem::exists(file)) GTEST_SKIP() << "no corpus at " << VESKORA_CORPUS_DIR;
+    std::vector<std::string> checks;
+    {
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.size() > 1 && line[0] == 'N') checks.push_back(line.substr(1));
+        }
+    }
+    ASSERT_GT(checks.size(), 30u);
+    Rendered r({file});
+    ASSERT_EQ(r.Status, 0);
+    // The "Check #" cell: 335.92 to 443.70 report pixels right of the 10 mm
+    // margin, in points; its text keeps a gap of 2 pixels on each side, and
+    // the writer places objects a twentieth of the margin further in.
+    const double margin = 10 * 96 / 25.4, shift = 10 * 0.05;
+    const double left = (margin + 335.92115 + 2) * 0.75 + shift;
+    const double right = (margin + 335.92115 + 107.77953 - 2) * 0.75 + shift;
+    std::multiset<std::string> found;
+    for (const testsupport::TPdfWord& w : testsupport::PdfWords(r.Pdf)) {
+        if (w.Text.find_first_not_of("0123456789") != std::string::npos || w.Text.size() < 10) continue;
+        found.insert(w.Text);
+        EXPECT_GE(w.XMin, left - 0.01) << w.Text;
+        EXPECT_LE(w.XMax, right + 0.01) << w.Text;
+    }
+    EXPECT_EQ(found, std::multiset<std::string>(checks.begin(), checks.end()));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "statement/ParsedAccount.h"
 #include "statement/ParsedTransaction.h"
 #include "tests/support/ExternalTool.h"
+#include "tests/support/PdfWords.h"
 
 using namespace engine;
 using testsupport::RunTool;
@@ -69,6 +71,18 @@ protected:
         return FTransactions.back().get();
     }
 
+    // The report of every transaction added, written to `path`.
+    bool PdfOfAll(const std::string& path)
+    {
+        TTransactionPrinter printer;
+        std::vector<TTransactionListItem> rows;
+        for (const auto& t : FTransactions) rows.push_back({true, t.get()});
+        printer.AddTransactions(printer.GetDataset(), rows);
+        const bool written = printer.PDF(path, "REP_PARSED_TRANSACTIONS", "", printer.GetDataset());
+        EXPECT_TRUE(written) << printer.LastError;
+        return written;
+    }
+
     static std::string PdfText(const std::string& path)
     {
         return RunTool("pdftotext -layout " + ShellQuote(path) + " -").Output;
@@ -79,7 +93,7 @@ protected:
 
 } // namespace
 
-TEST_F(TransactionPrinter, TheTableHasTheTenFieldsOnce)
+TEST_F(TransactionPrinter, TheTableHasItsFieldsOnce)
 {
     TTransactionPrinter printer;
     TReportTable* t = printer.GetDataset();
@@ -97,9 +111,10 @@ TEST_F(TransactionPrinter, TheTableHasTheTenFieldsOnce)
         {"balance", TFieldKind::fkCurrency, "Balance", 0},  {"payee", TFieldKind::fkString, "Payee", 255},
         {"memo", TFieldKind::fkString, "Memo", 255},        {"category", TFieldKind::fkString, "Category", 255},
         {"checknum", TFieldKind::fkString, "Check #", 255}, {"filename", TFieldKind::fkString, "File Name", 255},
+        {"splitpart", TFieldKind::fkFloat, "Split Part", 0},
     };
-    ASSERT_EQ(t->FieldCount(), 10);
-    for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(t->FieldCount(), 11);
+    for (int i = 0; i < 11; ++i) {
         const Case& c = cases[i];
         EXPECT_EQ(t->Field(i).FieldName, c.Name);
         EXPECT_EQ(t->Field(i).Kind, c.Kind) << c.Name;
@@ -240,4 +255,108 @@ TEST_F(TransactionPrinter, PrintShowsThePreparedReportInThePreview)
     EXPECT_FALSE(printer.Print("REP_PARSED_TRANSACTIONS", "", printer.GetDataset()));
     EXPECT_EQ(printer.LastError, "window failed");
     TTransactionPrinter::SetPreviewWindow(nullptr);
+}
+
+TEST_F(TransactionPrinter, HugeAmountsPrintWholeInsideTheirCells)
+{
+    Add(rtl::EncodeDate(2016, 10, 15), -999999999999.99, -999999999999.99, "Wire", "", "000000000000000000005905");
+    Add(rtl::EncodeDate(2016, 10, 16), 199999999999.9, -800000000000.09, "Refund");
+    TempFolder dir;
+    const std::string out = dir / "huge.pdf";
+    ASSERT_TRUE(PdfOfAll(out));
+
+    // Cells of the data band in report pixels right of the 10 mm margin;
+    // their texts keep a gap of 2 pixels on each side.
+    struct TCell {
+        const char* Text;
+        double Left, Width;
+    } cells[] = {
+        {"999,999,999,999.99", 545.74799, 96.22047},   // Out
+        {"-999,999,999,999.99", 642.5201, 96.22047},   // Balance
+        {"199,999,999,999.90", 449.76407, 96.22047},   // In
+        {"-800,000,000,000.09", 642.5201, 96.22047},   // Balance
+        {"000000000000000000005905", 335.92115, 107.77953}, // Check #
+    };
+    // The writer places objects a twentieth of the 10 mm margin (in points)
+    // in from the corner.
+    const double margin = 10 * 96 / 25.4, shift = 10 * 0.05;
+    const std::vector<testsupport::TPdfWord> words = testsupport::PdfWords(out);
+    for (const TCell& c : cells) {
+        const auto at = std::find_if(words.begin(), words.end(),
+                                     [&](const testsupport::TPdfWord& w) { return w.Text == c.Text; });
+        ASSERT_NE(at, words.end()) << c.Text;
+        EXPECT_GE(at->XMin, (margin + c.Left + 2) * 0.75 + shift - 0.01) << c.Text;
+        EXPECT_LE(at->XMax, (margin + c.Left + c.Width - 2) * 0.75 + shift + 0.01) << c.Text;
+    }
+}
+
+namespace {
+
+// Payees in scripts the report's font lacks, and one character (a thumbs
+// up) that no installed face has.
+const char* const ScriptPayees[] = {
+    "مرحبا بالعالم",        // Arabic: the report font lacks it, DejaVu Sans has it
+    "你好世界商店",          // Chinese: a CJK face
+    "こんにちはカタカナ",      // Japanese kana and kanji
+    "שלום עולם",            // Hebrew
+    "Smile \U0001F600 shop", // an emoji DejaVu Sans draws
+    "Thumbs \U0001F44D up",  // no face has it: kept as text alone
+};
+
+} // namespace
+
+TEST_F(TransactionPrinter, EveryScriptPrintsInAnEmbeddedFaceAndReadsBack)
+{
+    double day = rtl::EncodeDate(2024, 5, 1);
+    for (const char* payee : ScriptPayees) Add(day++, -10, 100, payee, "Latin memo");
+    TempFolder dir;
+    const std::string out = dir / "scripts.pdf";
+    ASSERT_TRUE(PdfOfAll(out));
+
+    const auto check = RunTool("qpdf --check " + ShellQuote(out) + " 2>&1");
+    EXPECT_EQ(check.ExitCode, 0) << check.Output;
+    EXPECT_NE(check.Output.find("No syntax or stream encoding errors"), std::string::npos) << check.Output;
+
+    const std::string text = RunTool("pdftotext " + ShellQuote(out) + " -").Output;
+    for (const char* payee : ScriptPayees) {
+        // Right-to-left words may come back in either order; each word does.
+        std::istringstream words(payee);
+        for (std::string word; words >> word;) EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
+    }
+
+    // Every face is an embedded subset with its own ToUnicode map: the
+    // report's Liberation Sans, DejaVu Sans for Arabic, Hebrew and the
+    // emoji, a CJK face for Chinese and Japanese.
+    const std::string fonts = RunTool("pdffonts " + ShellQuote(out)).Output;
+    // The name column runs as wide as its rule of dashes; names may hold spaces.
+    std::istringstream lines(fonts);
+    std::string line, rule;
+    std::getline(lines, line);
+    std::getline(lines, rule);
+    const std::size_t nameWidth = rule.find(' ');
+    ASSERT_NE(nameWidth, std::string::npos) << fonts;
+    std::vector<std::string> names;
+    while (std::getline(lines, line)) {
+        if (line.size() <= nameWidth) continue;
+        std::string name;
+        for (char ch : line.substr(0, nameWidth))
+            if (ch != ' ') name += ch;
+        std::istringstream cols(line.substr(nameWidth));
+        std::vector<std::string> c;
+        for (std::string w; cols >> w;) c.push_back(w);
+        ASSERT_GE(c.size(), 6u) << line;
+        const std::size_t n = c.size();
+        EXPECT_EQ(c[n - 5], "yes") << "embedded: " << line;
+        EXPECT_EQ(c[n - 4], "yes") << "subset: " << line;
+        EXPECT_EQ(c[n - 3], "yes") << "ToUnicode: " << line;
+        ASSERT_GT(name.size(), 7u) << line;
+        EXPECT_EQ(name[6], '+') << line;
+        names.push_back(name.substr(7));
+    }
+    auto has = [&](const std::string& prefix) {
+        return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return n.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_TRUE(has("LiberationSans")) << fonts;
+    EXPECT_TRUE(has("DejaVuSans")) << fonts;
+    EXPECT_TRUE(has("DroidSansFallback") || has("NotoSansCJK") || has("NotoSerifCJK")) << fonts;
 }

@@ -23,10 +23,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
+#include "platform/fonts/FontErrors.h"
+#include "platform/fonts/FontFace.h"
+#include "platform/fonts/FontFallback.h"
+#include "platform/fonts/FontLookup.h"
+#include "platform/fonts/TextShaper.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportDrawText.h"
 #include "platform/report/ReportPage.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/rtl/Strings.h"
 #include "report/TransactionPrinter.h"
 
 namespace ui {
@@ -102,55 +111,138 @@ void DrawFrame(QPainter& p, const TReportFrame& f, const QRectF& r)
     if (f.Has(ftBottom)) side(f.BottomLine, r.bottomLeft(), r.bottomRight());
 }
 
-void DrawMemo(QPainter& p, const TReportMemoView& memo, const QRectF& box)
+// A font in the memo's style, without kerning as the PDF sets text.
+QFont StyledFont(const TReportMemoView& memo)
 {
-    if (memo.Memo.empty()) return;
     QFont font(QString::fromStdString(memo.Font.Name));
-    // Points at 96 report pixels to the inch, whatever the device's own
-    // resolution: the painter's scale does the rest.
-    const int dpi = p.device() ? p.device()->logicalDpiY() : 96;
-    font.setPointSizeF(std::max(1.0, memo.Font.Size * PixelsPerInch / std::max(dpi, 1)));
     font.setBold((memo.Font.Style & fsBold) != 0);
     font.setItalic((memo.Font.Style & fsItalic) != 0);
     font.setUnderline((memo.Font.Style & fsUnderline) != 0);
     font.setStrikeOut((memo.Font.Style & fsStrikeOut) != 0);
     font.setKerning(false);
-    p.setFont(font);
-    p.setPen(ToQColor(memo.Font.Color));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
 
-    int flags = 0;
+// The font of a memo, `size` points at 96 painter units to the inch: its
+// point size is given for the device's own resolution, so a text keeps its
+// size on the screen and on a printer of any resolution alike.
+QFont MemoFont(const QPainter& p, const TReportMemoView& memo, double size)
+{
+    QFont font = StyledFont(memo);
+    const int dpi = p.device() ? std::max(p.device()->logicalDpiY(), 1) : PixelsPerInch;
+    // No lower clamp: in report pixels at 1200 dpi an 8 pt text asks for
+    // well under one point, and the painter's scale makes it 8 pt again.
+    font.setPointSizeF(std::max(size, 0.01) * PixelsPerInch / dpi);
+    return font;
+}
+
+// Rotated text turns about the box's centre, laid out by Qt in the box with
+// width and height swapped for quarter turns.
+void DrawRotatedMemo(QPainter& p, const TReportMemoView& memo, const QRectF& box)
+{
+    int flags = Qt::AlignVCenter;
     switch (memo.HAlign) {
     case THAlign::haRight: flags |= Qt::AlignRight; break;
     case THAlign::haCenter: flags |= Qt::AlignHCenter; break;
-    case THAlign::haBlock: flags |= Qt::AlignJustify; break;
     default: flags |= Qt::AlignLeft; break;
     }
-    switch (memo.VAlign) {
-    case TVAlign::vaBottom: flags |= Qt::AlignBottom; break;
-    case TVAlign::vaCenter: flags |= Qt::AlignVCenter; break;
-    default: flags |= Qt::AlignTop; break;
-    }
     if (memo.WordWrap) flags |= Qt::TextWordWrap;
-
     QString text;
     for (std::size_t i = 0; i < memo.Memo.size(); ++i) {
         if (i > 0) text += QLatin1Char('\n');
         text += QString::fromStdString(memo.Memo[i]);
     }
     const QRectF inner = box.adjusted(memo.GapX, memo.GapY, -memo.GapX, -memo.GapY);
+    p.translate(box.center());
+    p.rotate(-memo.Rotation);
+    const bool quarter = (std::abs(memo.Rotation) / 90) % 2 == 1;
+    const double w = quarter ? inner.height() : inner.width();
+    const double h = quarter ? inner.width() : inner.height();
+    p.drawText(QRectF(-w / 2, -h / 2, w, h), flags, text);
+}
+
+// The faces of the report's fonts, as the PDF text path finds them.
+// Main thread only.
+const fonts::TFontFace* PreviewFace(const TReportFont& font)
+{
+    static std::map<std::tuple<std::string, bool, bool>, std::unique_ptr<fonts::TFontFace>> faces;
+    const auto key = std::make_tuple(font.Name, (font.Style & fsBold) != 0, (font.Style & fsItalic) != 0);
+    auto it = faces.find(key);
+    if (it != faces.end()) return it->second.get();
+    std::unique_ptr<fonts::TFontFace> face;
+    try {
+        face = fonts::TFontFace::Open(fonts::FindFontFile({font.Name, std::get<1>(key), std::get<2>(key)}));
+    } catch (const fonts::EFontError&) {
+        face.reset();
+    }
+    return faces.emplace(key, std::move(face)).first->second.get();
+}
+
+// Pixels to the em of the fonts texts are drawn in: whole pixels at this
+// size are thousandths of the em, the unit of the PDF's advances, so Qt's
+// layout of a stretch of text comes out as long as the PDF's.
+constexpr int DrawEm = 1000;
+
+// Draws the lines the engine's text layout gives, each where the PDF text
+// path puts it and in the faces the PDF embeds: the preview, the printout
+// and the PDF show one layout at any device resolution. Each stretch of one
+// face starts where the PDF's advances put it.
+void DrawMemo(QPainter& p, const TReportMemoView& memo, const QRectF& box)
+{
+    if (memo.Memo.empty()) return;
     p.save();
     if (memo.Clipped) p.setClipRect(box, Qt::IntersectClip);
-    if (memo.Rotation % 360 != 0) {
-        // Rotated text turns about the box's centre, laid out in the box
-        // with width and height swapped for quarter turns.
-        p.translate(box.center());
-        p.rotate(-memo.Rotation);
-        const bool quarter = (std::abs(memo.Rotation) / 90) % 2 == 1;
-        const double w = quarter ? inner.height() : inner.width();
-        const double h = quarter ? inner.width() : inner.height();
-        p.drawText(QRectF(-w / 2, -h / 2, w, h), flags, text);
-    } else {
-        p.drawText(inner, flags, text);
+    p.setPen(ToQColor(memo.Font.Color == clNone ? clBlack : memo.Font.Color));
+    const fonts::TFontFace* face = PreviewFace(memo.Font);
+    if (memo.Rotation % 360 != 0 || !face) {
+        p.setFont(MemoFont(p, memo, memo.Font.Size));
+        DrawRotatedMemo(p, memo, box);
+        p.restore();
+        return;
+    }
+    // Report pixels to the em: the font's size in points at 96 to the inch.
+    const double em = memo.Font.Size * PixelsPerInch / 72.0;
+    const auto direction =
+        memo.RTLReading ? fonts::TParagraphDirection::RightToLeft : fonts::TParagraphDirection::LeftToRight;
+    // The faces the PDF sets the characters in that the font lacks.
+    const fonts::TFontStyleRequest request{memo.Font.Name, (memo.Font.Style & fsBold) != 0,
+                                           (memo.Font.Style & fsItalic) != 0};
+    QFont font = StyledFont(memo);
+    font.setPixelSize(DrawEm);
+    font.setStyleStrategy(QFont::NoFontMerging); // the face chosen, not one Qt prefers
+    for (const TMemoLine& line : LayOutMemoLines(memo)) {
+        const std::vector<fonts::TShapedGlyph> glyphs =
+            fonts::ShapeText(*face, rtl::Utf8ToUtf16(line.Text), direction,
+                             [&request](char32_t c) { return fonts::FontFallback().FaceFor(c, request); });
+        double x = line.X;
+        for (std::size_t i = 0; i < glyphs.size();) {
+            const fonts::TFontFace* runFace = glyphs[i].Face ? glyphs[i].Face : face;
+            // The run's clusters in visual order; a run whose clusters go
+            // backwards is right to left and is handed over in logical order.
+            std::vector<const std::u16string*> texts;
+            double width = 0;
+            bool backwards = false;
+            std::size_t j = i;
+            for (; j < glyphs.size() && (glyphs[j].Face ? glyphs[j].Face : face) == runFace; ++j) {
+                if (j > i && glyphs[j].Cluster < glyphs[j - 1].Cluster) backwards = true;
+                if (!glyphs[j].Text.empty()) texts.push_back(&glyphs[j].Text);
+                width += glyphs[j].Advance * em / 1000.0;
+            }
+            if (backwards) std::reverse(texts.begin(), texts.end());
+            QString text;
+            for (const std::u16string* t : texts)
+                text += QString::fromUtf16(t->data(), static_cast<qsizetype>(t->size()));
+            font.setFamily(QString::fromStdString(runFace->FamilyName()));
+            p.setFont(font);
+            p.save();
+            p.translate(x, line.Baseline);
+            p.scale(em / DrawEm, em / DrawEm);
+            p.drawText(QPointF(0, 0), text);
+            p.restore();
+            x += width;
+            i = j;
+        }
     }
     p.restore();
 }
@@ -314,6 +406,9 @@ void PaintReportPage(QPainter& painter, const TReportPage& page, double scale, u
                         page.Width - (page.LeftMargin + page.RightMargin) * PixelsPerMm,
                         page.Height - (page.TopMargin + page.BottomMargin) * PixelsPerMm);
     DrawFrame(painter, page.Frame, inside);
+    // The PDF places the objects a twentieth of the margins (in points) in
+    // from the paper's corner; the printout and preview follow it.
+    painter.translate(page.LeftMargin * 0.05 / 0.75, page.TopMargin * 0.05 / 0.75);
     DrawObjects(painter, page.Objects(), visibility);
     painter.restore();
 }

@@ -9,6 +9,7 @@
 #include "platform/report/ReportTable.h"
 #include "platform/report/ReportTemplate.h"
 #include "platform/fonts/FontFace.h"
+#include "platform/fonts/FontFallback.h"
 #include "platform/fonts/FontLookup.h"
 #include "platform/fonts/TextShaper.h"
 #include "platform/rtl/DateTime.h"
@@ -348,8 +349,8 @@ TEST(ReportLayout, CellsShowTheRowsAsTheTemplateFormatsThem)
     EXPECT_EQ(texts["Memo21"], "1,234.50|0.00|-999,999.99|");
     EXPECT_EQ(texts["Memo6"], "3 transaction(s)|");
     EXPECT_EQ(texts["Memo22"], "Total:|");
-    EXPECT_EQ(texts["Memo9"], "1234.5|");
-    EXPECT_EQ(texts["Memo19"], "1000020.004|");
+    EXPECT_EQ(texts["Memo9"], "1,234.50|");
+    EXPECT_EQ(texts["Memo19"], "1,000,020.00|");
     EXPECT_EQ(texts["Memo16"], "one.ofx|");
 
     // The same report under another locale's notation.
@@ -517,8 +518,164 @@ TEST(ReportDrawText, MeasuredAdvancesAreTheShapedAdvances)
                              "AV kerning To", "\u05E9\u05DC\u05D5\u05DD mixed"}) {
         std::int64_t shaped = 0;
         for (const fonts::TShapedGlyph& g :
-             fonts::ShapeText(*face, rtl::Utf8ToUtf16(text), fonts::TParagraphDirection::LeftToRight))
+             fonts::ShapeText(*face, rtl::Utf8ToUtf16(text), fonts::TParagraphDirection::LeftToRight,
+                              [](char32_t c) { return fonts::FontFallback().FaceFor(c, {"Arial", false, false}); }))
             shaped += g.Advance;
         EXPECT_EQ(dt.TextAdvance(text), shaped) << text;
     }
+}
+
+namespace {
+
+// The memo views of a built page with a name, in row order.
+std::vector<const TReportMemoView*> MemosNamed(const TReportPage& page, const std::string& name)
+{
+    std::vector<const TReportMemoView*> out;
+    for (const auto& band : page.Objects().Objects())
+        for (const auto& obj : band->Objects())
+            if (auto* memo = dynamic_cast<const TReportMemoView*>(obj.get()); memo && memo->Name == name)
+                out.push_back(memo);
+    return out;
+}
+
+} // namespace
+
+TEST(ReportLayout, SingleWordsInOneLineCellsStayWholeOnOneLine)
+{
+    const std::string check24 = "000000000000000000005905";
+    const std::string check60(60, '7');
+    TReportTable t = MakeTable();
+    AddRow(t, rtl::EncodeDate(2016, 10, 15), 0, 999999999999.99, -999999999999.99, "Payee", "", check24);
+    AddRow(t, rtl::EncodeDate(2016, 10, 16), 199999999999.9, 0, -109999999999.99, "Payee", "", check60);
+    AddRow(t, rtl::EncodeDate(2016, 10, 17), 0, 1.5, 12.25, "Payee", "", "1001");
+    const TReportTemplate tmpl = TReportTemplate::LoadFromResource(TemplateName);
+    TReportLayout layout(tmpl, {&t}, FixedOptions());
+    const auto page = layout.BuildPage(0);
+
+    struct TCase {
+        const char* Memo;
+        int Row;
+        std::string Text;
+        bool Shrunk; // drawn smaller than the template's size
+    } cases[] = {
+        {"Memo4", 0, check24, true},
+        {"Memo5", 0, "999,999,999,999.99", true},
+        {"Memo21", 0, "-999,999,999,999.99", true},
+        {"Memo11", 1, "199,999,999,999.90", true},
+        {"Memo21", 1, "-109,999,999,999.99", true},
+        {"Memo4", 2, "1001", false},
+        {"Memo1", 2, "2016-10-17", false},
+    };
+    for (const TCase& c : cases) {
+        const TTemplateMemo& cell = MemoNamed(tmpl, c.Memo);
+        const TReportMemoView& memo = *MemosNamed(*page, c.Memo).at(static_cast<std::size_t>(c.Row));
+        const std::vector<TMemoLine> lines = LayOutMemoLines(memo);
+        ASSERT_EQ(lines.size(), 1u) << c.Memo << " row " << c.Row;
+        EXPECT_EQ(lines[0].Text, c.Text) << c.Memo;
+        EXPECT_EQ(memo.Font.Size < cell.Font.Size, c.Shrunk) << c.Memo << " " << memo.Font.Size;
+        // The whole line lies inside the cell, which kept its place.
+        EXPECT_DOUBLE_EQ(memo.Left, cell.Left) << c.Memo;
+        EXPECT_DOUBLE_EQ(memo.Width, cell.Width) << c.Memo;
+        EXPECT_GE(lines[0].X, memo.AbsLeft() + memo.GapX - 1e-6) << c.Memo;
+        EXPECT_LE(lines[0].X + lines[0].Width, memo.AbsLeft() + memo.Width - memo.GapX + 1e-6) << c.Memo;
+        // On the baseline of its row, inside its cell.
+        const std::vector<TMemoLine> date = LayOutMemoLines(*MemosNamed(*page, "Memo1").at(static_cast<std::size_t>(c.Row)));
+        ASSERT_EQ(date.size(), 1u);
+        EXPECT_NEAR(lines[0].Baseline, date[0].Baseline, 1e-6) << c.Memo;
+        EXPECT_LE(memo.AbsTop() + memo.Height, memo.Parent()->AbsTop() + cell.Top + cell.Height + 1e-6) << c.Memo;
+    }
+
+    // Too long even at half its size: whole, at half size, the cell grown
+    // to the left from its right edge.
+    const TTemplateMemo& checkCell = MemoNamed(tmpl, "Memo4");
+    const TReportMemoView& wide = *MemosNamed(*page, "Memo4").at(1);
+    EXPECT_EQ(wide.Font.Size, (checkCell.Font.Size + 1) / 2);
+    EXPECT_NEAR(wide.Left + wide.Width, checkCell.Left + checkCell.Width, 1e-6);
+    EXPECT_LT(wide.Left, checkCell.Left);
+    const std::vector<TMemoLine> wideLines = LayOutMemoLines(wide);
+    ASSERT_EQ(wideLines.size(), 1u);
+    EXPECT_EQ(wideLines[0].Text, check60);
+    EXPECT_GE(wideLines[0].X, wide.AbsLeft() + wide.GapX - 1e-6);
+}
+
+TEST(ReportLayout, TheFileNameInThePageHeaderStaysOnOneLine)
+{
+    const std::string longName =
+        "/home/someone/Documents/Banking/Statements/2016/Current account with a long descriptive name "
+        "exported by the bank on the fifteenth of October - final version (2).qif";
+    TReportTable t = MakeTable();
+    AddRow(t, rtl::EncodeDate(2016, 10, 15), 0, 1, 1, "Payee", "", "", longName);
+    TReportTable shortTable = MakeTable();
+    AddRow(shortTable, rtl::EncodeDate(2016, 10, 15), 0, 1, 1, "Payee", "", "", "short name.qif");
+
+    TReportLayout layout(TReportTemplate::LoadFromResource(TemplateName), {&t}, FixedOptions());
+    const auto page = layout.BuildPage(0);
+    const TReportMemoView& memo = *MemosNamed(*page, "Memo16").at(0);
+    const std::vector<TMemoLine> lines = LayOutMemoLines(memo);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string& line = lines[0].Text;
+    ASSERT_GT(line.size(), 20u);
+    EXPECT_EQ(line.substr(line.size() - 3), "\u2026");
+    EXPECT_EQ(longName.compare(0, line.size() - 3, line, 0, line.size() - 3), 0) << line;
+    EXPECT_LE(lines[0].X + lines[0].Width, memo.AbsLeft() + memo.Width - memo.GapX + 1e-6);
+
+    TReportLayout shortLayout(TReportTemplate::LoadFromResource(TemplateName), {&shortTable}, FixedOptions());
+    const auto shortPage = shortLayout.BuildPage(0);
+    const std::vector<TMemoLine> shortLines = LayOutMemoLines(*MemosNamed(*shortPage, "Memo16").at(0));
+    ASSERT_EQ(shortLines.size(), 1u);
+    EXPECT_EQ(shortLines[0].Text, "short name.qif");
+}
+
+TEST(ReportLayout, TabsControlsAndLineSeparatorsInTexts)
+{
+    TReportTable t = MakeTable();
+    AddRow(t, rtl::EncodeDate(2016, 10, 15), 0, 1, 1, "Tab\there\x01\x1B[0m\x7F", "one\u2028two\u2029three\u0085!");
+    TReportLayout layout(TReportTemplate::LoadFromResource(TemplateName), {&t}, FixedOptions());
+    const auto page = layout.BuildPage(0);
+    const TReportMemoView& memo = *MemosNamed(*page, "Memo2").at(0);
+    EXPECT_EQ(memo.Memo, (std::vector<std::string>{"Tab here[0m", "one", "two", "three!"}));
+    // The band grows for the extra lines.
+    EXPECT_GT(memo.Height, 4 * 12.0);
+}
+
+TEST(ReportLayout, PartRowsAreNeitherCountedNorSummed)
+{
+    TReportTable t = MakeTable();
+    t.AddField("splitpart", TFieldKind::fkFloat, "Split Part");
+    // A part has no date and no balance of its own.
+    auto add = [&](double in, double out, double balance, bool part) {
+        t.Append();
+        if (!part) t.SetFloat("tdate", rtl::EncodeDate(2013, 10, 11));
+        t.SetFloat("inflow", in);
+        t.SetFloat("outflow", out);
+        if (!part) t.SetFloat("balance", balance);
+        t.SetText("payee", "via Roma");
+        t.SetFloat("splitpart", part ? 1 : 0);
+        t.Post();
+    };
+    add(0, 48, 952, false);
+    add(0, 31, 0, true);
+    add(0, 17, 0, true);
+    add(100, 0, 1052, false);
+    TReportLayout layout(TReportTemplate::LoadFromResource(TemplateName), {&t}, FixedOptions());
+    auto texts = PageTexts(*layout.BuildPage(0));
+    EXPECT_EQ(texts["Memo6"], "2 transaction(s)|");
+    EXPECT_EQ(texts["Memo5"], "48.00|31.00|17.00||");
+    EXPECT_EQ(texts["Memo21"], "952.00|||1,052.00|");
+    EXPECT_EQ(texts["Memo1"], "2013-10-11|||2013-10-11|");
+    EXPECT_EQ(texts["Memo19"], "48.00|");
+    EXPECT_EQ(texts["Memo9"], "100.00|");
+}
+
+TEST(ReportDrawText, CharactersTheFontLacksAreMeasuredInTheFaceThatDrawsThem)
+{
+    const fonts::TFontStyleRequest arial{"Arial", false, false};
+    const fonts::TFontFace* cjk = fonts::FontFallback().FaceFor(U'\u4F60', arial);
+    ASSERT_NE(cjk, nullptr);
+    TReportDrawText& dt = ReportDrawText();
+    TDrawTextLock lock(dt);
+    dt.SetFont(TReportFont{});
+    dt.SetOptions({});
+    EXPECT_EQ(dt.TextAdvance("\u4F60\u597D"), cjk->GlyphAdvance(cjk->GlyphForChar(U'\u4F60')) +
+                                                  cjk->GlyphAdvance(cjk->GlyphForChar(U'\u597D')));
 }

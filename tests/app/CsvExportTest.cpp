@@ -45,8 +45,6 @@ TEST(PrepareCSVValue, QuotesOrCleansEachField)
 
 class CsvExport : public PresenterFixture {
 protected:
-    void TearDown() override { CleanCSVValues = false; }
-
     // Parses the file with Python's csv module and prints the rows as
     // JSON, with the line ends and the encoding checked on the way.
     std::string ParseWithPython(const std::string& path, const std::string& delimiter)
@@ -95,7 +93,7 @@ TEST_F(CsvExport, TransactionsFileParsesWithTheHeaderAndTickedRows)
 TEST_F(CsvExport, CleanModeWritesAmountsWithoutGroupingAndNeverQuotes)
 {
     Load(File("a.ofx", {"T|Smith, John|-1234.5|20240105|10|memo=a;\"b\""}));
-    CleanCSVValues = true;
+    Export.Options.CleanValues = true;
     const std::string out = Dir / "clean.csv";
     ASSERT_TRUE(Export.SaveCSVFile(out));
     const std::string bytes = ReadFile(out);

@@ -173,8 +173,8 @@ TEST_F(MainWindowLoad, ClosingDuringALoadCancelsItAndClosesWhenItHasEnded)
     };
     Browse({a, b});
     EXPECT_TRUE(refused);
-    EXPECT_GT(w.lvImport.ItemCount(), 0u);
-    EXPECT_LT(w.lvImport.ItemCount(), 40u) << "the load stopped";
+    EXPECT_EQ(w.lvImport.ItemCount(), 0u) << "no row of the cancelled file stays";
+    EXPECT_NE(w.StatusBar1.PanelText(0).find("cancelled"), std::string::npos) << w.StatusBar1.PanelText(0);
     EXPECT_EQ(w.edFileName.Text, a) << "the next file was not started";
     EXPECT_EQ(CloseRequests, 1);
     EXPECT_FALSE(Store().ValueStored("loadpath")) << "nothing written while refusing";

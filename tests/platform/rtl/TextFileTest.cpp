@@ -42,7 +42,9 @@ TEST(TextFile, DecodeTextChoosesTheEncoding)
         {std::string("\xFF\xFE\x34\xD8" "a\0", 6), TextEncoding::Utf16LE, "\uFFFDa"},
         {std::string("\xFF\xFE" "a\0b", 5), TextEncoding::Utf16LE, "a\uFFFD"},
         {"caf\xE9 \x80 \x96", TextEncoding::Cp1252, "café € –"},
-        {"\xC3\xA9 then \xE9", TextEncoding::Cp1252, "Ã© then é"},
+        // Mixed: valid UTF-8 sequences stay, each stray byte is Windows-1252.
+        {"\xC3\xA9 then \xE9", TextEncoding::Cp1252, "é then é"},
+        {"CAF\xC3\x89\nM\xDCLLER \xE2\x82\xAC\x80", TextEncoding::Cp1252, "CAFÉ\nMÜLLER €€"},
     };
     for (const Case& c : cases) {
         TextEncoding detected = TextEncoding::Cp1252;

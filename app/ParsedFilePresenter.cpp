@@ -500,6 +500,8 @@ void TParsedFilePresenter::PopulateHeaderOrRowMemorized(std::vector<std::string>
 
 void TParsedFilePresenter::FillTransactionListItem(ui::TListItem& L) const
 {
+    if (FRowTextsMode == TRowTexts::Deferred)
+        return;
     const TParsedTransaction* T = L.DataAs<TParsedTransaction>();
     if (!T)
         return;
@@ -509,6 +511,8 @@ void TParsedFilePresenter::FillTransactionListItem(ui::TListItem& L) const
 
 void TParsedFilePresenter::FillCategoryListItem(ui::TListItem& L) const
 {
+    if (FRowTextsMode == TRowTexts::Deferred)
+        return;
     const TParsedCategory* C = L.DataAs<TParsedCategory>();
     if (!C)
         return;
@@ -518,6 +522,8 @@ void TParsedFilePresenter::FillCategoryListItem(ui::TListItem& L) const
 
 void TParsedFilePresenter::FillMemorizedListItem(ui::TListItem& L) const
 {
+    if (FRowTextsMode == TRowTexts::Deferred)
+        return;
     const TParsedTransaction* M = L.DataAs<TParsedTransaction>();
     if (!M)
         return;
@@ -657,7 +663,7 @@ void TParsedFilePresenter::FitColumns(ui::TCheckListView* lv, int minimumExtra)
 
 void TParsedFilePresenter::AdjustColumnWidthByHeader(ui::TCheckListView* lv)
 {
-    if (!lv || lv->ItemCount() == 0)
+    if (!lv || lv->ItemCount() == 0 || FRowTextsMode == TRowTexts::Deferred)
         return;
     FitColumns(lv, 30);
 }

@@ -40,6 +40,11 @@ struct TPresenterTexts {
 // Whether money and share numbers keep their thousands grouping.
 enum class TDigitGrouping { Keep, Drop };
 
+// Whether rows get their cell texts as they are added (a list that is
+// shown) or only when someone asks for them through PopulateHeaderOrRow (a
+// conversion that writes each row once and shows nothing).
+enum class TRowTexts { Shown, Deferred };
+
 class TParsedFilePresenter {
 public:
     // Initial formats: the short date pattern of `fs`, ",0.00;-,0.00" and
@@ -65,6 +70,7 @@ public:
     const std::string& SharesFormat() const { return FSharesFormat; }
 
     TPresenterTexts& Texts() { return FTexts; }
+    void SetRowTexts(TRowTexts mode) { FRowTextsMode = mode; }
     // Where the errors of a load go (a file that can't be opened); empty:
     // the program's message box.
     void SetErrorSink(std::function<void(const std::string&)> sink) { FErrorSink = std::move(sink); }
@@ -157,6 +163,7 @@ private:
 
     std::string FDateFormat;
     TStatementReport FLastReport;
+    TRowTexts FRowTextsMode = TRowTexts::Shown;
     std::string FCurrencyFormat = ",0.00;-,0.00";
     std::string FSharesFormat = ",0.0000;-,0.0000";
     rtl::FormatSettings FFormatSettings;

@@ -109,6 +109,8 @@ int QuietConversion::Run(const std::vector<std::string>& params)
     TParsedFilePresenter presenter(FFormatSettings);
     presenter.Init(&transactions, &categories, &memorized, nullptr, &status);
     presenter.SetErrorSink(FMessages);
+    // Nothing is shown: each row is rendered once, as it is written.
+    presenter.SetRowTexts(TRowTexts::Deferred);
     presenter.PopulateColumnHeader();
 
     const TCommandLineLoadResult loaded =

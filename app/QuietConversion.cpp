@@ -2,10 +2,13 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 #include "app/CommandLine.h"
 #include "app/CsvExport.h"
 #include "app/ParsedFilePresenter.h"
 #include "platform/rtl/Format.h"
+#include "platform/sys/Memory.h"
 #include "platform/ui/CheckListView.h"
 #include "platform/ui/MessageSink.h"
 #include "services/Settings.h"
@@ -112,6 +115,15 @@ int QuietConversion::Run(const std::vector<std::string>& params)
     // Nothing is shown: each row is rendered once, as it is written.
     presenter.SetRowTexts(TRowTexts::Deferred);
     presenter.PopulateColumnHeader();
+
+    // The model of a statement takes a few times the file's size.
+    std::size_t inputBytes = 0;
+    for (const std::string& input : inputs) {
+        struct stat st {};
+        if (::stat(input.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            inputBytes += static_cast<std::size_t>(st.st_size);
+    }
+    sys::PrepareHeapForBulkWork(inputBytes * 4);
 
     const TCommandLineLoadResult loaded =
         LoadCommandLineFiles(presenter, inputs, FOptions.DateFormatIndex, {}, {}, FMessages);

@@ -116,14 +116,14 @@ int QuietConversion::Run(const std::vector<std::string>& params)
     presenter.SetRowTexts(TRowTexts::Deferred);
     presenter.PopulateColumnHeader();
 
-    // The model of a statement takes a few times the file's size.
+    // The model of a statement takes a few times the size of its file.
     std::size_t inputBytes = 0;
     for (const std::string& input : inputs) {
         struct stat st {};
         if (::stat(input.c_str(), &st) == 0 && S_ISREG(st.st_mode))
             inputBytes += static_cast<std::size_t>(st.st_size);
     }
-    sys::PrepareHeapForBulkWork(inputBytes * 4);
+    sys::PrepareHeapForBulkWork(inputBytes * 8);
 
     const TCommandLineLoadResult loaded =
         LoadCommandLineFiles(presenter, inputs, FOptions.DateFormatIndex, {}, {}, FMessages);

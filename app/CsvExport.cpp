@@ -51,57 +51,81 @@ bool LooksLikeFormula(std::string_view s)
     return !s.empty() && (s[0] == '=' || s[0] == '+' || s[0] == '-' || s[0] == '@' || s[0] == '\t' || s[0] == '\r');
 }
 
-// `s`, or `s` behind an apostrophe (kept in `scratch`) when it is guarded.
-std::string_view Guarded(std::string_view s, std::string& scratch, TFormulaGuard guard)
+} // namespace
+
+namespace {
+
+// Whether an unclean field must be quoted: it holds CR, LF, a quote or the
+// separator, or is all digits and longer than 11 (a spreadsheet would round
+// it). One pass for the usual one-character separator.
+bool NeedsQuotes(std::string_view s, std::string_view sep)
 {
-    if (guard == TFormulaGuard::On && LooksLikeFormula(s)) {
-        scratch = "'";
-        scratch.append(s);
-        s = scratch;
+    const char single = sep.size() == 1 ? sep[0] : '\r';
+    for (char ch : s)
+        if (ch == '\r' || ch == '\n' || ch == '"' || ch == single)
+            return true;
+    if (sep.size() > 1 && s.find(sep) != std::string_view::npos)
+        return true;
+    return s.size() > 11 && AllDigits(s);
+}
+
+void AppendCSVValue(std::string& out, std::string_view s, std::string_view sep, bool clean, TFormulaGuard guard)
+{
+    const bool guarded = guard == TFormulaGuard::On && LooksLikeFormula(s);
+    if (clean) {
+        std::string r;
+        if (guarded)
+            r += '\'';
+        r.append(s);
+        ReplaceAll(r, "\"", ".");
+        ReplaceAll(r, "\r", " ");
+        ReplaceAll(r, "\n", " ");
+        ReplaceAll(r, sep, sep == "." ? " " : ".");
+        out += r;
+        return;
     }
-    return s;
+    // The apostrophe is part of the field: it never needs quotes itself.
+    if (!NeedsQuotes(s, sep)) {
+        if (guarded)
+            out += '\'';
+        out.append(s);
+        return;
+    }
+    out += '"';
+    if (guarded)
+        out += '\'';
+    for (char ch : s) {
+        out += ch;
+        if (ch == '"')
+            out += '"';
+    }
+    out += '"';
 }
 
 } // namespace
 
 std::string PrepareCSVValue(std::string_view s, std::string_view sep, bool clean, TFormulaGuard guard)
 {
-    std::string guarded;
-    s = Guarded(s, guarded, guard);
-    if (clean) {
-        std::string r(s);
-        ReplaceAll(r, "\"", ".");
-        ReplaceAll(r, "\r", " ");
-        ReplaceAll(r, "\n", " ");
-        ReplaceAll(r, sep, sep == "." ? " " : ".");
-        return r;
-    }
-    const bool quote = s.find_first_of("\r\n\"") != std::string_view::npos ||
-                       (!sep.empty() && s.find(sep) != std::string_view::npos) || (s.size() > 11 && AllDigits(s));
-    if (!quote)
-        return std::string(s);
     std::string r;
-    r.reserve(s.size() + 4);
-    r += '"';
-    for (char ch : s) {
-        r += ch;
-        if (ch == '"')
-            r += '"';
-    }
-    r += '"';
+    r.reserve(s.size() + 3);
+    AppendCSVValue(r, s, sep, clean, guard);
     return r;
 }
 
 std::string TCsvFormat::Line(const std::vector<std::string>& cells) const
 {
     std::string line;
+    std::size_t size = 0;
+    for (const std::string& cell : cells)
+        size += cell.size() + Separator.size() + 3;
+    line.reserve(size);
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i > 0)
             line += Separator;
         bool number = false;
         for (std::size_t c : NumberColumns)
             number = number || c == i;
-        line += PrepareCSVValue(cells[i], Separator, Clean, number ? TFormulaGuard::Off : TFormulaGuard::On);
+        AppendCSVValue(line, cells[i], Separator, Clean, number ? TFormulaGuard::Off : TFormulaGuard::On);
     }
     return line;
 }

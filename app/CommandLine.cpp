@@ -84,7 +84,8 @@ TPatternMatch ExpandFilePattern(const std::string& pattern)
     const std::size_t slash = pattern.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
     const std::string namePattern = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
-    if (namePattern.find_first_of("*?") == std::string::npos) {
+    // A name that holds "*" or "?" and exists as written is that file.
+    if (namePattern.find_first_of("*?") == std::string::npos || IsRegular(pattern, nullptr)) {
         std::string error;
         if (IsRegular(pattern, &error))
             result.Files.push_back(pattern);

@@ -21,8 +21,8 @@ struct TPatternMatch {
     std::vector<std::string> Files; // regular files, sorted by name
     std::string Error;               // why nothing could be taken, when Files is empty
 };
-// The regular files a parameter names: itself when it holds no wildcard,
-// else every regular file of its folder (the current folder when it has
+// The regular files a parameter names: itself when it holds no wildcard or
+// names an existing file as written ("a*b.ofx"), else every regular file of its folder (the current folder when it has
 // none) whose name matches. Folders, devices, sockets and pipes are never
 // taken.
 TPatternMatch ExpandFilePattern(const std::string& pattern);

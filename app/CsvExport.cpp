@@ -3,12 +3,13 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include "app/ParsedFilePresenter.h"
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/TextFile.h"
@@ -16,16 +17,9 @@
 #include "platform/ui/MessageSink.h"
 #include "statement/ParsedCategory.h"
 #include "statement/ParsedTransaction.h"
-
-bool CleanCSVValues = false;
+#include "statement/ParsedTransactionColumnNames.h"
 
 namespace {
-
-std::string& ListSeparatorSlot()
-{
-    static std::string separator = ",";
-    return separator;
-}
 
 bool AllDigits(std::string_view s)
 {
@@ -51,60 +45,89 @@ void ReplaceAll(std::string& s, std::string_view from, std::string_view to)
     s = std::move(out);
 }
 
-std::string JoinPrepared(const std::string& c, std::vector<std::string>& texts, TPrepareFunction prepare)
+// A cell a spreadsheet would take for a formula (or a command).
+bool LooksLikeFormula(std::string_view s)
 {
-    if (prepare)
-        for (std::string& t : texts)
-            t = prepare(t);
-    return JoinStrings(c, texts);
-}
-
-TDigitGrouping Grouping()
-{
-    // A cleaned field turns separators into points, so grouped amounts would
-    // read "1.234.50"; clean output has no grouping.
-    return CleanCSVValues ? TDigitGrouping::Drop : TDigitGrouping::Keep;
+    return !s.empty() && (s[0] == '=' || s[0] == '+' || s[0] == '-' || s[0] == '@' || s[0] == '\t' || s[0] == '\r');
 }
 
 } // namespace
 
-void SetCSVListSeparator(std::string separator)
+namespace {
+
+// Whether an unclean field must be quoted: it holds CR, LF, a quote or the
+// separator, or is all digits and longer than 11 (a spreadsheet would round
+// it). One pass for the usual one-character separator.
+bool NeedsQuotes(std::string_view s, std::string_view sep)
 {
-    ListSeparatorSlot() = std::move(separator);
+    const char single = sep.size() == 1 ? sep[0] : '\r';
+    for (char ch : s)
+        if (ch == '\r' || ch == '\n' || ch == '"' || ch == single)
+            return true;
+    if (sep.size() > 1 && s.find(sep) != std::string_view::npos)
+        return true;
+    return s.size() > 11 && AllDigits(s);
 }
 
-const std::string& CSVListSeparator()
+void AppendCSVValue(std::string& out, std::string_view s, std::string_view sep, bool clean, TFormulaGuard guard)
 {
-    return ListSeparatorSlot();
-}
-
-std::string PrepareCSVValue(std::string_view s, std::string_view sep, bool clean)
-{
+    const bool guarded = guard == TFormulaGuard::On && LooksLikeFormula(s);
     if (clean) {
-        std::string r(s);
+        std::string r;
+        if (guarded)
+            r += '\'';
+        r.append(s);
         ReplaceAll(r, "\"", ".");
         ReplaceAll(r, "\r", " ");
         ReplaceAll(r, "\n", " ");
         ReplaceAll(r, sep, sep == "." ? " " : ".");
-        return r;
+        out += r;
+        return;
     }
-    std::string r;
-    r.reserve(s.size() + 2);
+    // The apostrophe is part of the field: it never needs quotes itself.
+    if (!NeedsQuotes(s, sep)) {
+        if (guarded)
+            out += '\'';
+        out.append(s);
+        return;
+    }
+    out += '"';
+    if (guarded)
+        out += '\'';
     for (char ch : s) {
-        r += ch;
+        out += ch;
         if (ch == '"')
-            r += '"';
+            out += '"';
     }
-    const bool quote = s.find_first_of("\r\n\"") != std::string_view::npos ||
-                       (!sep.empty() && s.find(sep) != std::string_view::npos) || (s.size() > 11 && AllDigits(s));
-    if (quote)
-        r = "\"" + r + "\"";
+    out += '"';
+}
+
+} // namespace
+
+std::string PrepareCSVValue(std::string_view s, std::string_view sep, bool clean, TFormulaGuard guard)
+{
+    std::string r;
+    r.reserve(s.size() + 3);
+    AppendCSVValue(r, s, sep, clean, guard);
     return r;
 }
 
-std::string PrepareCSVValue(std::string_view s)
+std::string TCsvFormat::Line(const std::vector<std::string>& cells) const
 {
-    return PrepareCSVValue(s, CSVListSeparator(), CleanCSVValues);
+    std::string line;
+    std::size_t size = 0;
+    for (const std::string& cell : cells)
+        size += cell.size() + Separator.size() + 3;
+    line.reserve(size);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            line += Separator;
+        bool number = false;
+        for (std::size_t c : NumberColumns)
+            number = number || c == i;
+        AppendCSVValue(line, cells[i], Separator, Clean, number ? TFormulaGuard::Off : TFormulaGuard::On);
+    }
+    return line;
 }
 
 TCsvExport::TCsvExport(TParsedFilePresenter& presenter, ui::IMessageSink* messages)
@@ -112,28 +135,74 @@ TCsvExport::TCsvExport(TParsedFilePresenter& presenter, ui::IMessageSink* messag
 {
 }
 
-std::string TCsvExport::PopulateTransactionLine(const std::string& c, const TParsedTransaction* T,
-                                                TPrepareFunction prepare) const
+namespace {
+
+TDigitGrouping Grouping(const TCsvFormat& format)
 {
-    std::vector<std::string> texts;
-    FPresenter.PopulateHeaderOrRow(texts, T, Grouping());
-    return JoinPrepared(c, texts, prepare);
+    // A cleaned field turns separators into points, so grouped amounts would
+    // read "1.234.50"; clean output has no grouping.
+    return format.Clean ? TDigitGrouping::Drop : TDigitGrouping::Keep;
 }
 
-std::string TCsvExport::PopulateCategoryLine(const std::string& c, const TParsedCategory* Category,
-                                             TPrepareFunction prepare) const
+} // namespace
+
+TCsvFormat TCsvExport::FormatWith(std::initializer_list<std::uint8_t> numberColumns) const
 {
-    std::vector<std::string> texts;
-    FPresenter.PopulateHeaderOrRowCategory(texts, Category, Grouping());
-    return JoinPrepared(c, texts, prepare);
+    TCsvFormat format;
+    format.Separator = FPresenter.FormatSettings().ListSeparator;
+    format.Clean = Options.CleanValues;
+    for (std::uint8_t position : numberColumns)
+        if (position != ColumnNotShown)
+            format.NumberColumns.push_back(position);
+    return format;
 }
 
-std::string TCsvExport::PopulateMemorizedLine(const std::string& c, const TParsedTransaction* M,
-                                              TPrepareFunction prepare) const
+// The positions are those the presenter records while it builds a row, so a
+// header is built first.
+TCsvFormat TCsvExport::TransactionFormat() const
+{
+    std::vector<std::string> captions;
+    FPresenter.PopulateHeaderOrRow(captions, nullptr);
+    const TTransactionColumnPositions& p = ColumnCaptions().TransactionPosition;
+    return FormatWith({p.RowNo, p.Date, p.Amount, p.In, p.Out, p.Balance, p.Price, p.QuantityOfShares,
+                       p.Commission, p.TradeDate, p.Initiated, p.SettleDate});
+}
+
+TCsvFormat TCsvExport::CategoryFormat() const
+{
+    std::vector<std::string> captions;
+    FPresenter.PopulateHeaderOrRowCategory(captions, nullptr);
+    const TCategoryColumnPositions& p = ColumnCaptions().CategoryPosition;
+    return FormatWith({p.RowNo, p.Budget});
+}
+
+TCsvFormat TCsvExport::MemorizedFormat() const
+{
+    std::vector<std::string> captions;
+    FPresenter.PopulateHeaderOrRowMemorized(captions, nullptr);
+    const TMemorizedColumnPositions& p = ColumnCaptions().MemorizedPosition;
+    return FormatWith({p.Row, p.Amount});
+}
+
+std::string TCsvExport::PopulateTransactionLine(const TCsvFormat& format, const TParsedTransaction* T) const
 {
     std::vector<std::string> texts;
-    FPresenter.PopulateHeaderOrRowMemorized(texts, M, Grouping());
-    return JoinPrepared(c, texts, prepare);
+    FPresenter.PopulateHeaderOrRow(texts, T, Grouping(format));
+    return format.Line(texts);
+}
+
+std::string TCsvExport::PopulateCategoryLine(const TCsvFormat& format, const TParsedCategory* Category) const
+{
+    std::vector<std::string> texts;
+    FPresenter.PopulateHeaderOrRowCategory(texts, Category, Grouping(format));
+    return format.Line(texts);
+}
+
+std::string TCsvExport::PopulateMemorizedLine(const TCsvFormat& format, const TParsedTransaction* M) const
+{
+    std::vector<std::string> texts;
+    FPresenter.PopulateHeaderOrRowMemorized(texts, M, Grouping(format));
+    return format.Line(texts);
 }
 
 void TCsvExport::ShowCannotSave(const std::string& aFileName, const std::string& reason)
@@ -147,15 +216,16 @@ void TCsvExport::ShowCannotSave(const std::string& aFileName, const std::string&
         ui::TStderrMessageSink().ShowMessage(text, ui::TMessageKind::Error);
 }
 
-bool TCsvExport::WriteLines(const std::string& aFileName, const std::vector<std::string>& lines)
+bool TCsvExport::WriteLines(const std::string& aFileName,
+                            const std::function<void(const std::function<void(const std::string&)>&)>& each)
 {
-    std::string bytes;
-    for (const std::string& line : lines) {
-        bytes += line;
-        bytes += "\r\n";
-    }
     try {
-        rtl::WriteFileAtomic(aFileName, bytes);
+        rtl::TAtomicFile file(aFileName);
+        each([&file](const std::string& line) {
+            file.Write(line);
+            file.Write("\r\n");
+        });
+        file.Commit();
         return true;
     } catch (const std::exception& e) {
         ShowCannotSave(aFileName, e.what());
@@ -166,55 +236,54 @@ bool TCsvExport::WriteLines(const std::string& aFileName, const std::vector<std:
 bool TCsvExport::SaveCSVFile(const std::string& aFileName)
 {
     ui::TCheckListView* lv = FPresenter.ListView();
-    const std::string c = FPresenter.FormatSettings().ListSeparator;
-    SetCSVListSeparator(c);
-    std::vector<std::string> lines;
-    // The captions are fields like any other: one that holds the separator
-    // would otherwise shift every column after it.
-    if (Options.FirstRowColumnNames)
-        lines.push_back(PopulateTransactionLine(c, nullptr, PrepareCSVValue));
-    for (std::size_t i = 0; lv && i < lv->ItemCount(); ++i) {
-        ui::TListItem& item = lv->Item(i);
-        TParsedTransaction* T = item.DataAs<TParsedTransaction>();
-        if (!item.Checked || !T)
-            continue;
-        if (Options.FixReferences && !T->Reference().empty() && T->Reference()[0] != 'R') {
-            T->SetReference("R" + T->Reference());
-            FPresenter.FillTransactionListItem(item);
+    const TCsvFormat format = TransactionFormat();
+    const bool written = WriteLines(aFileName, [&](const std::function<void(const std::string&)>& put) {
+        // The captions are fields like any other: one that holds the
+        // separator would otherwise shift every column after it.
+        if (Options.FirstRowColumnNames)
+            put(PopulateTransactionLine(format, nullptr));
+        for (std::size_t i = 0; lv && i < lv->ItemCount(); ++i) {
+            ui::TListItem& item = lv->Item(i);
+            TParsedTransaction* T = item.DataAs<TParsedTransaction>();
+            if (!item.Checked || !T)
+                continue;
+            if (Options.FixReferences && !T->Reference().empty() && T->Reference()[0] != 'R') {
+                T->SetReference("R" + T->Reference());
+                FPresenter.FillTransactionListItem(item);
+            }
+            put(PopulateTransactionLine(format, T));
         }
-        lines.push_back(PopulateTransactionLine(c, T, PrepareCSVValue));
-    }
+    });
     if (lv)
         lv->Changed();
-    return WriteLines(aFileName, lines);
+    return written;
 }
 
 template <class T>
-bool TCsvExport::SaveList(const std::string& aFileName, ui::TCheckListView* lv,
-                          std::string (TCsvExport::*line)(const std::string&, const T*, TPrepareFunction) const)
+bool TCsvExport::SaveList(const std::string& aFileName, ui::TCheckListView* lv, const TCsvFormat& format,
+                          std::string (TCsvExport::*line)(const TCsvFormat&, const T*) const)
 {
-    const std::string c = FPresenter.FormatSettings().ListSeparator;
-    SetCSVListSeparator(c);
-    std::vector<std::string> lines;
-    if (Options.FirstRowColumnNames)
-        lines.push_back((this->*line)(c, nullptr, PrepareCSVValue));
-    for (std::size_t i = 0; lv && i < lv->ItemCount(); ++i) {
-        const ui::TListItem& item = lv->Item(i);
-        const T* object = item.DataAs<T>();
-        if (item.Checked && object)
-            lines.push_back((this->*line)(c, object, PrepareCSVValue));
-    }
-    return WriteLines(aFileName, lines);
+    return WriteLines(aFileName, [&](const std::function<void(const std::string&)>& put) {
+        if (Options.FirstRowColumnNames)
+            put((this->*line)(format, nullptr));
+        for (std::size_t i = 0; lv && i < lv->ItemCount(); ++i) {
+            const ui::TListItem& item = lv->Item(i);
+            const T* object = item.DataAs<T>();
+            if (item.Checked && object)
+                put((this->*line)(format, object));
+        }
+    });
 }
 
 bool TCsvExport::SaveCSVFileCategories(const std::string& aFileName)
 {
-    return SaveList<TParsedCategory>(aFileName, FPresenter.ListViewCategories(), &TCsvExport::PopulateCategoryLine);
+    return SaveList<TParsedCategory>(aFileName, FPresenter.ListViewCategories(), CategoryFormat(),
+                                     &TCsvExport::PopulateCategoryLine);
 }
 
 bool TCsvExport::SaveCSVFileMemorized(const std::string& aFileName)
 {
-    return SaveList<TParsedTransaction>(aFileName, FPresenter.ListViewMemorized(),
+    return SaveList<TParsedTransaction>(aFileName, FPresenter.ListViewMemorized(), MemorizedFormat(),
                                         &TCsvExport::PopulateMemorizedLine);
 }
 
@@ -225,12 +294,12 @@ bool TCsvExport::SaveCSVMintFile(const std::string& aFileName)
     rtl::FormatSettings fs = FPresenter.FormatSettings();
     fs.DecimalSeparator = ".";
     fs.ThousandSeparator = ",";
-    const std::string c = fs.ListSeparator;
-    SetCSVListSeparator(c);
+    TCsvFormat format = FormatWith({0, 3}); // Date, Amount
+    format.Separator = fs.ListSeparator;
     std::vector<std::string> lines;
     std::vector<std::string> fields = {"Date",     "Description",  "Original Description", "Amount", "Transaction Type",
                                        "Category", "Account Name", "Labels",               "Notes"};
-    lines.push_back(JoinPrepared(c, fields, PrepareCSVValue));
+    lines.push_back(format.Line(fields));
     try {
         for (std::size_t i = 0; lv && i < lv->ItemCount(); ++i) {
             const ui::TListItem& item = lv->Item(i);
@@ -251,13 +320,16 @@ bool TCsvExport::SaveCSVMintFile(const std::string& aFileName)
                       T->AccountName(),
                       T->RawClass(),
                       T->Memo()};
-            lines.push_back(JoinPrepared(c, fields, PrepareCSVValue));
+            lines.push_back(format.Line(fields));
         }
     } catch (const std::exception& e) {
         ShowCannotSave(aFileName, e.what());
         return false;
     }
-    if (!WriteLines(aFileName, lines))
+    if (!WriteLines(aFileName, [&](const std::function<void(const std::string&)>& put) {
+            for (const std::string& line : lines)
+                put(line);
+        }))
         return false;
     if (FMessages)
         FMessages->ShowMessage("CSV Mint file is saved. Copy the CSV file to your Mac and import it there "
@@ -270,15 +342,17 @@ bool TCsvExport::SaveCSVMintFile(const std::string& aFileName)
 bool TCsvExport::SaveXLSFile(const std::string& aFileName)
 {
     ui::TCheckListView* lv = FPresenter.ListView();
-    // The workbook is written beside the target and renamed over it.
-    std::string temp = aFileName + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        ShowCannotSave(aFileName, "cannot create a file beside it");
+    // The workbook library writes by name: into the atomic file's
+    // temporary file, renamed over the target on success.
+    std::unique_ptr<rtl::TAtomicFile> file;
+    try {
+        file = std::make_unique<rtl::TAtomicFile>(aFileName);
+        file->HandOverToNamedWriter();
+    } catch (const std::exception& e) {
+        ShowCannotSave(aFileName, e.what());
         return false;
     }
-    close(fd);
-    lxw_workbook* workbook = workbook_new(temp.c_str());
+    lxw_workbook* workbook = workbook_new(file->WritingPath().c_str());
     lxw_worksheet* sheet = workbook ? workbook_add_worksheet(workbook, nullptr) : nullptr;
     bool ok = sheet != nullptr;
     lxw_row_t row = 0;
@@ -303,11 +377,18 @@ bool TCsvExport::SaveXLSFile(const std::string& aFileName)
     }
     if (workbook && workbook_close(workbook) != LXW_NO_ERROR)
         ok = false;
-    if (ok && std::rename(temp.c_str(), aFileName.c_str()) != 0)
-        ok = false;
+    std::string reason;
+    if (ok) {
+        try {
+            file->Commit();
+        } catch (const std::exception& e) {
+            ok = false;
+            reason = e.what();
+        }
+    }
     if (!ok) {
-        std::remove(temp.c_str());
-        ShowCannotSave(aFileName, std::string());
+        file->Abort();
+        ShowCannotSave(aFileName, reason);
     }
     return ok;
 }

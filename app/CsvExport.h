@@ -6,11 +6,13 @@
 // Files are UTF-8 without a BOM, every line ended by CR LF, written to a
 // temporary file beside the target and renamed over it on success.
 
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "statement/utils_cmd.h"
 
 class TParsedFilePresenter;
 class TParsedTransaction;
@@ -21,22 +23,33 @@ class IMessageSink;
 class TCheckListView;
 }
 
-// The field preparer's state: the clean flag (set only by quiet mode from
-// the "Clean to avoid quotes" option) and the list separator it works with.
-extern bool CleanCSVValues;
-void SetCSVListSeparator(std::string separator);
-const std::string& CSVListSeparator();
+// Whether a text cell is guarded against being run as a formula.
+enum class TFormulaGuard { Off, On };
 
-// One field as it goes into the file. Clean: quotes become ".", CR and LF
+// One field as it goes into the file. Guarded: a text beginning with "=",
+// "+", "-", "@", a tab or a CR gets a leading apostrophe, so a spreadsheet
+// shows it instead of running it. Clean: quotes become ".", CR and LF
 // blanks, the separator "." (a blank when the separator is "."), never
 // quoted. Otherwise quotes are doubled and the field is quoted when it holds
 // CR, LF, a quote or the separator, or is all digits and longer than 11.
-std::string PrepareCSVValue(std::string_view s);
-std::string PrepareCSVValue(std::string_view s, std::string_view separator, bool clean);
+std::string PrepareCSVValue(std::string_view s, std::string_view separator, bool clean,
+                            TFormulaGuard guard = TFormulaGuard::Off);
+
+// How the cells of one file are written: a value handed to the writer.
+struct TCsvFormat {
+    std::string Separator = ",";
+    bool Clean = false; // "Clean to avoid quotes"
+    // Columns (by position) that hold numbers or dates: written as they
+    // are, never guarded; every other cell is text and is guarded.
+    std::vector<std::size_t> NumberColumns;
+
+    std::string Line(const std::vector<std::string>& cells) const;
+};
 
 struct TCsvOptions {
     bool FirstRowColumnNames = true; // "&First Row Column Names"
     bool FixReferences = false;      // "Add R to references"
+    bool CleanValues = false;        // "Clean to avoid quotes" (quiet mode's option)
 };
 
 class TCsvExport {
@@ -59,21 +72,30 @@ public:
     // an empty sheet row.
     bool SaveXLSFile(const std::string& aFileName);
 
-    // One line: the row texts (the captions without an object) joined by c,
-    // each through prepare when one is given.
-    std::string PopulateTransactionLine(const std::string& c, const TParsedTransaction* T,
-                                        TPrepareFunction prepare) const;
-    std::string PopulateCategoryLine(const std::string& c, const TParsedCategory* Category,
-                                     TPrepareFunction prepare) const;
-    std::string PopulateMemorizedLine(const std::string& c, const TParsedTransaction* M,
-                                      TPrepareFunction prepare) const;
+    // The format of each list's file under the presenter's settings and
+    // Options: separator, clean flag and the number columns.
+    TCsvFormat TransactionFormat() const;
+    TCsvFormat CategoryFormat() const;
+    TCsvFormat MemorizedFormat() const;
+
+    // One line: the row texts (the captions without an object) as `format`
+    // writes them.
+    std::string PopulateTransactionLine(const TCsvFormat& format, const TParsedTransaction* T) const;
+    std::string PopulateCategoryLine(const TCsvFormat& format, const TParsedCategory* Category) const;
+    std::string PopulateMemorizedLine(const TCsvFormat& format, const TParsedTransaction* M) const;
 
 private:
-    bool WriteLines(const std::string& aFileName, const std::vector<std::string>& lines);
+    // The format with the list separator, the clean option and these
+    // number columns (ColumnNotShown ones left out).
+    TCsvFormat FormatWith(std::initializer_list<std::uint8_t> numberColumns) const;
+    // Streams the lines that `each` gives (it calls its argument once per
+    // line) into the file; false, with the user told, when it can't be written.
+    bool WriteLines(const std::string& aFileName,
+                    const std::function<void(const std::function<void(const std::string&)>&)>& each);
     // The header and the ticked rows of a categories or memorized list.
     template <class T>
-    bool SaveList(const std::string& aFileName, ui::TCheckListView* lv,
-                  std::string (TCsvExport::*line)(const std::string&, const T*, TPrepareFunction) const);
+    bool SaveList(const std::string& aFileName, ui::TCheckListView* lv, const TCsvFormat& format,
+                  std::string (TCsvExport::*line)(const TCsvFormat&, const T*) const);
     void ShowCannotSave(const std::string& aFileName, const std::string& reason);
 
     TParsedFilePresenter& FPresenter;

@@ -207,8 +207,11 @@ void TfmMain::FormCreate()
     services::InitStorages("Veskora");
     services::TStorage& storage = services::GetAppStorage();
 
-    if (storage.ReadString("installed", "").empty()) {
-        storage.WriteString("installed", std::to_string(static_cast<long long>(rtl::Date())));
+    // The first-run notice goes once: only when the settings could record
+    // that it went (an unreadable or garbage file refuses the write, and
+    // then no notice is sent at every start).
+    if (storage.ReadString("installed", "").empty() &&
+        storage.WriteString("installed", std::to_string(static_cast<long long>(rtl::Date())))) {
         const std::string url = services::GetMyApp().InstallNoticeURL;
         if (FDeps.NotifyInstall)
             FDeps.NotifyInstall(url, "Veskora", AppVersionString());
@@ -403,6 +406,9 @@ void TfmMain::btReadFileClick()
         PumpEvents();
         if (rtl::GetTickCount() - started > kBeepAfterMs && FDeps.Beep)
             FDeps.Beep();
+        // A cancel stops the whole load; the files before it stay.
+        if (FPresenter->LastReport().Outcome == TStatementOutcome::Cancelled)
+            break;
     }
     busy.Release();
     AfterLoad();

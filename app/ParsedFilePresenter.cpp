@@ -18,7 +18,9 @@
 #include "statement/ParsedCategory.h"
 #include "statement/ParsedTransaction.h"
 #include "statement/ParsedTransactionColumnNames.h"
-#include "statement/ParserHelper.h"
+#include "statement/ImportCallbacks.h"
+#include "statement/StatementReader.h"
+#include "statement/utils_cmd.h"
 
 namespace {
 
@@ -51,11 +53,6 @@ bool IsRegularFile(const std::string& path)
 {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-void ShowError(const std::string& text)
-{
-    services::ShowMessageBox(text, services::MB_OK_ERROR);
 }
 
 std::size_t CountOf(const ui::TCheckListView* lv)
@@ -122,22 +119,59 @@ int TParsedFilePresenter::TextWidth(const std::string& s) const
 
 // --- Loading -------------------------------------------------------------
 
+void TParsedFilePresenter::ShowError(const std::string& text) const
+{
+    if (FErrorSink)
+        FErrorSink(text);
+    else
+        services::ShowMessageBox(text, services::MB_OK_ERROR);
+}
+
+namespace {
+
+// The presenter's side of a read: records become rows, progress goes to the
+// loading monitor.
+class TPresenterReceiver : public IStatementReceiver {
+public:
+    TPresenterReceiver(std::function<void(TParsedTransaction*)> item, std::function<void(TParsedCategory*)> category,
+                       std::function<void(TParsedTransaction*)> memorized)
+        : FItem(std::move(item)), FCategory(std::move(category)), FMemorized(std::move(memorized))
+    {
+    }
+    void Transaction(std::unique_ptr<TParsedTransaction> T) override { FItem(T.release()); }
+    void Category(std::unique_ptr<TParsedCategory> C) override { FCategory(C.release()); }
+    void Memorized(std::unique_ptr<TParsedTransaction> M) override { FMemorized(M.release()); }
+    bool Progress(int count) override { return TfmImportLoading::Loading(LoadModeProgress, count); }
+
+private:
+    std::function<void(TParsedTransaction*)> FItem;
+    std::function<void(TParsedCategory*)> FCategory;
+    std::function<void(TParsedTransaction*)> FMemorized;
+};
+
+// The loading monitor's start and end around one read, on every way out.
+class TLoadingMonitorScope {
+public:
+    TLoadingMonitorScope() { TfmImportLoading::Loading(LoadModeStart, 0); }
+    ~TLoadingMonitorScope() { TfmImportLoading::Loading(LoadModeEnd, 0); }
+    TLoadingMonitorScope(const TLoadingMonitorScope&) = delete;
+    TLoadingMonitorScope& operator=(const TLoadingMonitorScope&) = delete;
+};
+
+} // namespace
+
+TStatementRequest TParsedFilePresenter::RequestFor(const std::string& aFileName, int DateFormatIndex) const
+{
+    TStatementRequest request;
+    request.FileName = aFileName;
+    request.DateOrder = TDateHelper::GetDateFormatByIndex(DateFormatIndex);
+    request.Format = FFormatSettings;
+    return request;
+}
+
 int TParsedFilePresenter::ShowFile(const std::string& aFileName, const std::string& /*Currency*/,
                                    int DateFormatIndex)
 {
-    // The file is read as one text, decoded as its reader wants it; the
-    // readers take it whole, without splitting it into lines.
-    std::string text;
-    try {
-        // A device or a pipe would block the read or never end.
-        if (!IsRegularFile(aFileName))
-            throw rtl::EFileError("not a regular file");
-        text = LoadStatementText(aFileName);
-    } catch (const std::exception& e) {
-        ShowError(FTexts.CannotOpen + ": " + aFileName + " (" + e.what() + ")");
-        return -1;
-    }
-
     ui::TCheckListView* lists[3] = {FListView, FListViewCategories, FListViewMemorized};
     for (int i = 0; i < 3; ++i) {
         FLoadStart[i] = CountOf(lists[i]);
@@ -150,20 +184,36 @@ int TParsedFilePresenter::ShowFile(const std::string& aFileName, const std::stri
                 lv->EndUpdate();
     };
 
-    int result = 0;
+    // The file is read as one text, decoded as its reader wants it.
+    std::string text;
+    FLastReport = TStatementReport();
     try {
-        const std::string dateOrder = TDateHelper::GetDateFormatByIndex(DateFormatIndex);
-        result = ParseStatementText(
-            text, aFileName, dateOrder, [this](int mode, int progress) { return LoadingProgress(mode, progress); },
-            [this](std::unique_ptr<TParsedTransaction> T) { TryImportCallback(T.release()); },
-            [this](std::unique_ptr<TParsedCategory> C) { TryImportCategoryCallback(C.release()); },
-            [this](std::unique_ptr<TParsedTransaction> M) { TryImportMemorizedCallback(M.release()); },
-            [this] { ChangeDateFormat(); }, std::string(), FFormatSettings);
+        TPresenterReceiver receiver([this](TParsedTransaction* T) { TryImportCallback(T); },
+                                    [this](TParsedCategory* C) { TryImportCategoryCallback(C); },
+                                    [this](TParsedTransaction* M) { TryImportMemorizedCallback(M); });
+        TLoadingMonitorScope monitor;
+        FLastReport = ReadStatementFile(RequestFor(aFileName, DateFormatIndex), receiver,
+                                        FSourceView ? &text : nullptr);
     } catch (const std::exception& e) {
         // Nothing half-read stays: the rows of this load go again.
         RollBackCurrentLoad();
         endUpdates();
+        FLastReport.Outcome = TStatementOutcome::CannotOpen;
+        FLastReport.Error = e.what();
         ShowError(FTexts.CannotOpen + ": " + aFileName + " (" + e.what() + ")");
+        return -1;
+    }
+    if (FLastReport.Outcome == TStatementOutcome::CannotOpen) {
+        endUpdates();
+        ShowError(FTexts.CannotOpen + ": " + aFileName + " (" + FLastReport.Error + ")");
+        return -1;
+    }
+    const std::vector<std::string> notices = FLastReport.Notices(aFileName);
+    if (FLastReport.Outcome == TStatementOutcome::Cancelled) {
+        // A cancelled file leaves nothing half-loaded; the files before it stay.
+        RollBackCurrentLoad();
+        endUpdates();
+        SetStatusBar(FStatusBar, notices.empty() ? std::string() : notices.front());
         return -1;
     }
 
@@ -184,15 +234,18 @@ int TParsedFilePresenter::ShowFile(const std::string& aFileName, const std::stri
                 lv->Resort();
             }
         PopulateSecurityDetails();
+    } else if (FLastReport.Succeeded()) {
+        // Records that gave no row (memorized items without their list).
+        FLastReport.Outcome = TStatementOutcome::NoTransactions;
     }
-    if (result <= 0 && !added)
-        SetStatusBar(FStatusBar, FTexts.NoRecords);
-    else if (FStatusBar && FStatusBar->PanelText(0) == FTexts.NoRecords)
-        SetStatusBar(FStatusBar, std::string());
+    if (!FLastReport.Succeeded())
+        SetStatusBar(FStatusBar, FTexts.NoRecords + " (" + aFileName + ": " + FLastReport.Reason() + ")");
+    else
+        SetStatusBar(FStatusBar, rtl::Trim(JoinStrings(" ", FLastReport.Notices(aFileName))));
     endUpdates();
     if (FSourceView)
         *FSourceView = rtl::SplitLines(text);
-    return result;
+    return FLastReport.Succeeded() ? FLastReport.Count : 0;
 }
 
 void TParsedFilePresenter::AddTransactionRow(TParsedTransaction* T)
@@ -248,19 +301,6 @@ void TParsedFilePresenter::TryImportMemorizedCallback(TParsedTransaction* M)
     M->SetRow(static_cast<int>(FListViewMemorized->ItemCount()));
     FillMemorizedListItem(L);
     L.Checked = true;
-}
-
-bool TParsedFilePresenter::LoadingProgress(int mode, int progress)
-{
-    return TfmImportLoading::Loading(mode, progress);
-}
-
-void TParsedFilePresenter::ChangeDateFormat()
-{
-    FDateFormatIndex = FDateFormatIndex >= 2 ? 0 : FDateFormatIndex + 1;
-    // The reader reads the file again: what this load handed over so far
-    // goes, the earlier loads stay.
-    RollBackCurrentLoad();
 }
 
 void TParsedFilePresenter::RollBackCurrentLoad()
@@ -369,11 +409,13 @@ void TParsedFilePresenter::PopulateHeaderOrRow(std::vector<std::string>& list, c
     Place(pos.RowNo, add(cap.RowNo, cell([&] { return std::to_string(T->Row()); })));
     Place(pos.Date, add(cap.Date, cell([&] { return T->Date() == 0 ? std::string() : date(T->Date()); })));
     Place(pos.Payee, add(cap.Payee, T->Payee()));
-    Place(pos.Amount, add(cap.Amount, cell([&] {
-              return T->Amount() == 0 || part ? std::string() : money(T->Amount());
-          })));
-    Place(pos.In, add(cap.In, cell([&] { return T->AmountIn() == 0 ? std::string() : money(T->AmountIn()); })));
-    Place(pos.Out, add(cap.Out, cell([&] { return T->AmountOut() == 0 ? std::string() : money(T->AmountOut()); })));
+    // A split part shows its own amount (the "$" line of its part).
+    const double amount = part ? T->SplitAmount() : T->Amount();
+    const double in = part ? (amount > 0 ? amount : 0) : T->AmountIn();
+    const double out = part ? (amount < 0 ? -amount : 0) : T->AmountOut();
+    Place(pos.Amount, add(cap.Amount, cell([&] { return amount == 0 ? std::string() : money(amount); })));
+    Place(pos.In, add(cap.In, cell([&] { return in == 0 ? std::string() : money(in); })));
+    Place(pos.Out, add(cap.Out, cell([&] { return out == 0 ? std::string() : money(out); })));
     Place(pos.Balance, add(cap.Balance, cell([&] {
               return T->Balance() == 0 && part ? std::string() : money(T->Balance());
           })));
@@ -458,6 +500,8 @@ void TParsedFilePresenter::PopulateHeaderOrRowMemorized(std::vector<std::string>
 
 void TParsedFilePresenter::FillTransactionListItem(ui::TListItem& L) const
 {
+    if (FRowTextsMode == TRowTexts::Deferred)
+        return;
     const TParsedTransaction* T = L.DataAs<TParsedTransaction>();
     if (!T)
         return;
@@ -467,6 +511,8 @@ void TParsedFilePresenter::FillTransactionListItem(ui::TListItem& L) const
 
 void TParsedFilePresenter::FillCategoryListItem(ui::TListItem& L) const
 {
+    if (FRowTextsMode == TRowTexts::Deferred)
+        return;
     const TParsedCategory* C = L.DataAs<TParsedCategory>();
     if (!C)
         return;
@@ -476,6 +522,8 @@ void TParsedFilePresenter::FillCategoryListItem(ui::TListItem& L) const
 
 void TParsedFilePresenter::FillMemorizedListItem(ui::TListItem& L) const
 {
+    if (FRowTextsMode == TRowTexts::Deferred)
+        return;
     const TParsedTransaction* M = L.DataAs<TParsedTransaction>();
     if (!M)
         return;
@@ -615,7 +663,7 @@ void TParsedFilePresenter::FitColumns(ui::TCheckListView* lv, int minimumExtra)
 
 void TParsedFilePresenter::AdjustColumnWidthByHeader(ui::TCheckListView* lv)
 {
-    if (!lv || lv->ItemCount() == 0)
+    if (!lv || lv->ItemCount() == 0 || FRowTextsMode == TRowTexts::Deferred)
         return;
     FitColumns(lv, 30);
 }

@@ -17,6 +17,7 @@
 
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/CheckListView.h"
+#include "statement/StatementReader.h"
 
 class TParsedTransaction;
 class TParsedCategory;
@@ -38,6 +39,11 @@ struct TPresenterTexts {
 
 // Whether money and share numbers keep their thousands grouping.
 enum class TDigitGrouping { Keep, Drop };
+
+// Whether rows get their cell texts as they are added (a list that is
+// shown) or only when someone asks for them through PopulateHeaderOrRow (a
+// conversion that writes each row once and shows nothing).
+enum class TRowTexts { Shown, Deferred };
 
 class TParsedFilePresenter {
 public:
@@ -64,13 +70,22 @@ public:
     const std::string& SharesFormat() const { return FSharesFormat; }
 
     TPresenterTexts& Texts() { return FTexts; }
+    void SetRowTexts(TRowTexts mode) { FRowTextsMode = mode; }
+    // Where the errors of a load go (a file that can't be opened); empty:
+    // the program's message box.
+    void SetErrorSink(std::function<void(const std::string&)> sink) { FErrorSink = std::move(sink); }
 
     // Loads one statement file into the lists. DateFormatIndex picks the QIF
-    // date order (0 m/d/y, 1 d/m/y, 2 y/m/d); Currency is not used. Answers
-    // the records the reader reported, or -1 when the file could not be read
-    // or the reader failed (the user has been told; that load's rows are
-    // gone again).
+    // date order used when the file's own dates leave it open (0 m/d/y,
+    // 1 d/m/y, 2 y/m/d); Currency is not used. Answers the records the
+    // reader reported (0 when the file gave none: the status names the file
+    // and why), or -1 when the file could not be read, the reader failed or
+    // the load was cancelled (the user has been told; that load's rows are
+    // gone again). LastReport tells how the read went.
     int ShowFile(const std::string& aFileName, const std::string& Currency, int DateFormatIndex);
+    const TStatementReport& LastReport() const { return FLastReport; }
+    // The request ShowFile reads a file with.
+    TStatementRequest RequestFor(const std::string& aFileName, int DateFormatIndex) const;
     // Rows of lv down to aLastCount, newest addition first, freeing their
     // objects. Without a list: empties all three lists and the load stacks.
     void ClearListView(ui::TCheckListView* lv, std::size_t aLastCount);
@@ -135,8 +150,6 @@ private:
     void TryImportCallback(TParsedTransaction* T);
     void TryImportCategoryCallback(TParsedCategory* C);
     void TryImportMemorizedCallback(TParsedTransaction* M);
-    bool LoadingProgress(int mode, int progress);
-    void ChangeDateFormat();
 
     void AddTransactionRow(TParsedTransaction* T);
     void RepopulateWith(ui::TCheckListView* lv, void (TParsedFilePresenter::*fill)(ui::TListItem&) const);
@@ -149,7 +162,8 @@ private:
     int TextWidth(const std::string& s) const;
 
     std::string FDateFormat;
-    int FDateFormatIndex = 0;
+    TStatementReport FLastReport;
+    TRowTexts FRowTextsMode = TRowTexts::Shown;
     std::string FCurrencyFormat = ",0.00;-,0.00";
     std::string FSharesFormat = ",0.0000;-,0.0000";
     rtl::FormatSettings FFormatSettings;
@@ -164,6 +178,8 @@ private:
     std::vector<std::string>* FSourceView = nullptr;
     TPresenterTexts FTexts;
     std::function<int(const std::string&)> FTextWidth;
+    std::function<void(const std::string&)> FErrorSink;
+    void ShowError(const std::string& text) const;
     // Reused for every row, so rendering a row allocates only its texts.
     mutable std::vector<std::string> FRowTexts;
     // Row counts when the current load began.

@@ -2,38 +2,71 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 #include "app/CommandLine.h"
 #include "app/CsvExport.h"
 #include "app/ParsedFilePresenter.h"
 #include "platform/rtl/Format.h"
+#include "platform/sys/Memory.h"
 #include "platform/ui/CheckListView.h"
 #include "platform/ui/MessageSink.h"
 #include "services/Settings.h"
 #include "statement/DateHelper.h"
 
+namespace {
+
+void ToStderr(const std::string& line)
+{
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// A message sink that hands every message to a channel.
+class TChannelSink : public ui::IMessageSink {
+public:
+    explicit TChannelSink(const TMessageChannel& channel) : FChannel(channel) {}
+    void ShowMessage(const std::string& text, ui::TMessageKind /*kind*/) override { FChannel(text); }
+
+private:
+    const TMessageChannel& FChannel;
+};
+
+} // namespace
+
 TCommandLineLoadResult LoadCommandLineFiles(TParsedFilePresenter& presenter, const std::vector<std::string>& patterns,
                                             int dateFormatIndex,
                                             const std::function<void(const std::string& file)>& afterFile,
-                                            const std::function<bool(const std::string& file)>& beforeFile)
+                                            const std::function<bool(const std::string& file)>& beforeFile,
+                                            const TMessageChannel& messages)
 {
+    const TMessageChannel tell = messages ? messages : TMessageChannel(ToStderr);
     TCommandLineLoadResult result;
     for (const std::string& pattern : patterns) {
         const TPatternMatch match = ExpandFilePattern(pattern);
         if (match.Files.empty()) {
-            std::fprintf(stderr, "%s: %s (%s)\n", presenter.Texts().CannotOpen.c_str(), pattern.c_str(),
-                         match.Error.c_str());
+            tell(presenter.Texts().CannotOpen + ": " + pattern + " (" + match.Error + ")");
             ++result.Failures;
             continue;
         }
         for (const std::string& file : match.Files) {
             if (beforeFile && !beforeFile(file))
                 return result;
-            if (presenter.ShowFile(file, std::string(), dateFormatIndex) < 0)
+            const int read = presenter.ShowFile(file, std::string(), dateFormatIndex);
+            const TStatementReport& report = presenter.LastReport();
+            // A file that could not be opened was told through the
+            // presenter's error sink already.
+            if (report.Outcome != TStatementOutcome::CannotOpen)
+                for (const std::string& line : report.Notices(file))
+                    tell(line);
+            if (read < 0 || !report.Succeeded())
                 ++result.Failures;
             else
                 ++result.FilesLoaded;
             if (afterFile)
                 afterFile(file);
+            // A cancel stops the whole load; the files before it stay.
+            if (report.Outcome == TStatementOutcome::Cancelled)
+                return result;
         }
     }
     return result;
@@ -54,7 +87,20 @@ TQuietOptions ReadQuietOptions()
     return options;
 }
 
-int RunQuietConversion(const std::vector<std::string>& params, const TQuietOptions& options)
+QuietConversion::QuietConversion(const TQuietOptions& options, const rtl::FormatSettings& fs,
+                                 TMessageChannel messages)
+    : FOptions(options), FFormatSettings(fs), FMessages(std::move(messages))
+{
+    if (!FMessages)
+        FMessages = ToStderr;
+}
+
+void QuietConversion::Tell(const std::string& line) const
+{
+    FMessages(line);
+}
+
+int QuietConversion::Run(const std::vector<std::string>& params)
 {
     if (params.size() < 2)
         return 1;
@@ -63,20 +109,36 @@ int RunQuietConversion(const std::vector<std::string>& params, const TQuietOptio
 
     ui::TCheckListView transactions, categories, memorized;
     ui::TStatusBar status;
-    TParsedFilePresenter& presenter = GetParsedFilePresenter();
+    TParsedFilePresenter presenter(FFormatSettings);
     presenter.Init(&transactions, &categories, &memorized, nullptr, &status);
+    presenter.SetErrorSink(FMessages);
+    // Nothing is shown: each row is rendered once, as it is written.
+    presenter.SetRowTexts(TRowTexts::Deferred);
     presenter.PopulateColumnHeader();
 
-    const TCommandLineLoadResult loaded = LoadCommandLineFiles(presenter, inputs, options.DateFormatIndex);
-    if (!status.PanelText(0).empty())
-        std::fprintf(stderr, "%s\n", status.PanelText(0).c_str());
+    // The model of a statement takes a few times the size of its file.
+    std::size_t inputBytes = 0;
+    for (const std::string& input : inputs) {
+        struct stat st {};
+        if (::stat(input.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            inputBytes += static_cast<std::size_t>(st.st_size);
+    }
+    sys::PrepareHeapForBulkWork(inputBytes * 8);
 
-    ui::TStderrMessageSink messages;
-    TCsvExport csv(presenter, &messages);
-    csv.Options.FixReferences = options.FixReferences;
-    CleanCSVValues = options.CleanValues;
-    const bool written = csv.SaveCSVFile(output);
-    CleanCSVValues = false;
+    const TCommandLineLoadResult loaded =
+        LoadCommandLineFiles(presenter, inputs, FOptions.DateFormatIndex, {}, {}, FMessages);
+
+    bool written = false;
+    if (loaded.FilesLoaded == 0) {
+        // Nothing read, nothing overwritten.
+        Tell(presenter.Texts().CannotSave + ": " + output + " (no input gave any transactions; the file is not written)");
+    } else {
+        TChannelSink sink(FMessages);
+        TCsvExport csv(presenter, &sink);
+        csv.Options.FixReferences = FOptions.FixReferences;
+        csv.Options.CleanValues = FOptions.CleanValues;
+        written = csv.SaveCSVFile(output);
+    }
 
     // The rows' objects go before the lists do.
     presenter.ClearListView(nullptr, 0);
@@ -84,4 +146,10 @@ int RunQuietConversion(const std::vector<std::string>& params, const TQuietOptio
     if (!written)
         return 1;
     return loaded.Failures > 0 ? 2 : 0;
+}
+
+int RunQuietConversion(const std::vector<std::string>& params, const TQuietOptions& options)
+{
+    QuietConversion job(options, GetParsedFilePresenter().FormatSettings());
+    return job.Run(params);
 }

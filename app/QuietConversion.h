@@ -1,8 +1,8 @@
 #pragma once
 // Loading the statement files of a command line, and the quiet conversion
-// built on it: every file into the presenter's lists, then the ticked
-// transactions into the CSV file. The main window loads its command-line
-// files through the same loader.
+// built on it: every file into a presenter's lists, then the rows into the
+// CSV file. The main window loads its command-line files through the same
+// loader.
 
 #include <functional>
 #include <string>
@@ -12,32 +12,56 @@
 
 class TParsedFilePresenter;
 
+// Where the lines for the user go (stderr in the program, a list in tests).
+using TMessageChannel = std::function<void(const std::string& line)>;
+
 struct TCommandLineLoadResult {
-    int FilesLoaded = 0;
-    int Failures = 0; // patterns that named nothing readable, files that failed
+    int FilesLoaded = 0; // files that gave rows
+    int Failures = 0;    // patterns that named nothing readable, files that gave nothing
 };
 
 // Loads every file the patterns name, in order, through presenter.ShowFile.
-// A pattern that names no readable file is reported on stderr. beforeFile
-// runs before each file is loaded (the main window fills its file-name box)
-// and may answer false to stop there; afterFile runs after each file (the
-// main window lets events run).
+// Each pattern that names no readable file, each file that gives nothing and
+// each warning of a read goes to `messages` as one line naming the file
+// (empty channel: stderr). beforeFile runs before each file is loaded (the
+// main window fills its file-name box) and may answer false to stop there;
+// afterFile runs after each file (the main window lets events run).
 TCommandLineLoadResult LoadCommandLineFiles(TParsedFilePresenter& presenter, const std::vector<std::string>& patterns,
                                             int dateFormatIndex,
                                             const std::function<void(const std::string& file)>& afterFile = {},
-                                            const std::function<bool(const std::string& file)>& beforeFile = {});
+                                            const std::function<bool(const std::string& file)>& beforeFile = {},
+                                            const TMessageChannel& messages = {});
 
 struct TQuietOptions {
     bool CleanValues = false;   // "cleanforquotes"
     bool FixReferences = false; // "fixreferences"
-    int DateFormatIndex = 0;    // QIF date order
+    int DateFormatIndex = 0;    // QIF date order where a file leaves it open
 };
 // The quiet options as stored in the program settings.
 TQuietOptions ReadQuietOptions();
 
-// params: statement files or patterns, then the CSV file. Uses the
-// process-wide presenter with lists of its own, which it empties again.
-// Returns the exit status: 0 when the CSV was written and every input was
-// read, 1 when the CSV was not written, 2 when it was written but some input
-// could not be read.
+// One quiet conversion: options in, the files loaded into lists of its own,
+// the CSV written, every message out through one channel, and the exit
+// status as the result. Headless and testable in-process.
+class QuietConversion {
+public:
+    // `messages` empty: stderr.
+    QuietConversion(const TQuietOptions& options, const rtl::FormatSettings& fs, TMessageChannel messages = {});
+
+    // params: statement files or patterns, then the CSV file. Returns the
+    // exit status: 0 when the CSV was written and every input gave rows;
+    // 1 when the CSV was not written (no input gave anything - an existing
+    // file is left as it was - or the file could not be written); 2 when it
+    // was written but some input gave nothing or could not be read.
+    int Run(const std::vector<std::string>& params);
+
+private:
+    void Tell(const std::string& line) const;
+
+    TQuietOptions FOptions;
+    rtl::FormatSettings FFormatSettings;
+    TMessageChannel FMessages;
+};
+
+// QuietConversion under the process's format settings, messages to stderr.
 int RunQuietConversion(const std::vector<std::string>& params, const TQuietOptions& options);

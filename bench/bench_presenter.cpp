@@ -21,7 +21,7 @@
 #include "platform/ui/MessageSink.h"
 #include "statement/ParsedTransaction.h"
 #include "statement/ParsedTransactionColumnNames.h"
-#include "statement/ParserHelper.h"
+#include "statement/StatementReader.h"
 #include "statement/StatementModel.h"
 
 namespace {
@@ -35,14 +35,11 @@ std::string TempFolder()
 }
 
 // Hands over kTransactions varied bank lines for any ".bench" file.
-TStatementReaders MemoryReaders()
+TStatementReaderFunction MemoryReader()
 {
-    TStatementReaders readers;
-    readers.QIF = [](const std::vector<std::string>&, const std::string& fileName, const TLoadCallback& load,
-                     const TImportItemCallback& item, const TImportCategoryItemCallback&,
-                     const TImportMemorizedItemCallback&, const TImportResetCallback&, const std::string&,
-                     const std::string&, const rtl::FormatSettings&) {
-        TLoadProgress progress(load);
+    return [](const TStatementRequest& request, std::string_view, IStatementReceiver& receiver) {
+        const std::string& fileName = request.FileName;
+        TStatementReport report;
         const TDate start = rtl::EncodeDate(2020, 1, 1);
         for (long long i = 0; i < kTransactions; ++i) {
             auto T = std::make_unique<TParsedTransaction>("BENCH", fileName);
@@ -53,14 +50,13 @@ TStatementReaders MemoryReaders()
             T->SetBalance(static_cast<double>(i) * 1.25);
             T->SetCheckNum(std::to_string(1000 + i));
             T->SetReference("REF" + std::to_string(i));
-            item(std::move(T));
-            if (!progress.Progress(static_cast<int>(i + 1)))
+            receiver.Transaction(std::move(T));
+            if (!receiver.Progress(static_cast<int>(i + 1)))
                 break;
         }
-        progress.Finish();
-        return kTransactions;
+        report.Count = kTransactions;
+        return report;
     };
-    return readers;
 }
 
 struct TBenchLists {
@@ -94,9 +90,9 @@ void BM_LoadIntoListAndSort(benchmark::State& state)
 {
     const std::string file = TempFolder() + "/veskora-bench-" + std::to_string(getpid()) + ".qif";
     rtl::WriteFileAtomic(file, "!Type:Bank\n");
-    TStatementReaders old = SetStatementReaders(MemoryReaders());
+    TStatementReaderFunction old = SetStatementReader(MemoryReader());
     LoadAndSort(state, file, static_cast<std::size_t>(state.range(0)));
-    SetStatementReaders(std::move(old));
+    SetStatementReader(std::move(old));
     unlink(file.c_str());
 }
 BENCHMARK(BM_LoadIntoListAndSort)->Arg(3)->Arg(2)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,12 @@
 // Reading speed of the statement readers on generated 100,000-transaction
-// files: SGML OFX (one element per line), XML OFX on a single line, and QIF.
-// Each run is the readers' ParseFile: from the file on disk to handed-over
-// transactions (reading, text decoding, scanning, the model and the
-// hand-over). A second set goes through the line interface (the text split
-// into lines first), as callers that hold lines use it. Counters: bytes per
-// second of the file, and the peak resident memory of one read (the
-// process's high-water mark is reset before it).
+// files: SGML OFX (one element per line), XML OFX on a single line, and QIF
+// (LF and CR-only line ends), and on crafted files that once cost quadratic
+// time: 100,000 statements in one OFX file, 50,000 card targets in one
+// statement, 100,000 split lines. Each run goes through the statement entry
+// from the file on disk to handed-over transactions (reading, text decoding,
+// scanning, the model and the hand-over), and frees what it read. Counters:
+// bytes per second of the file, and the peak resident memory of one read
+// (the process's high-water mark is reset before it).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,11 +23,10 @@
 
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/TextFile.h"
-#include "statement/OFXParser.h"
-#include "statement/OFXScanner.h"
+#include "statement/ParsedAccount.h"
 #include "statement/ParsedTransaction.h"
-#include "statement/QIFParser.h"
 #include "statement/StatementModel.h"
+#include "statement/StatementReader.h"
 
 namespace {
 
@@ -50,7 +50,31 @@ public:
     const std::string& File(const std::string& format)
     {
         auto& slot = FFiles[format];
-        if (slot.empty()) {
+        if (!slot.empty()) return slot;
+        if (format == "qif-cr") {
+            // The QIF file with every line end a CR alone.
+            std::string text = rtl::ReadFileBytes(File("qif"));
+            std::replace(text.begin(), text.end(), '\n', '\r');
+            slot = Write("statement-cr.qif", text);
+        } else if (format == "ofx-statements") {
+            std::string text = "OFXHEADER:100\n\n<OFX><BANKMSGSRSV1>\n";
+            for (int i = 0; i < kTransactions; ++i)
+                text += "<STMTTRNRS><STMTRS><CURDEF>USD<BANKACCTFROM><ACCTID>" + std::to_string(i) +
+                        "</BANKACCTFROM><BANKTRANLIST><STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240105<TRNAMT>-1.00"
+                        "<NAME>Shop</STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS>\n";
+            slot = Write("statements.ofx", text + "</BANKMSGSRSV1></OFX>\n");
+        } else if (format == "ofx-cards") {
+            std::string text = "OFXHEADER:100\n\n<OFX><CREDITCARDMSGSRSV1><CCSTMTTRNRS><CCSTMTRS><CURDEF>USD"
+                               "<CCACCTFROM><ACCTID>9</CCACCTFROM><BANKTRANLIST>\n";
+            for (int i = 0; i < kTransactions; ++i)
+                text += "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240105<TRNAMT>-1.00<NAME>Shop<CCACCTTO><ACCTID>" +
+                        std::to_string(i % 50000) + "</CCACCTTO></STMTTRN>\n";
+            slot = Write("cards.ofx", text + "</BANKTRANLIST></CCSTMTRS></CCSTMTTRNRS></CREDITCARDMSGSRSV1></OFX>\n");
+        } else if (format == "qif-splits") {
+            std::string text = "!Type:Bank\nD01/05/2024\nT-100000.00\nPShop\n";
+            for (int i = 0; i < kTransactions; ++i) text += "SFood\nEpart\n$-1.00\n";
+            slot = Write("splits.qif", text + "^\n");
+        } else {
             const std::string out = FDir + "/statement." + (format == "qif" ? "qif" : format + ".ofx");
             const std::string cmd = "python3 '" VESKORA_GENERATOR "' " + format + " " +
                                     std::to_string(kTransactions) + " '" + out + "'";
@@ -61,6 +85,13 @@ public:
     }
 
 private:
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const std::string path = FDir + "/" + name;
+        rtl::WriteFileAtomic(path, text);
+        return path;
+    }
+
     std::string FDir;
     std::map<std::string, std::string> FFiles;
 };
@@ -96,60 +127,52 @@ double PeakMemoryMB()
     return 0;
 }
 
-enum class TFormat { Sgml, Xml, Qif };
-enum class TRoad { File, Lines };
+// Keeps every transaction until the run's end, as the list does.
+struct TKeep : IStatementReceiver {
+    std::vector<std::unique_ptr<TParsedTransaction>> Kept;
+    void Transaction(std::unique_ptr<TParsedTransaction> T) override { Kept.push_back(std::move(T)); }
+};
 
-void BM_Read(benchmark::State& state, TFormat format, TRoad road)
+void BM_Read(benchmark::State& state, const std::string& format, int expected)
 {
     const rtl::FormatSettings fs = rtl::FormatSettings::UsEnglish();
-    const std::string& file = Inputs().File(format == TFormat::Sgml ? "sgml"
-                                            : format == TFormat::Xml ? "xml"
-                                                                     : "qif");
+    const std::string& file = Inputs().File(format);
     const auto fileBytes = static_cast<std::int64_t>(std::filesystem::file_size(file));
-    InitStatementImport(fs);
     double peak = 0;
     int count = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<std::unique_ptr<TParsedTransaction>> kept;
-        kept.reserve(kTransactions);
+        InitStatementImport(fs);
         ResetPeakMemory();
         state.ResumeTiming();
-
-        auto keep = [&](std::unique_ptr<TParsedTransaction> T) { kept.push_back(std::move(T)); };
-        if (road == TRoad::File) {
-            if (format == TFormat::Qif)
-                count = TQIFParser::ParseFile(file, {}, keep, {}, {}, {}, "m/d/y", "USD", fs);
-            else
-                count = TOFXParser::ParseFile(file, {}, keep, fs);
-        } else if (format == TFormat::Qif) {
-            const std::vector<std::string> lines = rtl::LoadTextFileLines(file);
-            count = TQIFParser::ParseStrings(lines, file, {}, keep, {}, {}, {}, "m/d/y", "USD", fs);
-        } else {
-            const std::vector<std::string> lines =
-                rtl::SplitLines(DecodeOFXOwnedText(rtl::ReadFileBytes(file)));
-            count = TOFXParser::ParseStrings(lines, file, {}, keep, fs);
+        {
+            TKeep keep;
+            keep.Kept.reserve(kTransactions);
+            TStatementRequest request;
+            request.FileName = file;
+            request.DateOrder = "m/d/y";
+            request.Currency = "USD";
+            request.Format = fs;
+            count = ReadStatementFile(request, keep).Count;
+            peak = std::max(peak, PeakMemoryMB());
         }
-
-        state.PauseTiming();
-        peak = std::max(peak, PeakMemoryMB());
-        kept.clear();
-        state.ResumeTiming();
+        // Freeing what was read is part of the cost (accounts and parts).
+        ShutdownStatementImport();
     }
-    ShutdownStatementImport();
-    if (count != kTransactions) state.SkipWithError("not every transaction was read");
+    if (count != expected) state.SkipWithError("not every transaction was read");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * fileBytes);
     state.counters["file_MB"] = static_cast<double>(fileBytes) / 1e6;
     state.counters["peak_rss_MB"] = peak;
     state.counters["transactions"] = count;
 }
 
-BENCHMARK_CAPTURE(BM_Read, sgml_ofx_100k, TFormat::Sgml, TRoad::File)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(BM_Read, xml_ofx_one_line_100k, TFormat::Xml, TRoad::File)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(BM_Read, qif_100k, TFormat::Qif, TRoad::File)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(BM_Read, sgml_ofx_100k_lines, TFormat::Sgml, TRoad::Lines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(BM_Read, xml_ofx_one_line_100k_lines, TFormat::Xml, TRoad::Lines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(BM_Read, qif_100k_lines, TFormat::Qif, TRoad::Lines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Read, sgml_ofx_100k, std::string("sgml"), kTransactions)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Read, xml_ofx_one_line_100k, std::string("xml"), kTransactions)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Read, qif_100k, std::string("qif"), kTransactions)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Read, qif_100k_cr_line_ends, std::string("qif-cr"), kTransactions)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Read, ofx_100k_statements, std::string("ofx-statements"), kTransactions)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_Read, ofx_50k_card_targets, std::string("ofx-cards"), kTransactions)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_Read, qif_100k_split_lines, std::string("qif-splits"), 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

@@ -22,7 +22,7 @@
 #include "statement/ParsedAccount.h"
 #include "statement/ParsedCategory.h"
 #include "statement/ParsedTransaction.h"
-#include "statement/ParserHelper.h"
+#include "statement/StatementReader.h"
 
 namespace {
 
@@ -62,11 +62,15 @@ struct Loaded {
 
 void Load(const std::string& file, Loaded& out)
 {
-    const rtl::FormatSettings fs = rtl::FormatSettings::UsEnglish();
-    ParseStatementStrings(
-        rtl::LoadTextFileLines(file), file, "m/d/y", [](int, int) { return true; },
-        [&](std::unique_ptr<TParsedTransaction> t) { out.Transactions.push_back(std::move(t)); },
-        [](std::unique_ptr<TParsedCategory>) {}, [](std::unique_ptr<TParsedTransaction>) {}, [] {}, "", fs);
+    struct TKeep : IStatementReceiver {
+        Loaded& Out;
+        explicit TKeep(Loaded& out) : Out(out) {}
+        void Transaction(std::unique_ptr<TParsedTransaction> t) override { Out.Transactions.push_back(std::move(t)); }
+    } keep(out);
+    TStatementRequest request;
+    request.FileName = file;
+    request.DateOrder = "m/d/y";
+    ReadStatementFile(request, keep);
     for (const auto& t : out.Transactions) out.Rows.push_back({true, t.get()});
 }
 

@@ -1,9 +1,12 @@
 # Helpers shared by the folder CMakeLists files.
 
 set(VESKORA_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests/data)
-# The statement corpus lies beside the project (shared/corpus); tests skip
-# what needs it when it is absent.
-get_filename_component(VESKORA_CORPUS_DIR ${CMAKE_SOURCE_DIR}/../shared/corpus ABSOLUTE)
+# The statement corpus lies beside the project (shared/corpus), or where
+# -DVESKORA_CORPUS_DIR says (a work tree elsewhere); tests skip what needs it
+# when it is absent.
+if(NOT VESKORA_CORPUS_DIR)
+  get_filename_component(VESKORA_CORPUS_DIR ${CMAKE_SOURCE_DIR}/../shared/corpus ABSOLUTE)
+endif()
 
 # veskora_library(<name> [DEPS <targets...>] [SOURCES <files...>])
 # One static library per source folder; without SOURCES every .cpp of the

@@ -1,36 +1,26 @@
 // Runs the whole OFX-family reader (decoding, scanner, statement state
-// machine, balances, hand-over) over arbitrary bytes, on the text and on the
-// lines road, which must read the same number of transactions.
+// machine, balances, hand-over) over arbitrary bytes through the statement
+// entry, as the program reads a file.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "platform/rtl/TextFile.h"
-#include "statement/OFXParser.h"
+#include "fuzz/StatementFuzzReceiver.h"
 #include "statement/OFXScanner.h"
-#include "statement/ParsedTransaction.h"
 #include "statement/StatementModel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::string text = DecodeOFXText(bytes);
-    int counts[2] = {0, 0};
-    for (int road = 0; road < 2; ++road) {
-        TStatementImportScope scope;
-        int handed = 0;
-        auto item = [&](std::unique_ptr<TParsedTransaction> T) {
-            ++handed;
-            if (!T->Account()) __builtin_trap();
-        };
-        const auto fs = rtl::FormatSettings::UsEnglish();
-        const int read = road == 0 ? TOFXParser::ParseText(text, "fuzz.ofx", {}, item, fs)
-                                   : TOFXParser::ParseStrings(rtl::SplitLines(text), "fuzz.ofx", {}, item, fs);
-        if (read != handed) __builtin_trap();
-        counts[road] = read;
-    }
-    if (counts[0] != counts[1]) __builtin_trap();
+    TStatementImportScope scope;
+    TFuzzReceiver receiver;
+    TStatementRequest request;
+    request.FileName = "fuzz.ofx";
+    const TStatementReport report = ReadStatementText(request, text, receiver);
+    if (report.Succeeded() && report.Count != receiver.Handed) __builtin_trap();
+    if (!report.Succeeded() && report.Outcome != TStatementOutcome::NoTransactions && receiver.Handed != 0)
+        __builtin_trap();
     return 0;
 }

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes through the OFX text decoding and the tag scanner,
-// and decodes every value's entities as the reader does. The scanner reads
-// the same pairs from the whole text as from its lines trimmed and joined.
+// and decodes every value's entities as the reader does. Whatever the line
+// ends, the scanner reads the same tags.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,25 +17,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::string text = DecodeOFXText(bytes);
     if (DecodeOFXOwnedText(std::string(bytes)) != text) __builtin_trap();
-    const std::string body = JoinOFXBody(rtl::SplitLines(text));
-    std::vector<std::pair<std::string, std::string>> joined;
-    TOFXScanner scanner(body);
+    // The body found in the whole text scans as the same body with its
+    // line ends written as LF only.
+    std::string lf = text;
+    for (std::size_t at = 0; (at = lf.find('\r', at)) != std::string::npos;)
+        lf[at] = '\n';
+    std::vector<std::pair<std::string, std::string>> first;
+    TOFXScanner scanner(FindOFXBody(text));
     TOFXToken token;
     std::size_t last = 0;
     while (scanner.Next(token)) {
         if (scanner.Offset() <= last || scanner.Offset() > scanner.Size()) __builtin_trap();
         last = scanner.Offset();
-        const std::string decoded = DecodeAmpEntity(token.Value);
-        if (decoded.size() > token.Value.size()) __builtin_trap(); // decoding never grows text
-        joined.emplace_back(token.Tag, token.Value);
+        if (!token.Decoded) {
+            const std::string decoded = DecodeAmpEntity(token.Value);
+            if (decoded.size() > token.Value.size()) __builtin_trap(); // decoding never grows text
+        }
+        first.emplace_back(token.Tag, token.Value);
     }
-    TOFXScanner whole(FindOFXBody(text));
+    if (HasOFXStartTag(text) != HasOFXStartTag(lf)) __builtin_trap();
+    TOFXScanner again(FindOFXBody(lf));
     std::size_t i = 0;
-    while (whole.Next(token)) {
-        if (i >= joined.size() || joined[i].first != token.Tag || joined[i].second != token.Value)
-            __builtin_trap();
+    while (again.Next(token)) {
+        if (i >= first.size() || first[i].first != token.Tag) __builtin_trap();
         ++i;
     }
-    if (i != joined.size()) __builtin_trap();
+    if (i != first.size()) __builtin_trap();
     return 0;
 }

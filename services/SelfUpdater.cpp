@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/net/HttpClient.h"
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
@@ -61,45 +62,13 @@ bool Start(const std::string& program)
     return sys::StartProcess({program}, sys::ProcessWait::NoWait) == 0;
 }
 
-std::string SystemError(const std::string& what, const std::string& path)
-{
-    return what + " \"" + path + "\": " + std::strerror(errno);
-}
-
 // Writes bytes to a new file beside `path` with `mode` and renames it over
 // `path`; nothing of `path` changes when any step fails.
 void ReplaceFile(const std::string& path, const std::string& bytes, mode_t mode)
 {
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0)
-        throw std::runtime_error(SystemError("Cannot create a file beside", path));
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<std::size_t>(n);
-    }
-    std::string failure;
-    if (!ok)
-        failure = SystemError("Cannot write", temp);
-    else if (fchmod(fd, mode) != 0)
-        failure = SystemError("Cannot set the mode of", temp);
-    else if (fsync(fd) != 0)
-        failure = SystemError("Cannot flush", temp);
-    if (close(fd) != 0 && failure.empty())
-        failure = SystemError("Cannot close", temp);
-    if (failure.empty() && rename(temp.c_str(), path.c_str()) != 0)
-        failure = SystemError("Cannot replace", path);
-    if (!failure.empty()) {
-        unlink(temp.c_str());
-        throw std::runtime_error(failure);
-    }
+    rtl::TAtomicFile file(path, mode);
+    file.Write(bytes);
+    file.Commit();
 }
 
 } // namespace

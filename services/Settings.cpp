@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "platform/rtl/Format.h"
 #include "platform/rtl/TextFile.h"
 #include "platform/sys/FileLock.h"
@@ -22,8 +24,32 @@ std::string ListSection(std::string_view key)
     return "main_" + std::string(key);
 }
 
-// The file's document; nothing when it exists but cannot be read, so a
-// write never replaces a file it could not read.
+// Text that no settings file of ours could be: NUL bytes, or lines none of
+// which is a section or a key. Such a file is left as it is.
+bool IsGarbage(std::string_view bytes)
+{
+    if (bytes.find('\0') != std::string_view::npos)
+        return true;
+    std::size_t at = 0;
+    bool any = false;
+    while (at < bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", at);
+        if (end == std::string_view::npos)
+            end = bytes.size();
+        const std::string_view line = bytes.substr(at, end - at);
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first != std::string_view::npos) {
+            any = true;
+            if (line[first] == '[' || line[first] == ';' || line.find('=') != std::string_view::npos)
+                return false;
+        }
+        at = end + 1;
+    }
+    return any;
+}
+
+// The file's document; nothing when it exists but cannot be read or is
+// garbage, so a write never replaces a file it could not read.
 std::optional<sys::TIniDocument> LoadDocument(const std::string& file)
 {
     if (!sys::FileExists(file)) {
@@ -32,10 +58,40 @@ std::optional<sys::TIniDocument> LoadDocument(const std::string& file)
         return sys::TIniDocument::Parse("");
     }
     try {
-        return sys::TIniDocument::Parse(rtl::DecodeText(rtl::ReadFileBytes(file)));
+        const std::string bytes = rtl::ReadFileBytes(file);
+        if (IsGarbage(bytes))
+            return std::nullopt;
+        return sys::TIniDocument::Parse(rtl::DecodeText(bytes));
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+// What identifies one state of the file: a change of any part means it was
+// written since.
+struct TFileStamp {
+    bool Exists = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    long long ModifiedNs = 0;
+    long long ChangedNs = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+
+TFileStamp StampOf(const std::string& file)
+{
+    TFileStamp stamp;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return stamp;
+    stamp.Exists = true;
+    stamp.Device = st.st_dev;
+    stamp.Inode = st.st_ino;
+    stamp.Size = st.st_size;
+    stamp.ModifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    stamp.ChangedNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    return stamp;
 }
 
 std::string DateText(rtl::TDateTime value)
@@ -85,13 +141,36 @@ bool ParseDateText(std::string_view s, rtl::TDateTime& out)
 void TStorage::AssignFile(const std::string& fileName)
 {
     FIniFileName = fileName;
+    FCache.reset();
+}
+
+// The parsed file, kept while the file stays as it was: a read costs a
+// stat, not a parse of the whole file.
+struct TStorage::TCache {
+    TFileStamp Stamp;
+    std::optional<sys::TIniDocument> Document;
+};
+
+TStorage::TStorage() = default;
+TStorage::~TStorage() = default;
+
+const std::optional<sys::TIniDocument>& TStorage::Document() const
+{
+    const TFileStamp stamp = StampOf(FIniFileName);
+    if (!FCache || !(FCache->Stamp == stamp)) {
+        auto cache = std::make_unique<TCache>();
+        cache->Stamp = stamp;
+        cache->Document = LoadDocument(FIniFileName);
+        FCache = std::move(cache);
+    }
+    return FCache->Document;
 }
 
 std::optional<std::string> TStorage::ReadRaw(std::string_view section, std::string_view key) const
 {
     if (FIniFileName.empty())
         return std::nullopt;
-    std::optional<sys::TIniDocument> doc = LoadDocument(FIniFileName);
+    const std::optional<sys::TIniDocument>& doc = Document();
     if (!doc)
         return std::nullopt;
     return doc->Read(section, key);
@@ -225,7 +304,7 @@ void TStorage::ReadStringList(std::string_view key, std::vector<std::string>& va
     if (FIniFileName.empty())
         return;
     value.clear();
-    std::optional<sys::TIniDocument> doc = LoadDocument(FIniFileName);
+    const std::optional<sys::TIniDocument>& doc = Document();
     if (!doc)
         return;
     long long n = 0;
@@ -237,7 +316,7 @@ void TStorage::ReadStringList(std::string_view key, std::vector<std::string>& va
     // One pass over the section: a long list must not cost a search per item.
     value.assign(static_cast<std::size_t>(n), std::string());
     std::vector<bool> seen(static_cast<std::size_t>(n), false);
-    for (auto& [k, v] : doc->Entries(ListSection(key))) {
+    for (const auto& [k, v] : doc->Entries(ListSection(key))) {
         std::size_t i = 0;
         if (k.empty() || k.size() > 9 || (k.size() > 1 && k[0] == '0') ||
             k.find_first_not_of("0123456789") != std::string::npos)
@@ -245,7 +324,7 @@ void TStorage::ReadStringList(std::string_view key, std::vector<std::string>& va
         i = std::stoul(k);
         if (i < seen.size() && !seen[i]) { // the first of two equal keys counts
             seen[i] = true;
-            value[i] = std::move(v);
+            value[i] = v;
         }
     }
 }

@@ -5,7 +5,11 @@
 // the same folder and renames that over the file, all under a lock shared
 // with other running copies of the program. So a crash, a full disk or a
 // second copy never loses a setting, and two stores on one file never undo
-// each other's keys. Nothing is cached: every read goes to the file.
+// each other's keys. The parsed file is kept while the file stays as it was
+// (same identity, size and times), so a read costs a stat, not a parse, and
+// a change made by another copy is still seen at once. A file that is
+// garbage (NUL bytes, or no line that is a section or key) is left as it is:
+// reads answer the defaults and writes are refused.
 //
 // Failures never raise: a read that cannot reach the file answers the
 // caller's default, a write that cannot reach it (missing or read-only folder,
@@ -19,6 +23,7 @@
 // under K in "main", its items under "0".."n-1" in the section "main_K".
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +39,8 @@ namespace services {
 
 class TStorage {
 public:
-    TStorage() = default;
+    TStorage();
+    ~TStorage();
     TStorage(const TStorage&) = delete;
     TStorage& operator=(const TStorage&) = delete;
 
@@ -72,9 +78,12 @@ public:
     static constexpr long long kMaxListItems = 100000;
 
 private:
+    struct TCache;
     std::optional<std::string> ReadRaw(std::string_view section, std::string_view key) const;
+    const std::optional<sys::TIniDocument>& Document() const;
     bool Modify(const std::function<bool(sys::TIniDocument&)>& change);
     std::string FIniFileName;
+    mutable std::unique_ptr<TCache> FCache;
 };
 
 // Places both stores: "<config>/Veskora.ini" when it exists, else

@@ -26,6 +26,8 @@ std::string BuildFormBody(const TFormFields& fields)
 
 namespace {
 
+constexpr std::uint64_t kIgnoredReplyBytes = 4096;
+
 bool Post(const std::string& url, const TFormFields& fields, std::string* response,
           const net::THttpTimeouts* timeouts)
 {
@@ -34,9 +36,14 @@ bool Post(const std::string& url, const TFormFields& fields, std::string* respon
         if (timeouts)
             client.SetTimeouts(*timeouts);
         client.AddHeader("Accept-Charset: UTF-8");
+        // A reply nobody reads is not taken in beyond its first bytes.
+        if (!response)
+            client.SetMaxBodyBytes(kIgnoredReplyBytes);
         net::THttpResponse r =
             client.Post(url, BuildFormBody(fields), "application/x-www-form-urlencoded; charset=UTF-8");
-        if (!r.Succeeded())
+        // A reply cut off at the limit still says whether the post arrived.
+        const bool cutOff = !response && r.Error == net::THttpError::TooLarge && r.Status >= 200 && r.Status < 300;
+        if (!r.Succeeded() && !cutOff)
             return false;
         if (response)
             *response = rtl::DecodeText(r.Body);

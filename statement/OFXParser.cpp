@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
@@ -14,6 +15,7 @@
 #include "statement/ParsedAccount.h"
 #include "statement/ParsedTransaction.h"
 #include "statement/SecurityRegistry.h"
+#include "statement/StatementReader.h"
 
 namespace {
 
@@ -312,36 +314,47 @@ struct TSecurityTexts {
 // One read: the state of the scanning loop and the accounts it made.
 class TOFXRead {
 public:
-    TOFXRead(const std::string& filename, const rtl::FormatSettings& fs)
-        : FFileName(rtl::ExtractFileName(filename)), FFs(fs)
+    TOFXRead(const std::string& filename, const rtl::FormatSettings& fs, TStatementReport& report)
+        : FFileName(rtl::ExtractFileName(filename)), FFs(fs), FReport(report)
     {
     }
 
     // Acts on one tag and its value; true when the same pair has to be acted
     // on once more (a statement or transaction opener that first closed the
-    // open one).
-    bool Process(std::string_view tag, std::string_view value);
-    // Running balances, securities, payee clean-up and the hand-over.
-    void HandOver(const TImportItemCallback& ViewCallback, TLoadProgress& progress);
+    // open one). `decoded`: the value's character references are already
+    // resolved (it held a CDATA section).
+    bool Process(std::string_view tag, std::string_view value, bool decoded = false);
+    // The end of the text: a transaction still open that has its amount is
+    // kept (an interrupted download), and the early end reported.
+    void EndOfText();
+    // Running balances, securities, payee clean-up and the hand-over; false
+    // when the load callback asked to stop.
+    bool HandOver(const TImportItemCallback& ViewCallback, TLoadProgress& progress);
     // On every way out: the current account completed, or freed when empty.
     void EndStep();
     int Accepted() const { return FAccepted; }
 
 private:
-    void SecurityList(TTag t, std::string_view value);
+    void SecurityList(TTag t, std::string_view value, bool decoded);
     void EndStatement();
     void Commit();
     TParsedAccount* EnsureAccount();
     void CardTarget(std::string_view value);
     void CompleteAccount(TParsedAccount* A);
     void DropCurrentIfEmpty();
+    void AddAccount(TParsedAccount* A);
+    TDate Date(const std::string& text);
+    double Amount(const std::string& text);
 
     std::string FFileName;
     const rtl::FormatSettings& FFs;
+    TStatementReport& FReport;
+    // The open statement's cards by account and card number, so that many
+    // cards cost no search each.
+    std::unordered_map<std::string, TParsedAccount*> FCards;
     std::vector<TParsedAccount*> FAccounts; // this read's accounts, in order; not owned
     std::vector<bool> FCompleted;            // balances applied, per entry of FAccounts
     TParsedAccount* FCurrent = nullptr;
-    std::size_t FStatementFirst = 0; // first entry of FAccounts made by the open statement
     bool FInStatement = false;
     bool FInTransaction = false;
     bool FInCardTarget = false;
@@ -355,7 +368,7 @@ private:
     int FAccepted = 0;
 };
 
-void TOFXRead::SecurityList(TTag t, std::string_view value)
+void TOFXRead::SecurityList(TTag t, std::string_view value, bool decoded)
 {
     switch (t) {
     case TTag::SecList:
@@ -371,7 +384,7 @@ void TOFXRead::SecurityList(TTag t, std::string_view value)
         if (!FInSecurityList) break;
         if (t == TTag::UniqueId) FSecurity.UniqueId = value;
         else if (t == TTag::UniqueIdType) FSecurity.UniqueIdType = value;
-        else if (t == TTag::SecName) FSecurity.Name = DecodeAmpEntity(value);
+        else if (t == TTag::SecName) FSecurity.Name = decoded ? std::string(value) : DecodeAmpEntity(value);
         else if (t == TTag::Ticker) FSecurity.Ticker = value;
         break;
     }
@@ -388,17 +401,38 @@ TParsedAccount* TOFXRead::EnsureAccount()
 {
     // Only after a closing statement tag with no statement before it: the
     // account-level tags and transactions that follow need an account.
-    if (!FCurrent) {
-        FCurrent = new TParsedAccount(FFileName); // kept alive by the account registry
-        FAccounts.push_back(FCurrent);
-        FCompleted.push_back(false);
-    }
+    if (!FCurrent) AddAccount(new TParsedAccount(FFileName)); // kept alive by the account registry
     return FCurrent;
+}
+
+void TOFXRead::AddAccount(TParsedAccount* A)
+{
+    FAccounts.push_back(A);
+    FCompleted.push_back(false);
+    FCurrent = A;
+}
+
+TDate TOFXRead::Date(const std::string& text)
+{
+    const TDate d = TOFXParser::OFXStrToDate(text);
+    if (d == 0 && !text.empty()) ++FReport.UnreadDates;
+    return d;
+}
+
+double TOFXRead::Amount(const std::string& text)
+{
+    double v = 0;
+    if (!ParseAmount(text, v, FFs)) {
+        if (!text.empty()) ++FReport.UnreadAmounts;
+        v = 0;
+    }
+    return v;
 }
 
 void TOFXRead::EndStatement()
 {
     FInStatement = false;
+    FCards.clear();
     FInCardTarget = false;
     FInBankTarget = false;
     if (FInTransaction) Commit();
@@ -408,14 +442,20 @@ void TOFXRead::EndStatement()
 void TOFXRead::DropCurrentIfEmpty()
 {
     if (!FCurrent || FCurrent->HasTransactions()) return;
-    const auto it = std::find(FAccounts.begin(), FAccounts.end(), FCurrent);
-    if (it != FAccounts.end()) {
-        FCompleted.erase(FCompleted.begin() + (it - FAccounts.begin()));
-        FAccounts.erase(it);
+    // Nearly always the newest account: searched from the back.
+    const auto it = std::find(FAccounts.rbegin(), FAccounts.rend(), FCurrent);
+    if (it != FAccounts.rend()) {
+        const std::size_t index = static_cast<std::size_t>(FAccounts.rend() - it) - 1;
+        FCompleted.erase(FCompleted.begin() + static_cast<std::ptrdiff_t>(index));
+        FAccounts.erase(FAccounts.begin() + static_cast<std::ptrdiff_t>(index));
     }
+    for (auto card = FCards.begin(); card != FCards.end(); ++card)
+        if (card->second == FCurrent) {
+            FCards.erase(card);
+            break;
+        }
     delete FCurrent;
     FCurrent = nullptr;
-    if (FStatementFirst > FAccounts.size()) FStatementFirst = FAccounts.size();
 }
 
 // "<ACCTID>" inside "<CCACCTTO>": the card the transactions belong to. Each
@@ -424,17 +464,22 @@ void TOFXRead::DropCurrentIfEmpty()
 void TOFXRead::CardTarget(std::string_view value)
 {
     TParsedAccount* A = EnsureAccount();
+    auto key = [](const TParsedAccount* account, std::string_view card) {
+        std::string k = account->AccountID;
+        k += '\0';
+        k.append(card);
+        return k;
+    };
     if (A->SubAccountID.empty()) {
         A->SubAccountID = value;
+        FCards.emplace(key(A, value), A);
         return;
     }
     if (A->SubAccountID == value) return;
-    for (std::size_t i = FStatementFirst; i < FAccounts.size(); ++i) {
-        TParsedAccount* other = FAccounts[i];
-        if (other->SubAccountID == value && other->AccountID == A->AccountID) {
-            FCurrent = other;
-            return;
-        }
+    const auto known = FCards.find(key(A, value));
+    if (known != FCards.end()) {
+        FCurrent = known->second;
+        return;
     }
     auto* B = new TParsedAccount(FFileName); // kept alive by the account registry
     B->AccountID = A->AccountID;
@@ -446,9 +491,8 @@ void TOFXRead::CardTarget(std::string_view value)
     B->BranchID = A->BranchID;
     B->IntuBID = A->IntuBID;
     B->SubAccountID = value;
-    FAccounts.push_back(B);
-    FCompleted.push_back(false);
-    FCurrent = B;
+    AddAccount(B);
+    FCards.emplace(key(B, value), B);
 }
 
 void TOFXRead::Commit()
@@ -460,15 +504,19 @@ void TOFXRead::Commit()
             dateText = s;
             break;
         }
-    if (dateText) T->SetDate(TOFXParser::OFXStrToDate(*dateText));
+    if (dateText) T->SetDate(Date(*dateText));
     const TDate date = T->Date();
-    T->SetInitiatedDate(FTexts.User.empty() ? date : TOFXParser::OFXStrToDate(FTexts.User));
-    T->SetSettleDate(FTexts.Settle.empty() ? date : TOFXParser::OFXStrToDate(FTexts.Settle));
-    T->SetTradeDate(FTexts.Trade.empty() ? date : TOFXParser::OFXStrToDate(FTexts.Trade));
+    // The date field counts once however many other fields repeat it.
+    auto other = [&](const std::string& text) {
+        return text.empty() ? date : (&text == dateText ? date : Date(text));
+    };
+    T->SetInitiatedDate(other(FTexts.User));
+    T->SetSettleDate(other(FTexts.Settle));
+    T->SetTradeDate(other(FTexts.Trade));
     if (!FTexts.OptSellType.empty()) T->SetOptionSellType(std::move(FTexts.OptSellType));
     if (!FTexts.OptBuyType.empty()) T->SetOptionBuyType(std::move(FTexts.OptBuyType));
     if (!FTexts.Amount.empty()) {
-        const double v = StrToAmount(FTexts.Amount, FFs);
+        const double v = Amount(FTexts.Amount);
         if (v > 0) T->SetAmountIn(v);
         else T->SetAmountOut(v == 0 ? 0.0 : -v);
     }
@@ -482,11 +530,11 @@ void TOFXRead::Commit()
         T->SetSecurityID(FTexts.UniqueId);
         T->SetSecurityType(FTexts.UniqueIdType);
     }
-    if (!FTexts.UnitPrice.empty()) T->SetPrice(StrToAmount(FTexts.UnitPrice, FFs));
-    if (!FTexts.Commission.empty()) T->SetCommission(StrToAmount(FTexts.Commission, FFs));
-    if (!FTexts.Units.empty()) T->SetQuantity(StrToAmount(FTexts.Units, FFs));
-    if (!FTexts.Fees.empty()) T->SetFees(StrToAmount(FTexts.Fees, FFs));
-    if (!FTexts.Markup.empty()) T->SetMarkup(StrToAmount(FTexts.Markup, FFs));
+    if (!FTexts.UnitPrice.empty()) T->SetPrice(Amount(FTexts.UnitPrice));
+    if (!FTexts.Commission.empty()) T->SetCommission(Amount(FTexts.Commission));
+    if (!FTexts.Units.empty()) T->SetQuantity(Amount(FTexts.Units));
+    if (!FTexts.Fees.empty()) T->SetFees(Amount(FTexts.Fees));
+    if (!FTexts.Markup.empty()) T->SetMarkup(Amount(FTexts.Markup));
     ++FAccepted;
     T->SetRow(FAccepted);
     // From here the account frees it unless it is handed over.
@@ -494,11 +542,20 @@ void TOFXRead::Commit()
     FTexts.Clear();
 }
 
-bool TOFXRead::Process(std::string_view tag, std::string_view value)
+void TOFXRead::EndOfText()
+{
+    if (!FInTransaction || FTexts.Amount.empty()) return;
+    Commit();
+    FInTransaction = false;
+    FReport.EndedEarly = true;
+}
+
+bool TOFXRead::Process(std::string_view tag, std::string_view value, bool decoded)
 {
     const TTag t = Classify(tag);
+    auto text = [&](std::string_view v) { return decoded ? std::string(v) : DecodeAmpEntity(v); };
     bool repeat = false;
-    SecurityList(t, value);
+    SecurityList(t, value, decoded);
 
     switch (t) {
     case TTag::StmtRs:
@@ -509,10 +566,8 @@ bool TOFXRead::Process(std::string_view tag, std::string_view value)
             repeat = true;
         } else {
             FInStatement = true;
-            FCurrent = new TParsedAccount(FFileName); // kept alive by the account registry
-            FStatementFirst = FAccounts.size();
-            FAccounts.push_back(FCurrent);
-            FCompleted.push_back(false);
+            FCards.clear();
+            AddAccount(new TParsedAccount(FFileName)); // kept alive by the account registry
             if (t == TTag::StmtRs) {
                 FCurrent->AccountType = AccountTypeBank;
                 FCurrent->AccountRawType = "Bank";
@@ -554,7 +609,7 @@ bool TOFXRead::Process(std::string_view tag, std::string_view value)
             if (!inTarget) EnsureAccount()->BranchID = value;
             break;
         case TTag::IntuBid: EnsureAccount()->IntuBID = value; break;
-        case TTag::Org: EnsureAccount()->FinancialOrganization = DecodeAmpEntity(value); break;
+        case TTag::Org: EnsureAccount()->FinancialOrganization = text(value); break;
         case TTag::Fid: EnsureAccount()->FinancialOrganizationID = value; break;
         case TTag::AcctType:
             if (!inTarget) {
@@ -606,8 +661,8 @@ bool TOFXRead::Process(std::string_view tag, std::string_view value)
             case TTag::DtTrade: FTexts.Trade = value; break;
             case TTag::TrnAmt: FTexts.Amount = value; break;
             case TTag::FitId: FTexts.FITID = value; break;
-            case TTag::Name: FTexts.Name = DecodeAmpEntity(value); break;
-            case TTag::Memo: FTexts.Memo = DecodeAmpEntity(value); break;
+            case TTag::Name: FTexts.Name = text(value); break;
+            case TTag::Memo: FTexts.Memo = text(value); break;
             case TTag::CheckNum: FTexts.CheckNum = value; break;
             case TTag::UniqueId: FTexts.UniqueId = value; break;
             case TTag::UniqueIdType: FTexts.UniqueIdType = value; break;
@@ -642,7 +697,7 @@ void TOFXRead::CompleteAccount(TParsedAccount* A)
     A->PopulateSecurities();
 }
 
-void TOFXRead::HandOver(const TImportItemCallback& ViewCallback, TLoadProgress& progress)
+bool TOFXRead::HandOver(const TImportItemCallback& ViewCallback, TLoadProgress& progress)
 {
     for (std::size_t a = 0; a < FAccounts.size(); ++a) {
         TParsedAccount* A = FAccounts[a];
@@ -656,9 +711,10 @@ void TOFXRead::HandOver(const TImportItemCallback& ViewCallback, TLoadProgress& 
             T->EnhanceMemo();
             std::unique_ptr<TParsedTransaction> owned(T);
             if (ViewCallback) ViewCallback(std::move(owned));
-            if (!progress.Progress(static_cast<int>(i))) return;
+            if (!progress.Progress(static_cast<int>(i))) return false;
         }
     }
+    return true;
 }
 
 void TOFXRead::EndStep()
@@ -679,10 +735,10 @@ namespace {
 
 // The read of one body, from the scanner's pairs to the hand-over.
 int ParseBody(std::string_view body, const std::string& filename, const TLoadCallback& LoadCallback,
-              const TImportItemCallback& ViewCallback, const rtl::FormatSettings& fs)
+              const TImportItemCallback& ViewCallback, const rtl::FormatSettings& fs, TStatementReport& report)
 {
     TLoadProgress progress(LoadCallback);
-    TOFXRead read(filename, fs);
+    TOFXRead read(filename, fs, report);
     try {
         TOFXScanner scanner(body);
         TOFXToken token;
@@ -693,9 +749,11 @@ int ParseBody(std::string_view body, const std::string& filename, const TLoadCal
             do {
                 going = progress.Progress(read.Accepted());
                 if (!going) break;
-            } while (read.Process(token.Tag, token.Value));
+            } while (read.Process(token.Tag, token.Value, token.Decoded));
         }
-        read.HandOver(ViewCallback, progress);
+        if (going) read.EndOfText();
+        const bool handedOver = read.HandOver(ViewCallback, progress);
+        if (!going || !handedOver) report.Outcome = TStatementOutcome::Cancelled;
         read.EndStep();
     } catch (...) {
         read.EndStep();
@@ -707,19 +765,26 @@ int ParseBody(std::string_view body, const std::string& filename, const TLoadCal
 
 } // namespace
 
-int TOFXParser::ParseStrings(const std::vector<std::string>& list, const std::string& filename,
-                             const TLoadCallback& LoadCallback,
-                             const TImportItemCallback& ViewCallback,
-                             const rtl::FormatSettings& fs)
+int TOFXParser::Read(std::string_view text, const std::string& filename, const TLoadCallback& LoadCallback,
+                     const TImportItemCallback& ViewCallback, const rtl::FormatSettings& fs,
+                     TStatementReport& report)
 {
-    return ParseBody(JoinOFXBody(list), filename, LoadCallback, ViewCallback, fs);
+    if (!HasOFXStartTag(text)) {
+        // Told before anything else: the progress protocol still runs.
+        TLoadProgress progress(LoadCallback);
+        report.Outcome = TStatementOutcome::NoStartTag;
+        progress.Finish();
+        return 0;
+    }
+    return ParseBody(FindOFXBody(text), filename, LoadCallback, ViewCallback, fs, report);
 }
 
 int TOFXParser::ParseText(std::string_view text, const std::string& filename,
                           const TLoadCallback& LoadCallback,
                           const TImportItemCallback& ViewCallback, const rtl::FormatSettings& fs)
 {
-    return ParseBody(FindOFXBody(text), filename, LoadCallback, ViewCallback, fs);
+    TStatementReport report;
+    return ParseBody(FindOFXBody(text), filename, LoadCallback, ViewCallback, fs, report);
 }
 
 int TOFXParser::ParseFile(const std::string& filename, const TLoadCallback& LoadCallback,

@@ -19,24 +19,26 @@
 class TParsedAccount;
 class TParsedTransaction;
 class TSecurity;
+struct TStatementReport;
 
 class TOFXParser {
 public:
     TOFXParser() = delete;
 
-    // Reads the lines of one file and hands every transaction to
+    // The read behind the statement entry (StatementReader.h): ParseText
+    // that also fills `report` (no start tag, dates and amounts that do not
+    // read, a text that ends inside a transaction that has its amount - that
+    // transaction is kept - and a stop through `LoadCallback`).
+    static int Read(std::string_view text, const std::string& filename, const TLoadCallback& LoadCallback,
+                    const TImportItemCallback& ViewCallback, const rtl::FormatSettings& fs,
+                    TStatementReport& report);
+
+    // Reads the file's whole text and hands every transaction to
     // `ViewCallback`, account by account, after the whole text has been
     // scanned. `filename`'s name part (the folder dropped) becomes each
     // account's FileName; `fs` gives the decimal separator of amounts and
     // balances. Returns the number of transactions read, which after a stop
     // through `LoadCallback` can exceed the number handed over.
-    static int ParseStrings(const std::vector<std::string>& list, const std::string& filename,
-                            const TLoadCallback& LoadCallback,
-                            const TImportItemCallback& ViewCallback,
-                            const rtl::FormatSettings& fs);
-
-    // The same read from the file's whole text: what ParseStrings gives for
-    // the text's lines, without splitting it into lines.
     static int ParseText(std::string_view text, const std::string& filename,
                          const TLoadCallback& LoadCallback, const TImportItemCallback& ViewCallback,
                          const rtl::FormatSettings& fs);

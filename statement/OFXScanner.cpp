@@ -5,6 +5,7 @@
 
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/TextFile.h"
+#include "statement/OFXParser.h"
 
 namespace {
 
@@ -175,34 +176,47 @@ bool TOFXScanner::Next(TOFXToken& token)
     if (tag.data() != FTag.data()) FTag.assign(tag);
     for (char& c : FTag) c = AsciiUpper(c);
     token.Tag = FTag;
-    token.Value = JoinPieces(FBody.substr(valueStart, next - valueStart), FValue);
+    token.Decoded = false;
+    if (FBody.compare(next, kCdataOpen.size(), kCdataOpen) == 0) {
+        next = ReadCdataValue(valueStart, next);
+        token.Value = FValue;
+        token.Decoded = true;
+    } else {
+        token.Value = JoinPieces(FBody.substr(valueStart, next - valueStart), FValue);
+    }
     FOffset = next;
     return true;
 }
 
-std::string JoinOFXBody(const std::vector<std::string>& lines)
+std::size_t TOFXScanner::ReadCdataValue(std::size_t valueStart, std::size_t cdata)
 {
-    std::string body;
-    std::size_t i = 0;
-    std::size_t at = std::string_view::npos;
-    for (; i < lines.size(); ++i) {
-        at = FindNoCase(lines[i], "<OFX>");
-        if (at == std::string_view::npos) at = FindNoCase(lines[i], "<OFC>");
-        if (at != std::string_view::npos) break;
+    // Text and CDATA sections may alternate until a real tag: the text's
+    // references are resolved, the sections are taken as written ("<", ">"
+    // and "&" kept), and the whole value loses its outer blanks.
+    std::string value;
+    std::size_t at = valueStart;
+    std::size_t next = cdata;
+    const std::size_t n = FBody.size();
+    while (true) {
+        value += DecodeAmpEntity(FBody.substr(at, next - at));
+        if (next >= n || FBody.compare(next, kCdataOpen.size(), kCdataOpen) != 0) break;
+        const std::size_t from = next + kCdataOpen.size();
+        std::size_t close = FBody.find("]]>", from);
+        if (close == std::string_view::npos) close = n; // an unclosed section runs to the end
+        value.append(FBody.substr(from, close - from));
+        at = close == n ? n : close + 3;
+        next = FBody.find('<', at);
+        if (next == std::string_view::npos) next = n;
     }
-    if (i == lines.size()) return body;
-    std::size_t total = 0;
-    for (std::size_t k = i; k < lines.size(); ++k) total += lines[k].size();
-    body.reserve(total);
-    // Both start tags are five characters long; the tag itself is never a token.
-    body.append(TrimView(std::string_view(lines[i]).substr(at + 5)));
-    for (++i; i < lines.size(); ++i) body.append(TrimView(lines[i]));
-    return body;
+    FValue.assign(TrimView(value));
+    return next;
 }
 
-std::string_view FindOFXBody(std::string_view text)
+namespace {
+
+// Where the first start tag "<OFX>" or "<OFC>" begins; npos when none.
+std::size_t FindStartTag(std::string_view text)
 {
-    // The first line holding a start tag; in it "<OFX>" before "<OFC>".
     std::size_t at = std::string_view::npos;
     for (std::size_t i = text.find('<'); i != std::string_view::npos; i = text.find('<', i + 1)) {
         if (i + 5 > text.size()) break;
@@ -213,6 +227,17 @@ std::string_view FindOFXBody(std::string_view text)
             break;
         }
     }
+    return at;
+}
+
+} // namespace
+
+bool HasOFXStartTag(std::string_view text) { return FindStartTag(text) != std::string_view::npos; }
+
+std::string_view FindOFXBody(std::string_view text)
+{
+    // The first line holding a start tag; in it "<OFX>" before "<OFC>".
+    std::size_t at = FindStartTag(text);
     if (at == std::string_view::npos) return {};
     if (AsciiUpper(text[at + 3]) == 'C') {
         std::size_t lineEnd = text.find_first_of("\r\n", at);
@@ -278,7 +303,8 @@ TOFXDecoding ChooseOFXDecoding(std::string_view bytes)
 
     switch (FindOFXDeclaredEncoding(bytes)) {
     case TOFXDeclaredEncoding::Utf8:
-        return rtl::IsValidUtf8(bytes) ? TOFXDecoding::Keep : TOFXDecoding::Cp1252;
+        // Invalid bytes in declared UTF-8: read one by one (the default rule).
+        return rtl::IsValidUtf8(bytes) ? TOFXDecoding::Keep : TOFXDecoding::Default;
     // Valid UTF-8 under a single-byte declaration is UTF-8 (plain ASCII reads
     // the same either way).
     case TOFXDeclaredEncoding::Cp1252:

@@ -22,6 +22,10 @@ struct TOFXToken {
     // The text between the tag's ">" and the next "<" (or the end of the
     // body), without leading and trailing characters up to U+0020.
     std::string_view Value;
+    // The value held a CDATA section: its text is taken literally and the
+    // character references of the text around it are already resolved, so
+    // the value must not be decoded again.
+    bool Decoded = false;
 };
 
 // Reads tag and value pairs from a body held elsewhere. It keeps an offset
@@ -30,8 +34,8 @@ struct TOFXToken {
 //
 // The body may still hold its line ends: a line end drops out together with
 // the characters up to U+0020 on either side of it, so the pairs are those of
-// the body's lines trimmed and joined without a separator (what JoinOFXBody
-// makes), read without making that copy.
+// the body's lines trimmed and joined without a separator, read without
+// making that copy.
 class TOFXScanner {
 public:
     // `body` is not owned and must outlive the scanner and its tokens.
@@ -48,24 +52,26 @@ public:
     std::size_t Size() const { return FBody.size(); }
 
 private:
+    static constexpr std::string_view kCdataOpen = "<![CDATA[";
+    // The value from `valueStart` on, where a CDATA section begins at
+    // `cdata`, into FValue; returns where the next tag begins.
+    std::size_t ReadCdataValue(std::size_t valueStart, std::size_t cdata);
+
     std::string_view FBody;
     std::size_t FOffset = 0;
     std::string FTag;   // the upper-cased tag of the last token
     std::string FValue; // a value that spans lines, joined
 };
 
-// The body of an OFX file: the text after the first start tag "<OFX>" (or,
-// in a file without one, "<OFC>"), found without regard to letter case, with
-// every line from there on trimmed and joined without a separator (a value
-// broken over two lines reads as its halves run together). Lines before the
-// start tag (file headers, the XML prologue) are skipped. Empty when the file
-// holds no start tag.
-std::string JoinOFXBody(const std::vector<std::string>& lines);
-// The same body found in the whole text, as a view: from the start tag's end
-// to the end of the text, trimmed, its line ends left for the scanner to
-// drop. TOFXScanner reads the same pairs from it as from JoinOFXBody of the
-// text's lines.
+// The body of an OFX file, as a view: the text after the first start tag
+// "<OFX>" (or, in a file without one, "<OFC>"), found without regard to
+// letter case, to the end of the text, trimmed, its line ends left for the
+// scanner to drop (a value broken over two lines reads as its halves run
+// together). Text before the start tag (file headers, the XML prologue) is
+// skipped. Empty when the text holds no start tag.
 std::string_view FindOFXBody(std::string_view text);
+// Whether the text holds a start tag ("<OFX>" or "<OFC>", letter case aside).
+bool HasOFXStartTag(std::string_view text);
 
 // The text of an OFX-family file, as UTF-8. A byte-order mark decides first;
 // then a UTF-16 file without one is recognised by its zero bytes; then the

@@ -1,6 +1,8 @@
 #include "statement/ParsedAccount.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 #include "platform/rtl/Clock.h"
@@ -83,17 +85,20 @@ TParsedAccount::~TParsedAccount()
         --FCount;
         delete T;
     }
+    if (FParentAccount)
+        --FParentAccount->FChildCount;
     if (gAccounts) {
         auto& registry = *gAccounts;
-        for (auto it = registry.begin(); it != registry.end(); ++it)
-            if (*it == this) {
-                registry.erase(it);
-                break;
-            }
+        // Accounts mostly go newest first (a reader's empty one, the
+        // shutdown): searched from the back, each costs no walk.
+        const auto it = std::find(registry.rbegin(), registry.rend(), this);
+        if (it != registry.rend())
+            registry.erase(std::next(it).base());
         // No child account keeps a reference to a freed parent.
-        for (TParsedAccount* account : registry)
-            if (account->FParentAccount == this)
-                account->FParentAccount = nullptr;
+        if (FChildCount > 0)
+            for (TParsedAccount* account : registry)
+                if (account->FParentAccount == this)
+                    account->FParentAccount = nullptr;
     }
     for (const TNotifyHandler& notify : FNotifiers) {
         try {
@@ -308,7 +313,10 @@ TParsedAccount* TParsedAccount::AssignParentAccount(std::string_view anAccountLa
         parent = new TParsedAccount(AFileName); // owned by the registry
         parent->AccountName = anAccountLabel;
     }
+    if (FParentAccount)
+        --FParentAccount->FChildCount;
     FParentAccount = parent;
+    ++parent->FChildCount;
     return parent;
 }
 

@@ -131,6 +131,7 @@ private:
     mutable bool FMinMaxStale = false; // a removal happened; recompute on read
     std::string FListID;
     TParsedAccount* FParentAccount = nullptr;
+    std::size_t FChildCount = 0; // accounts whose FParentAccount is this one
     std::vector<TNotifyHandler> FNotifiers;
 };
 

@@ -1,5 +1,8 @@
 #include "statement/ParsedTransaction.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <cmath>
 
 #include "platform/rtl/Strings.h"
@@ -76,11 +79,11 @@ void TParsedTransaction::DetachFromSplitParent()
     if (!FSplitOwner)
         return;
     std::vector<TParsedTransaction*>& parts = FSplitOwner->FSplit;
-    for (auto it = parts.begin(); it != parts.end(); ++it)
-        if (*it == this) {
-            parts.erase(it);
-            break;
-        }
+    // Parts are freed newest first (rows go from the end, an account frees
+    // from its end): searched from the back, each costs no walk or shift.
+    const auto it = std::find(parts.rbegin(), parts.rend(), this);
+    if (it != parts.rend())
+        parts.erase(std::next(it).base());
     FSplitOwner = nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "statement/ParsedCategory.h"
 #include "statement/ParsedTransaction.h"
 #include "statement/SecurityRegistry.h"
+#include "statement/StatementReader.h"
 
 namespace {
 
@@ -98,10 +99,10 @@ public:
              const TImportCategoryItemCallback& ViewCategoryCallback,
              const TImportMemorizedItemCallback& ViewMemorizedCallback,
              const std::string& aDateFormat, const std::string& aCurrency,
-             const rtl::FormatSettings& fs)
+             const rtl::FormatSettings& fs, const TFieldRemap& remap, TStatementReport& report)
         : FFileName(rtl::ExtractFileName(filename)), FView(ViewCallback), FViewCategory(ViewCategoryCallback),
           FViewMemorized(ViewMemorizedCallback), FDateFormat(aDateFormat), FCurrency(aCurrency),
-          FFs(fs)
+          FFs(fs), FRemap(remap), FReport(report)
     {
     }
 
@@ -130,6 +131,8 @@ private:
     void FlushSecurity();
     void StartSplitPart();
     void SetAmountFrom(std::string_view text);
+    // The amount of `text`; one that does not read counts as unread and is 0.
+    double Amount(std::string_view text);
     // What "^" does in the current section; a directive closes the same way.
     void CloseSection();
 
@@ -140,6 +143,8 @@ private:
     const std::string& FDateFormat;
     const std::string& FCurrency;
     const rtl::FormatSettings& FFs;
+    const TFieldRemap& FRemap;
+    TStatementReport& FReport;
 
     TagValue FTv;
     TSection FSection = TSection::Transactions;
@@ -262,9 +267,20 @@ void TQIFRead::AccountLine()
     }
 }
 
+double TQIFRead::Amount(std::string_view text)
+{
+    double v = 0;
+    if (!ParseAmount(text, v, FFs)) {
+        if (!rtl::TrimView(text).empty())
+            ++FReport.UnreadAmounts;
+        v = 0;
+    }
+    return v;
+}
+
 void TQIFRead::SetAmountFrom(std::string_view text)
 {
-    const double v = StrToAmount(text, FFs);
+    const double v = Amount(text);
     if (v > 0) {
         FRecord->SetAmountIn(v);
         FRecord->SetAmountOut(0);
@@ -303,8 +319,12 @@ void TQIFRead::RecordLine()
         switch (tag[0]) {
         case 'D': {
             TDate d = 0;
-            // A date that does not read leaves the record undated.
-            if (!TDateHelper::ConvertDate(WithoutBlanks(value), d, FDateFormat, 0)) d = 0;
+            // A date that does not read leaves the record undated, and is
+            // counted.
+            if (!TDateHelper::ConvertDate(WithoutBlanks(QIFDatePart(value)), d, FDateFormat, 0)) {
+                d = 0;
+                if (!rtl::TrimView(value).empty()) ++FReport.UnreadDates;
+            }
             FRecord->SetDate(d);
             break;
         }
@@ -333,9 +353,9 @@ void TQIFRead::RecordLine()
         case 'C': FRecord->SetCleared(value); break;
         case 'F': FRecord->SetReimbursed(value); break;
         case 'Y': FRecord->SetSecurityName(value); break;
-        case 'I': FRecord->SetPrice(StrToAmount(value, FFs)); break;
-        case 'Q': FRecord->SetQuantity(StrToAmount(value, FFs)); break;
-        case 'O': FRecord->SetCommission(StrToAmount(value, FFs)); break;
+        case 'I': FRecord->SetPrice(Amount(value)); break;
+        case 'Q': FRecord->SetQuantity(Amount(value)); break;
+        case 'O': FRecord->SetCommission(Amount(value)); break;
         case 'S':
             if (!FSplitPart || FSplitPart->HasCategory()) StartSplitPart();
             FSplitPart->SetRawCategory(value);
@@ -346,7 +366,7 @@ void TQIFRead::RecordLine()
             FSplitPart->SetMemo(value);
             break;
         case '$': {
-            const double v = StrToAmount(value, FFs);
+            const double v = Amount(value);
             if (FSplitPart) FSplitPart->SetSplitAmount(v);
             else if (FRecord->Amount() == 0) FRecord->SetAmount(v);
             else FRecord->SetAmountTransferred(v);
@@ -371,7 +391,7 @@ void TQIFRead::HandOverRecord()
     TParsedAccount* A = T->Account();
     A->Balance += T->AmountIn() - T->AmountOut();
     T->SetBalance(A->Balance);
-    RemapTransactionFields(*T, GRemap[0], GRemap[1], GRemap[2], GRemap[3]);
+    RemapTransactionFields(*T, FRemap.PayeeAs, FRemap.MemoAs, FRemap.CheckAs, FRemap.CategoryAs);
     std::unique_ptr<TParsedTransaction> owned(T);
     if (A == FMemorized) {
         // With no receiver the item is counted and freed.
@@ -476,30 +496,127 @@ void TQIFRead::EndStep()
 
 namespace {
 
-// One read over the lines that `nextLine` gives, one at a time.
-template <typename NextLine>
-int ParseLines(NextLine nextLine, const std::string& filename, const TLoadCallback& LoadCallback,
-               const TImportItemCallback& ViewCallback,
-               const TImportCategoryItemCallback& ViewCategoryCallback,
-               const TImportMemorizedItemCallback& ViewMemorizedCallback,
-               const std::string& aDateFormat, const std::string& aCurrency,
-               const rtl::FormatSettings& fs)
+// What the first two numbers of a date say about its order: a first number
+// above 12 can only be a day, a second one above 12 only a day too.
+enum class TOrderHint { None, DayFirst, MonthFirst };
+
+TOrderHint DateOrderHint(std::string_view value)
+{
+    int numbers[2] = {0, 0};
+    std::size_t found = 0;
+    std::size_t digits = 0;
+    bool inNumber = false;
+    for (char c : QIFDatePart(value)) {
+        if (c >= '0' && c <= '9') {
+            if (!inNumber) {
+                if (found == 2) break;
+                inNumber = true;
+                digits = 0;
+                ++found;
+            }
+            if (++digits > 2) return TOrderHint::None; // a year first, or no date of ours
+            numbers[found - 1] = numbers[found - 1] * 10 + (c - '0');
+        } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80) {
+            return TOrderHint::None; // a month name decides by itself
+        } else {
+            inNumber = false;
+        }
+    }
+    if (found < 2) return TOrderHint::None;
+    const int a = numbers[0], b = numbers[1];
+    if (a > 12 && a <= 31 && b >= 1 && b <= 12) return TOrderHint::DayFirst;
+    if (b > 12 && b <= 31 && a >= 1 && a <= 12) return TOrderHint::MonthFirst;
+    return TOrderHint::None;
+}
+
+// The sections whose "D" lines are dates (in others "D" is a description).
+bool DatedSection(const TagValue& tv)
+{
+    const std::string sub = rtl::UpperCase(tv.SubTag);
+    if (sub != "TYPE") return false;
+    const std::string value = rtl::UpperCase(tv.Value);
+    for (const char* undated : {"CAT", "CLASS", "TAG", "PRICES", "BUDGET", "INVITEM", "TEMPLATE", "SECURITY"})
+        if (value == undated) return false;
+    return true;
+}
+
+// One order for every date of the file: a date that only one order can read
+// decides it. When the file's dates disagree each date is read by itself,
+// and that is reported; when none decides, the caller's order holds.
+std::string DecideDateOrder(std::string_view text, const std::string& callerOrder, TStatementReport& report)
+{
+    bool dayFirst = false, monthFirst = false;
+    bool dated = true;
+    TagValue tv;
+    rtl::TLineReader lines(text);
+    std::string_view line;
+    while (lines.Next(line) && !(dayFirst && monthFirst)) {
+        const std::string_view t = rtl::TrimView(line);
+        if (t.empty()) continue;
+        if (t[0] == '!') {
+            SplitQIFLine(t, tv);
+            dated = DatedSection(tv);
+            continue;
+        }
+        if (!dated || (t[0] != 'D' && !(t.size() > 1 && t[0] == '"' && t[1] == 'D'))) continue;
+        SplitQIFLine(t, tv);
+        if (tv.Tag != "D") continue;
+        switch (DateOrderHint(tv.Value)) {
+        case TOrderHint::DayFirst: dayFirst = true; break;
+        case TOrderHint::MonthFirst: monthFirst = true; break;
+        case TOrderHint::None: break;
+        }
+    }
+    const std::string fallback = callerOrder.empty() ? TDateHelper::GetCurrentDateFormat() : callerOrder;
+    if (dayFirst && monthFirst) {
+        report.MixedDateOrders = true;
+        return fallback;
+    }
+    if (dayFirst) return "d/m/y";
+    if (monthFirst) return "m/d/y";
+    return fallback;
+}
+
+} // namespace
+
+std::string_view QIFDatePart(std::string_view value)
+{
+    // "1/5/2024 13:45" or "1/5/2024 1:45 PM": the time goes, with the blanks
+    // before it. A blank inside the date ("1/ 5'24") stays.
+    const std::size_t colon = value.find(':');
+    if (colon == std::string_view::npos) return value;
+    std::size_t start = colon;
+    while (start > 0 && value[start - 1] >= '0' && value[start - 1] <= '9') --start;
+    if (start == colon || start == 0 || static_cast<unsigned char>(value[start - 1]) > 0x20) return value;
+    return rtl::TrimView(value.substr(0, start));
+}
+
+int TQIFParser::Read(std::string_view text, const TStatementRequest& request, const TLoadCallback& LoadCallback,
+                     const TImportItemCallback& ViewCallback,
+                     const TImportCategoryItemCallback& ViewCategoryCallback,
+                     const TImportMemorizedItemCallback& ViewMemorizedCallback, TStatementReport& report)
 {
     TLoadProgress progress(LoadCallback);
-    TQIFRead read(filename, ViewCallback, ViewCategoryCallback, ViewMemorizedCallback, aDateFormat,
-                  aCurrency, fs);
+    report.DateOrder = DecideDateOrder(text, request.DateOrder, report);
+    TQIFRead read(request.FileName, ViewCallback, ViewCategoryCallback, ViewMemorizedCallback, report.DateOrder,
+                  request.Currency, request.Format, request.Remap, report);
     try {
         bool stopped = false;
+        rtl::TLineReader lines(text);
         std::string_view line;
-        while (nextLine(line)) {
+        while (lines.Next(line)) {
             if (!progress.Progress(read.Count())) {
                 stopped = true;
                 break;
             }
             read.Line(line);
         }
-        if (stopped) read.Cancel();
-        else read.Finish();
+        if (stopped) {
+            read.Cancel();
+            report.Outcome = TStatementOutcome::Cancelled;
+        } else {
+            read.Finish();
+        }
         read.EndStep();
     } catch (...) {
         read.EndStep();
@@ -507,27 +624,6 @@ int ParseLines(NextLine nextLine, const std::string& filename, const TLoadCallba
     }
     progress.Finish();
     return read.Count();
-}
-
-} // namespace
-
-int TQIFParser::ParseStrings(const std::vector<std::string>& list, const std::string& filename,
-                             const TLoadCallback& LoadCallback,
-                             const TImportItemCallback& ViewCallback,
-                             const TImportCategoryItemCallback& ViewCategoryCallback,
-                             const TImportMemorizedItemCallback& ViewMemorizedCallback,
-                             const TImportResetCallback& /*ResetCallback*/,
-                             const std::string& aDateFormat, const std::string& aCurrency,
-                             const rtl::FormatSettings& fs)
-{
-    std::size_t next = 0;
-    auto nextLine = [&](std::string_view& line) {
-        if (next >= list.size()) return false;
-        line = list[next++];
-        return true;
-    };
-    return ParseLines(nextLine, filename, LoadCallback, ViewCallback, ViewCategoryCallback,
-                      ViewMemorizedCallback, aDateFormat, aCurrency, fs);
 }
 
 int TQIFParser::ParseText(std::string_view text, const std::string& filename,
@@ -539,10 +635,14 @@ int TQIFParser::ParseText(std::string_view text, const std::string& filename,
                           const std::string& aDateFormat, const std::string& aCurrency,
                           const rtl::FormatSettings& fs)
 {
-    rtl::TLineReader lines(text);
-    auto nextLine = [&](std::string_view& line) { return lines.Next(line); };
-    return ParseLines(nextLine, filename, LoadCallback, ViewCallback, ViewCategoryCallback,
-                      ViewMemorizedCallback, aDateFormat, aCurrency, fs);
+    TStatementRequest request;
+    request.FileName = filename;
+    request.DateOrder = aDateFormat;
+    request.Currency = aCurrency;
+    request.Format = fs;
+    request.Remap = {GRemap[0], GRemap[1], GRemap[2], GRemap[3]};
+    TStatementReport report;
+    return Read(text, request, LoadCallback, ViewCallback, ViewCategoryCallback, ViewMemorizedCallback, report);
 }
 
 int TQIFParser::ParseFile(const std::string& filename, const TLoadCallback& LoadCallback,

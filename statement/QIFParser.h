@@ -20,29 +20,32 @@
 
 class TParsedAccount;
 class TParsedTransaction;
+struct TStatementRequest;
+struct TStatementReport;
 
 class TQIFParser {
 public:
     TQIFParser() = delete;
 
-    // Reads the lines of one file. `filename`'s name part (the folder
-    // dropped) names the accounts; `aDateFormat` ("m/d/y", "d/m/y" or
-    // "y/m/d") is the order dates are read in; `aCurrency` becomes every
-    // account's Currency; `fs` gives the decimal separator of amounts.
-    // `ResetCallback` is accepted for the entry's sake and never called: the
-    // date order is the caller's, never guessed. Returns the number of
-    // transactions and memorized items completed (categories not counted).
-    static int ParseStrings(const std::vector<std::string>& list, const std::string& filename,
-                            const TLoadCallback& LoadCallback,
-                            const TImportItemCallback& ViewCallback,
-                            const TImportCategoryItemCallback& ViewCategoryCallback,
-                            const TImportMemorizedItemCallback& ViewMemorizedCallback,
-                            const TImportResetCallback& ResetCallback,
-                            const std::string& aDateFormat, const std::string& aCurrency,
-                            const rtl::FormatSettings& fs);
+    // The read behind the statement entry (StatementReader.h). One date
+    // order serves the whole file: a date that only one order can read
+    // ("13/02/2024", "02/13/2024") decides it; when the file's dates
+    // disagree, each date is read by itself and report.MixedDateOrders says
+    // so; when none decides, request.DateOrder holds. Dates and amounts that
+    // do not read are counted in `report`; a stop through `LoadCallback`
+    // makes its outcome Cancelled. Returns the number of transactions and
+    // memorized items completed (categories not counted).
+    static int Read(std::string_view text, const TStatementRequest& request, const TLoadCallback& LoadCallback,
+                    const TImportItemCallback& ViewCallback,
+                    const TImportCategoryItemCallback& ViewCategoryCallback,
+                    const TImportMemorizedItemCallback& ViewMemorizedCallback, TStatementReport& report);
 
-    // The same read from the file's whole text: what ParseStrings gives for
-    // the text's lines, without splitting it into lines.
+    // Reads the file's whole text. `filename`'s name part (the folder
+    // dropped) names the accounts; `aDateFormat` ("m/d/y", "d/m/y" or
+    // "y/m/d") is the order for dates the file leaves open; `aCurrency`
+    // becomes every account's Currency; `fs` gives the decimal separator of
+    // amounts. `ResetCallback` is never called. Read with the remap of
+    // SetRemap.
     static int ParseText(std::string_view text, const std::string& filename,
                          const TLoadCallback& LoadCallback,
                          const TImportItemCallback& ViewCallback,
@@ -129,3 +132,7 @@ void GetQIFTargets(std::vector<std::string>* list);
 // ":" splits the value into the sub-tag and the value (both trimmed), while
 // FullValue keeps the whole text after the tag.
 void SplitQIFLine(std::string_view line, TagValue& tv);
+
+// The date of a QIF "D" value without a time of day after it
+// ("1/5/2024 13:45" gives "1/5/2024").
+std::string_view QIFDatePart(std::string_view value);

@@ -6,7 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <memory>
 #include <string_view>
+
+namespace rtl {
+class TAtomicFile;
+}
 
 namespace engine {
 
@@ -28,13 +33,10 @@ private:
     std::string FBytes;
 };
 
-// A file written as a whole or not at all: the bytes go to a temporary file
-// in the target's folder, and Commit renames it over the target once
-// everything is on disk. Destroying an uncommitted stream removes the
-// temporary file, so a failed export leaves any older file untouched.
-// A target that exists but is not a regular file (a device such as
-// /dev/null) is written directly, since it cannot be replaced by a rename;
-// a symbolic link stays a link, and an existing file keeps its permissions.
+// A file written as a whole or not at all: rtl::TAtomicFile (the one
+// routine that writes files; see its rules there) as a stream export filters
+// write into. Destroying an uncommitted stream removes the temporary file,
+// so a failed export leaves any older file untouched.
 class TAtomicFileStream : public TOutputStream {
 public:
     explicit TAtomicFileStream(const std::string& path); // raises EFileError
@@ -47,13 +49,10 @@ public:
     void Commit(); // raises EFileError; the stream is closed afterwards
     void Abort();  // drops what was written
 
-    const std::string& Path() const { return FPath; }
+    const std::string& Path() const;
 
 private:
-    std::string FPath, FTarget, FTempPath;
-    int FFd = -1;
-    bool FDirect = false;
-    void Close();
+    std::unique_ptr<rtl::TAtomicFile> FFile;
 };
 
 } // namespace engine

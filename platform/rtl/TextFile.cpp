@@ -13,6 +13,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Errors.h"
 #include "platform/rtl/Strings.h"
 
@@ -65,6 +66,28 @@ std::string RepairUtf8(std::string_view bytes)
     return out;
 }
 
+// Text that is not valid UTF-8, sequence by sequence: a valid sequence stays
+// UTF-8, each byte that begins no valid sequence is read as Windows-1252. So
+// a UTF-8 file with one stray single-byte character keeps the rest of its
+// characters, and a wholly single-byte file reads as Windows-1252 as before.
+std::string DecodeMixedUtf8(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::size_t start = pos;
+        char32_t cp;
+        if (DecodeUtf8Char(bytes, pos, cp)) {
+            out.append(bytes.substr(start, pos - start));
+        } else {
+            pos = start + 1;
+            out += DecodeCp1252(bytes.substr(start, 1));
+        }
+    }
+    return out;
+}
+
 std::string ErrnoText(int error) { return std::generic_category().message(error); }
 
 [[noreturn]] void FileError(const std::string& what, const std::string& path, int error)
@@ -72,22 +95,6 @@ std::string ErrnoText(int error) { return std::generic_category().message(error)
     throw EFileError(what + " \"" + path + "\": " + ErrnoText(error));
 }
 
-bool WriteAll(int fd, std::string_view bytes, int& error)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-std::atomic<unsigned> gTempCounter{0};
 
 // A large buffer that is about to be filled: large pages spare the system a
 // fault per 4 KiB page. Only a hint; nothing changes when it is not taken.
@@ -141,7 +148,7 @@ std::string DecodeText(std::string_view bytes, TextEncoding* detected)
         text = std::string(bytes);
     else {
         e = TextEncoding::Cp1252;
-        text = DecodeCp1252(bytes);
+        text = DecodeMixedUtf8(bytes);
     }
     if (detected)
         *detected = e;
@@ -157,17 +164,12 @@ std::string DecodeOwnedText(std::string bytes, TextEncoding* detected)
         *detected = e;
     if (e == TextEncoding::Utf8)
         return bytes;
-    if (e == TextEncoding::Cp1252) {
-        DecodeCp1252InPlace(bytes);
-        return bytes;
-    }
+    if (e == TextEncoding::Cp1252)
+        return DecodeMixedUtf8(bytes);
     return DecodeWithBom(bytes, e);
 }
 
-TLineReader::TLineReader(std::string_view text)
-    : FPos(text.data()), FStop(text.data() + text.size()),
-      // Most texts have no CR at all; then each line end is one memchr away.
-      FHasCr(!text.empty() && std::memchr(text.data(), '\r', text.size()) != nullptr)
+TLineReader::TLineReader(std::string_view text) : FPos(text.data()), FStop(text.data() + text.size())
 {
 }
 
@@ -176,12 +178,20 @@ bool TLineReader::Next(std::string_view& line)
     if (FPos >= FStop)
         return false;
     const char* start = FPos;
-    const char* end = static_cast<const char*>(std::memchr(start, '\n', FStop - start));
-    if (!end)
-        end = FStop;
-    if (FHasCr)
-        if (const char* cr = static_cast<const char*>(std::memchr(start, '\r', end - start)))
-            end = cr;
+    // The next CR and the next LF are each found once and kept until the
+    // reader passes them, so a text with only one kind of line end (CR only
+    // among them) costs one pass, never a search to the end per line.
+    auto nextOf = [&](const char*& cached, char c) {
+        if (cached != FStop && (cached == nullptr || cached < start)) {
+            cached = static_cast<const char*>(std::memchr(start, c, static_cast<std::size_t>(FStop - start)));
+            if (!cached)
+                cached = FStop;
+        }
+        return cached;
+    };
+    const char* lf = nextOf(FNextLf, '\n');
+    const char* cr = nextOf(FNextCr, '\r');
+    const char* end = lf < cr ? lf : cr;
     line = std::string_view(start, static_cast<std::size_t>(end - start));
     if (end == FStop) {
         FPos = FStop;
@@ -271,82 +281,11 @@ std::string LoadTextFile(const std::string& path, TextEncoding* detected)
     return DecodeOwnedText(ReadFileBytes(path), detected);
 }
 
-void WriteFileAtomic(const std::string& shownPath, std::string_view bytes)
+void WriteFileAtomic(const std::string& path, std::string_view bytes)
 {
-    // A symbolic link stays a link: the file it points to is replaced.
-    std::string path = shownPath;
-    struct stat linkStat{};
-    if (::lstat(shownPath.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
-        if (char* resolved = ::realpath(shownPath.c_str(), nullptr)) {
-            path = resolved;
-            std::free(resolved);
-        }
-    }
-    // A device or pipe (/dev/stdout, a FIFO) is written in place: renaming a
-    // file over it would replace the device node itself.
-    struct stat targetStat{};
-    if (::stat(path.c_str(), &targetStat) == 0 && !S_ISREG(targetStat.st_mode) && !S_ISDIR(targetStat.st_mode)) {
-        const int out = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        if (out < 0)
-            FileError("Cannot write file", shownPath, errno);
-        int writeError = 0;
-        const bool written = WriteAll(out, bytes, writeError);
-        if (::close(out) != 0 && written)
-            writeError = errno;
-        if (!written || writeError != 0)
-            FileError("Cannot write file", shownPath, writeError);
-        return;
-    }
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty())
-        FileError("Cannot write file", shownPath, EISDIR);
-
-    // The temporary file lies in the same folder so the rename stays on one
-    // file system; created with 0666 so the umask decides as for any file.
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "." + name + ".tmp" +
-               std::to_string(::getpid()) + "-" + std::to_string(gTempCounter.fetch_add(1));
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            FileError("Cannot write file", shownPath, errno);
-    }
-    if (fd < 0)
-        FileError("Cannot write file", shownPath, EEXIST);
-
-    auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        FileError("Cannot write file", shownPath, error);
-    };
-    int error = 0;
-    if (!WriteAll(fd, bytes, error))
-        fail(error);
-    // An existing file keeps its permissions.
-    struct stat st{};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        ::fchmod(fd, st.st_mode & 07777);
-    if (::fsync(fd) != 0)
-        fail(errno);
-    if (::close(fd) != 0) {
-        error = errno;
-        ::unlink(temp.c_str());
-        FileError("Cannot write file", shownPath, error);
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        error = errno;
-        ::unlink(temp.c_str());
-        FileError("Cannot write file", shownPath, error);
-    }
-    // Make the rename itself durable.
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    TAtomicFile file(path);
+    file.Write(bytes);
+    file.Commit();
 }
 
 std::string ExtractFileName(std::string_view path)

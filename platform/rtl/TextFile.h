@@ -10,7 +10,8 @@ namespace rtl {
 enum class TextEncoding { Utf8Bom, Utf16LE, Utf16BE, Utf8, Cp1252 };
 
 // Bytes to UTF-8 text: a BOM chooses UTF-8 or UTF-16 (LE/BE) and is
-// dropped; otherwise valid UTF-8 stays; otherwise Windows-1252.
+// dropped; otherwise valid UTF-8 stays; otherwise each valid UTF-8 sequence
+// stays and each other byte is read as Windows-1252 (Cp1252 is reported).
 std::string DecodeText(std::string_view bytes, TextEncoding* detected = nullptr);
 // The same, giving the bytes up to the result: valid UTF-8 without a BOM
 // (the usual file) becomes the text without a copy.
@@ -31,7 +32,10 @@ public:
 private:
     const char* FPos;
     const char* FStop;
-    bool FHasCr;
+    // The next LF and CR at or after FPos once searched (FStop: none left;
+    // null: not searched yet).
+    const char* FNextLf = nullptr;
+    const char* FNextCr = nullptr;
 };
 
 // The name part of a path: what follows its last "/" (the whole path when
@@ -45,9 +49,10 @@ std::vector<std::string> LoadTextFileLines(const std::string& path, TextEncoding
 // DecodeText of the file as one text.
 std::string LoadTextFile(const std::string& path, TextEncoding* detected = nullptr);
 
-// Writes to a temporary file in the same folder, flushes, and renames it
-// over `path` only when every byte was written; raises EFileError and
-// leaves any old file untouched on failure.
+// TAtomicFile (AtomicFile.h) in one call: writes to a temporary file in the
+// same folder and renames it over `path` only when every byte was written;
+// raises EFileError and leaves any old file untouched on failure (a target
+// the user may not write included).
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
 
 } // namespace rtl

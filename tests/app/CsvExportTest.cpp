@@ -43,10 +43,32 @@ TEST(PrepareCSVValue, QuotesOrCleansEachField)
         EXPECT_EQ(PrepareCSVValue(c.in, c.sep, c.clean), c.out) << c.in << " sep " << c.sep << " clean " << c.clean;
 }
 
+TEST(PrepareCSVValue, FormulaLikeTextGetsAnApostrophe)
+{
+    const struct {
+        std::string in;
+        bool clean;
+        TFormulaGuard guard;
+        std::string out;
+    } cases[] = {
+        {"=HYPERLINK(\"http://x\",\"y\")", false, TFormulaGuard::On, "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+        {"+cmd|' /C calc'!A0", false, TFormulaGuard::On, "'+cmd|' /C calc'!A0"},
+        {"-2+3", false, TFormulaGuard::On, "'-2+3"},
+        {"@SUM(A1)", false, TFormulaGuard::On, "'@SUM(A1)"},
+        {"\tx", false, TFormulaGuard::On, "'\tx"},
+        {"\rx", false, TFormulaGuard::On, "\"'\rx\""},
+        {"=a,b", true, TFormulaGuard::On, "'=a.b"},
+        {"plain", false, TFormulaGuard::On, "plain"},
+        // Numbers and dates are never guarded.
+        {"-1,234.50", false, TFormulaGuard::Off, "\"-1,234.50\""},
+        {"-17", false, TFormulaGuard::Off, "-17"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PrepareCSVValue(c.in, ",", c.clean, c.guard), c.out) << c.in;
+}
+
 class CsvExport : public PresenterFixture {
 protected:
-    void TearDown() override { CleanCSVValues = false; }
-
     // Parses the file with Python's csv module and prints the rows as
     // JSON, with the line ends and the encoding checked on the way.
     std::string ParseWithPython(const std::string& path, const std::string& delimiter)
@@ -95,7 +117,7 @@ TEST_F(CsvExport, TransactionsFileParsesWithTheHeaderAndTickedRows)
 TEST_F(CsvExport, CleanModeWritesAmountsWithoutGroupingAndNeverQuotes)
 {
     Load(File("a.ofx", {"T|Smith, John|-1234.5|20240105|10|memo=a;\"b\""}));
-    CleanCSVValues = true;
+    Export.Options.CleanValues = true;
     const std::string out = Dir / "clean.csv";
     ASSERT_TRUE(Export.SaveCSVFile(out));
     const std::string bytes = ReadFile(out);

@@ -7,21 +7,26 @@
 //   M|payee|amount                               a memorized item
 //   X|message                                    the reader raises
 //   N                                            counts as read, hands nothing
+//   K                                            the user cancels here
 // key=value extras: memo, check, ref, secid, secname, ticker, price, qty,
 // commission, trade (date), settle (date), type, currency.
-// Installed for both families while the guard lives.
+// Installed for both families while the guard lives; "N" lines alone
+// make a read that found nothing.
 
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/ImportLoading.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
 #include "statement/ParsedAccount.h"
 #include "statement/ParsedCategory.h"
 #include "statement/ParsedTransaction.h"
+#include "platform/rtl/TextFile.h"
 #include "statement/ParserHelper.h"
+#include "statement/StatementReader.h"
 
 namespace apptest {
 
@@ -33,10 +38,8 @@ inline TDate FakeDate(const std::string& s)
 }
 
 inline int FakeRead(const std::vector<std::string>& lines, const std::string& fileName,
-                    const TLoadCallback& load, const TImportItemCallback& item,
-                    const TImportCategoryItemCallback& category, const TImportMemorizedItemCallback& memorized)
+                    IStatementReceiver& receiver)
 {
-    TLoadProgress progress(load);
     int count = 0;
     // Accounts carry the name part of the file, as the real readers do.
     const std::string name = fileName.substr(fileName.rfind('/') + 1);
@@ -49,6 +52,12 @@ inline int FakeRead(const std::vector<std::string>& lines, const std::string& fi
             throw std::runtime_error(f.size() > 1 ? f[1] : "reader failed");
         if (f[0] == "N") {
             ++count;
+            continue;
+        }
+        if (f[0] == "K") {
+            TfmImportLoading::RequestCancel();
+            if (!receiver.Progress(count))
+                return -1;
             continue;
         }
         if (f[0] == "T") {
@@ -75,7 +84,7 @@ inline int FakeRead(const std::vector<std::string>& lines, const std::string& fi
                 else if (key == "sell") T->SetOptionSellType(value);
                 else if (key == "currency") T->Account()->Currency = value;
             }
-            item(std::move(T));
+            receiver.Transaction(std::move(T));
         } else if (f[0] == "S") {
             auto parent = std::make_unique<TParsedTransaction>(label, name);
             parent->SetPayee(f.at(1));
@@ -93,25 +102,24 @@ inline int FakeRead(const std::vector<std::string>& lines, const std::string& fi
                 parent->AddSplitTransaction(part);
             }
             parent->SetAmount(total);
-            item(std::move(parent));
+            receiver.Transaction(std::move(parent));
         } else if (f[0] == "C") {
             auto C = std::make_unique<TParsedCategory>();
             C->SetName(f.at(1));
             C->SetBudget(std::stod(f.at(2)));
             C->SetTax(f.at(3) == "1");
-            category(std::move(C));
+            receiver.Category(std::move(C));
         } else if (f[0] == "M") {
             auto M = std::make_unique<TParsedTransaction>();
             M->SetPayee(f.at(1));
             M->SetAmount(std::stod(f.at(2)));
-            memorized(std::move(M));
+            receiver.Memorized(std::move(M));
         } else
             continue;
         ++count;
-        if (!progress.Progress(count))
-            break;
+        if (!receiver.Progress(count))
+            return -1;
     }
-    progress.Finish();
     return count;
 }
 
@@ -119,23 +127,25 @@ class TFakeReadersGuard {
 public:
     TFakeReadersGuard()
     {
-        TStatementReaders readers;
-        readers.OFX = [](const std::vector<std::string>& lines, const std::string& fileName, const TLoadCallback& load,
-                         const TImportItemCallback& item, const rtl::FormatSettings&) {
-            return FakeRead(lines, fileName, load, item, {}, {});
-        };
-        readers.QIF = [](const std::vector<std::string>& lines, const std::string& fileName, const TLoadCallback& load,
-                         const TImportItemCallback& item, const TImportCategoryItemCallback& category,
-                         const TImportMemorizedItemCallback& memorized, const TImportResetCallback&,
-                         const std::string&, const std::string&, const rtl::FormatSettings&) {
-            return FakeRead(lines, fileName, load, item, category, memorized);
-        };
-        FOld = SetStatementReaders(std::move(readers));
+        FOld = SetStatementReader(
+            [](const TStatementRequest& request, std::string_view text, IStatementReceiver& receiver) {
+                TStatementReport report;
+                if (StatementFamilyOf(request.FileName) == TStatementFamily::None) {
+                    report.Outcome = TStatementOutcome::UnknownType;
+                    return report;
+                }
+                report.Count = FakeRead(rtl::SplitLines(text), request.FileName, receiver);
+                if (report.Count < 0)
+                    report.Outcome = TStatementOutcome::Cancelled;
+                else if (report.Count == 0)
+                    report.Outcome = TStatementOutcome::NoTransactions;
+                return report;
+            });
     }
-    ~TFakeReadersGuard() { SetStatementReaders(std::move(FOld)); }
+    ~TFakeReadersGuard() { SetStatementReader(std::move(FOld)); }
 
 private:
-    TStatementReaders FOld;
+    TStatementReaderFunction FOld;
 };
 
 } // namespace apptest

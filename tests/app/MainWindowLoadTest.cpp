@@ -174,8 +174,8 @@ TEST_F(MainWindowLoad, ClosingDuringALoadCancelsItAndClosesWhenItHasEnded)
     };
     Browse({a, b});
     EXPECT_TRUE(refused);
-    EXPECT_GT(w.lvImport.ItemCount(), 0u);
-    EXPECT_LT(w.lvImport.ItemCount(), 40u) << "the load stopped";
+    EXPECT_EQ(w.lvImport.ItemCount(), 0u) << "no row of the cancelled file stays";
+    EXPECT_NE(w.StatusBar1.PanelText(0).find("cancelled"), std::string::npos) << w.StatusBar1.PanelText(0);
     EXPECT_EQ(w.edFileName.Text, a) << "the next file was not started";
     EXPECT_EQ(CloseRequests, 1);
     EXPECT_FALSE(Store().ValueStored("loadpath")) << "nothing written while refusing";
@@ -255,8 +255,8 @@ TEST_F(MainWindowConvert, SplitPartsPrintUnderTheirTransactionWithoutBeingCounte
 {
     // The real readers for a real file of the corpus.
     struct TRealReaders {
-        TStatementReaders Old = SetStatementReaders(DefaultStatementReaders());
-        ~TRealReaders() { SetStatementReaders(std::move(Old)); }
+        TStatementReaderFunction Old = SetStatementReader({});
+        ~TRealReaders() { SetStatementReader(std::move(Old)); }
     } real;
     const std::string file = std::string(VESKORA_CORPUS_DIR) + "/qif/qifparse-file.qif";
     if (!std::ifstream(file)) GTEST_SKIP() << "no corpus at " << VESKORA_CORPUS_DIR;

@@ -100,8 +100,8 @@ TEST_F(ListPresenter, SplitPartsBecomeRowsAfterTheirParent)
     EXPECT_EQ(Column(Transactions, ColRow), (Texts{"1", "2", "3", "4", "5"}));
     EXPECT_EQ(Column(Transactions, ColPayee), (Texts{"Before", "Market", "Market", "Market", "After"}));
     EXPECT_EQ(Column(Transactions, ColDate), (Texts{"1/1/2024", "2/2/2024", "2/2/2024", "2/2/2024", "1/3/2024"}));
-    // Parts: no amount, their own out, no zero balance.
-    EXPECT_EQ(Column(Transactions, ColAmount), (Texts{"1.00", "-42.50", "", "", "2.00"}));
+    // Parts: their own amount and out, no zero balance.
+    EXPECT_EQ(Column(Transactions, ColAmount), (Texts{"1.00", "-42.50", "-30.00", "-12.50", "2.00"}));
     EXPECT_EQ(Column(Transactions, ColOut), (Texts{"", "42.50", "30.00", "12.50", ""}));
     EXPECT_EQ(Column(Transactions, ColBalance), (Texts{"0.00", "0.00", "", "", "0.00"}));
     // Undo frees the parent and its parts.
@@ -204,6 +204,26 @@ TEST_F(ListPresenter, AReaderFailureRollsBackThatLoadAndTheNextFileStillLoads)
     EXPECT_FALSE(TfmImportLoading::WindowShown());
 }
 
+TEST_F(ListPresenter, ACancelledLoadLeavesNoRowOfTheCancelledFile)
+{
+    Load(File("done.qif", {"T|kept|1|20240101|0", "C|Food|10|0"}));
+    const std::string cancelled =
+        File("big.qif", {"T|gone1|1|20240101|0", "S|gone2|20240101|-1,-2", "C|Car|5|0", "M|Gym|-30", "K",
+                         "T|never|1|20240101|0"});
+    EXPECT_EQ(Load(cancelled), -1);
+    EXPECT_EQ(Column(Transactions, ColPayee), Texts{"kept"});
+    EXPECT_EQ(Categories.ItemCount(), 1u);
+    EXPECT_EQ(Memorized.ItemCount(), 0u);
+    EXPECT_EQ(Presenter.LoadList(), std::vector<std::size_t>{1});
+    EXPECT_EQ(Presenter.LastReport().Outcome, TStatementOutcome::Cancelled);
+    EXPECT_NE(Status.PanelText(0).find("cancelled"), std::string::npos) << Status.PanelText(0);
+    EXPECT_NE(Status.PanelText(0).find("big.qif"), std::string::npos) << Status.PanelText(0);
+    EXPECT_TRUE(Boxes.Texts.empty());
+    // The next load runs as usual.
+    EXPECT_EQ(Load(File("after.qif", {"T|next|1|20240101|0"})), 1);
+    EXPECT_EQ(Column(Transactions, ColPayee), (Texts{"kept", "next"}));
+}
+
 TEST_F(ListPresenter, UnreadableFilesLeaveEverythingAsItWas)
 {
     Load(File("good.ofx", {"T|kept|1|20240101|0"}));
@@ -224,7 +244,9 @@ TEST_F(ListPresenter, UnreadableFilesLeaveEverythingAsItWas)
 TEST_F(ListPresenter, NoRecordsStatusAppearsAndGoesAfterASuccessfulLoad)
 {
     EXPECT_EQ(Load(File("empty.ofx", {"nothing here"})), 0);
-    EXPECT_EQ(Status.PanelText(0), Presenter.Texts().NoRecords);
+    // The status names the file and why.
+    EXPECT_EQ(Status.PanelText(0).rfind(Presenter.Texts().NoRecords, 0), 0u) << Status.PanelText(0);
+    EXPECT_NE(Status.PanelText(0).find("empty.ofx: no transactions found"), std::string::npos) << Status.PanelText(0);
     EXPECT_TRUE(Presenter.LoadList().empty());
     EXPECT_EQ(Load(File("wrong.txt", {"T|a|1|20240101|0"})), 0); // no reader for the extension
     EXPECT_EQ(Transactions.ItemCount(), 0u);
@@ -237,15 +259,13 @@ TEST_F(ListPresenter, ALoadThatAddedRowsIsUndoableWhateverTheCountSays)
 {
     // The reader reports what it read; rows are what counts for undo.
     Load(File("base.ofx", {"T|base|1|20240101|0"}));
-    TStatementReaders zero;
-    zero.OFX = [](const std::vector<std::string>&, const std::string& fileName, const TLoadCallback&,
-                  const TImportItemCallback& item, const rtl::FormatSettings&) {
-        item(std::make_unique<TParsedTransaction>("L", fileName));
-        return 0;
-    };
-    TStatementReaders old = SetStatementReaders(zero);
+    TStatementReaderFunction old = SetStatementReader(
+        [](const TStatementRequest& request, std::string_view, IStatementReceiver& receiver) {
+            receiver.Transaction(std::make_unique<TParsedTransaction>("L", request.FileName));
+            return TStatementReport();
+        });
     Load(File("zero.ofx", {"x"}));
-    SetStatementReaders(old);
+    SetStatementReader(std::move(old));
     EXPECT_EQ(Transactions.ItemCount(), 2u);
     EXPECT_EQ(Presenter.LoadList(), (std::vector<std::size_t>{1, 2}));
     Presenter.ResetToPreviousState();

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -140,10 +142,13 @@ TEST_F(QuietMode, ExitStatusAndMessages)
         {{ofx.front(), Dir / "one.csv"}, 0, "", true},
         // An input that cannot be read: reported, the rest still written.
         {{Dir / "missing.ofx", ofx.front(), Dir / "two.csv"}, 2, "missing.ofx", true},
-        {{"/dev/null", Dir / "three.csv"}, 2, "/dev/null", true},
-        {{Dir / "*.nothing", Dir / "four.csv"}, 2, "*.nothing", true},
-        // A file without records: told on stderr, the CSV holds the header.
-        {{Dir / "notes.ofx", Dir / "five.csv"}, 0, "no bank or credit card transactions", true},
+        {{"/dev/null", ofx.front(), Dir / "three.csv"}, 2, "/dev/null", true},
+        {{Dir / "*.nothing", ofx.front(), Dir / "four.csv"}, 2, "*.nothing", true},
+        // A file without records: named on stderr, the exit status says it.
+        {{Dir / "notes.ofx", ofx.front(), Dir / "five.csv"}, 2, "notes.ofx: no OFX start tag", true},
+        // Nothing read at all: nothing written.
+        {{Dir / "notes.ofx", Dir / "six.csv"}, 1, "six.csv", false},
+        {{"/dev/null", Dir / "seven.csv"}, 1, "/dev/null", false},
         // An output that cannot be written.
         {{ofx.front(), Dir / "no-folder/out.csv"}, 1, "Cannot save to this file", false},
         {{ofx.front(), Dir.Path() + "/"}, 2, "", false}, // no .csv: a normal start, no display
@@ -176,6 +181,60 @@ TEST_F(QuietMode, WildcardsMatchWithoutRegardToLetterCase)
     const int single = std::stoi(CheckCsv(Dir / "single.csv"));
     EXPECT_EQ(both, 2 * single);
     EXPECT_GT(single, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The report tool and the program read every corpus file through the same
+// entry: their rows agree, file by file.
+TEST_F(QuietMode, ReportToolAndCsvAgreeOnTheRowsOfEveryCorpusFile)
+{
+    std::vector<std::string> inputs;
+    for (const char* folder : {"ofx", "qif"})
+        for (const char* extension : {".ofx", ".qfx", ".qbo", ".ofc", ".aso", ".qif", ".qmtf", ".xml", ".sgml"}) {
+            const std::vector<std::string> found = CorpusFiles(folder, extension);
+            inputs.insert(inputs.end(), found.begin(), found.end());
+        }
+    if (inputs.empty())
+        GTEST_SKIP() << "no statement corpus";
+    std::string command = "LC_ALL=C " + ShellQuote(VESKORA_RENDER_REPORT) + " " + ShellQuote(Dir / "all.pdf");
+    for (const std::string& input : inputs)
+        command += " " + ShellQuote(input);
+    const testsupport::TToolResult report = testsupport::RunTool(command + " 2>/dev/null");
+    // "FILE: N rows" per file.
+    std::map<std::string, int> tool;
+    std::istringstream lines(report.Output);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t colon = line.rfind(": ");
+        ASSERT_NE(colon, std::string::npos) << line;
+        const std::string name = line.substr(line.rfind('/', colon) + 1, colon - line.rfind('/', colon) - 1);
+        tool[name] = std::stoi(line.substr(colon + 2));
+    }
+    ASSERT_EQ(tool.size(), inputs.size()) << report.Output;
+
+    std::vector<std::string> params = inputs;
+    params.push_back(Dir / "all.csv");
+    const TRun run = Run(params);
+    ASSERT_TRUE(run.ExitCode == 0 || run.ExitCode == 2) << run.Stderr;
+    const testsupport::TToolResult counted = testsupport::RunTool(
+        "/usr/bin/python3 -c " +
+        ShellQuote("import csv, sys, collections\n"
+                   "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))[1:]\n"
+                   "for name, n in collections.Counter(r[26] for r in rows).items():\n"
+                   "    print(name + '\\t' + str(n))\n") +
+        " " + ShellQuote(Dir / "all.csv"));
+    std::map<std::string, int> csv;
+    std::istringstream csvLines(counted.Output);
+    for (std::string line; std::getline(csvLines, line);)
+        csv[line.substr(0, line.find('\t'))] = std::stoi(line.substr(line.find('\t') + 1));
+    int compared = 0;
+    for (const auto& [name, rows] : tool) {
+        EXPECT_EQ(csv.count(name) ? csv[name] : 0, rows) << name;
+        compared += rows > 0 ? 1 : 0;
+    }
+    EXPECT_GT(compared, 50);
 }
 
 } // namespace

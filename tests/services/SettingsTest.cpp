@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 #include "platform/rtl/DateTime.h"
@@ -344,6 +345,45 @@ TEST(SettingsPlacement, NoHomeMeansNoSettingsFile)
     EXPECT_FALSE(services::GetAppStorage().WriteString("k", "v"));
     EXPECT_EQ(services::GetAppStorage().ReadInteger("formtop", 10), 10);
     services::ResetStorages();
+}
+
+} // namespace
+
+namespace {
+
+TEST(SettingsStore, GarbageFilesAreLeftAsTheyAre)
+{
+    const std::string garbage[] = {
+        std::string("\x7f" "ELF\x02\x01\x01\0\0\0 installed=1\n", 22),
+        "Lorem ipsum dolor sit amet\nconsectetur adipiscing elit\n",
+        std::string(4096, '\0'),
+    };
+    for (const std::string& bytes : garbage) {
+        StoreFixture f;
+        WriteFile(f.Dir / "Veskora.ini", bytes);
+        EXPECT_EQ(f.Store.ReadString("installed", "none"), "none");
+        EXPECT_FALSE(f.Store.WriteString("installed", "45000"));
+        EXPECT_FALSE(f.Store.WriteStringList("list", {"a"}));
+        EXPECT_EQ(ReadFile(f.Dir / "Veskora.ini"), bytes);
+    }
+}
+
+TEST(SettingsStore, AKeptParseFollowsEveryChangeOfTheFile)
+{
+    StoreFixture f;
+    TStorage other;
+    other.AssignFile(f.Dir / "Veskora.ini");
+    ASSERT_TRUE(f.Store.WriteString("language", "en"));
+    EXPECT_EQ(other.ReadString("language", ""), "en");
+    // Another copy's write, then a hand edit of the same size.
+    ASSERT_TRUE(f.Store.WriteString("language", "de"));
+    EXPECT_EQ(other.ReadString("language", ""), "de");
+    WriteFile(f.Dir / "Veskora.ini", "[main]\nlanguage=fr\n");
+    EXPECT_EQ(other.ReadString("language", ""), "fr");
+    EXPECT_EQ(f.Store.ReadString("language", ""), "fr");
+    // The file gone: the defaults again.
+    ASSERT_EQ(unlink((f.Dir / "Veskora.ini").c_str()), 0);
+    EXPECT_EQ(other.ReadString("language", "none"), "none");
 }
 
 } // namespace

@@ -28,7 +28,7 @@ TDate Day(int y, int m, int d) { return rtl::EncodeDate(y, m, d); }
 int ReadOfx(const std::string& text, TReaderCollector& c,
             const rtl::FormatSettings& fs = rtl::FormatSettings::UsEnglish())
 {
-    return TOFXParser::ParseStrings(Lines(text), "/statements/jan.ofx", c.Load(), c.Item(), fs);
+    return TOFXParser::ParseText(text, "/statements/jan.ofx", c.Load(), c.Item(), fs);
 }
 
 // One transaction aggregate, SGML style.
@@ -352,8 +352,16 @@ INSTANTIATE_TEST_SUITE_P(
         OfxCase{"StrayClosingTagWithoutTransactionsLeavesNoAccount",
                 "<OFX></CCSTMTRS><ACCTID>X1<BANKID>2<LEDGERBAL><BALAMT>8</LEDGERBAL></OFX>", kUs, 0,
                 [](const TReaderCollector&) { EXPECT_TRUE(Accounts().empty()); }},
-        OfxCase{"TextEndingInsideTransactionLosesIt",
-                "<OFX><STMTRS>" + Trn("20240101", "1") + "<STMTTRN><TRNAMT>2<NAME>cut", kUs, 1,
+        // An interrupted download: the open transaction has its amount and is kept.
+        OfxCase{"TextEndingInsideTransactionKeepsIt",
+                "<OFX><STMTRS>" + Trn("20240101", "1") + "<STMTTRN><TRNAMT>2<NAME>cut", kUs, 2,
+                [](const TReaderCollector& c) {
+                    EXPECT_DOUBLE_EQ(c.Items[0]->AmountIn(), 1);
+                    EXPECT_DOUBLE_EQ(c.Items[1]->AmountIn(), 2);
+                    EXPECT_EQ(c.Items[1]->Payee(), "cut");
+                }},
+        OfxCase{"TextEndingInsideTransactionWithoutAmountLosesIt",
+                "<OFX><STMTRS>" + Trn("20240101", "1") + "<STMTTRN><NAME>cut", kUs, 1,
                 [](const TReaderCollector& c) { EXPECT_DOUBLE_EQ(c.Items[0]->AmountIn(), 1); }},
         OfxCase{"OfcStartTag",
                 "<OFC><ACCTSTMT><STMTRS>" + Trn("19990105", "5") + "</STMTRS></ACCTSTMT></OFC>", kUs, 1,

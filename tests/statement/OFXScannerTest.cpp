@@ -78,9 +78,27 @@ void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.name; }
 
 class OFXBodyJoin : public testing::TestWithParam<JoinCase> {};
 
-TEST_P(OFXBodyJoin, JoinsTrimmedLinesAfterStartTag)
+// The pairs a scanner reads from `body`, as "tag=value" texts.
+std::vector<std::string> ScannedPairs(std::string_view body)
 {
-    EXPECT_EQ(JoinOFXBody(GetParam().lines), GetParam().body);
+    std::vector<std::string> out;
+    TOFXScanner scanner(body);
+    TOFXToken token;
+    while (scanner.Next(token))
+        out.push_back(std::string(token.Tag) + "=" + std::string(token.Value));
+    return out;
+}
+
+TEST_P(OFXBodyJoin, ReadsAsTheTrimmedLinesAfterTheStartTagJoined)
+{
+    // The body found in the whole text scans as the lines trimmed and joined.
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        std::string text;
+        for (const std::string& line : GetParam().lines)
+            text += line + end;
+        EXPECT_EQ(ScannedPairs(FindOFXBody(text)), ScannedPairs(GetParam().body)) << text;
+        EXPECT_EQ(HasOFXStartTag(text), GetParam().name != std::string("NoStartTag")) << text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

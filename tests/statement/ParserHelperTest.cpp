@@ -11,183 +11,140 @@
 #include "platform/rtl/TextFile.h"
 #include "statement/ParsedCategory.h"
 #include "statement/ParsedTransaction.h"
+#include "platform/rtl/DateTime.h"
 #include "statement/ParserHelper.h"
+#include "statement/StatementReader.h"
 #include "statement/StatementModel.h"
 
 namespace {
 
-// Fake readers that note which one ran and with what.
-class ParserHelperTest : public ::testing::Test {
-protected:
-    void SetUp() override
+// Keeps what a read hands over; can fail on the first transaction.
+struct TKept : IStatementReceiver {
+    std::vector<std::unique_ptr<TParsedTransaction>> Items;
+    int Categories = 0;
+    bool Throw = false;
+    void Transaction(std::unique_ptr<TParsedTransaction> T) override
     {
-        TStatementReaders fakes;
-        fakes.OFX = [this](const std::vector<std::string>& lines, const std::string& fileName,
-                           const TLoadCallback& load, const TImportItemCallback& item,
-                           const rtl::FormatSettings&) {
-            FCalls.push_back("OFX " + fileName);
-            TLoadProgress progress(load);
-            if (FThrow)
-                throw std::runtime_error("broken");
-            for (std::size_t i = 0; i < lines.size(); ++i) {
-                auto T = std::make_unique<TParsedTransaction>();
-                T->SetPayee(lines[i]);
-                item(std::move(T));
-                progress.Progress(static_cast<int>(i + 1));
-            }
-            progress.Finish();
-            return static_cast<int>(lines.size());
-        };
-        fakes.QIF = [this](const std::vector<std::string>& lines, const std::string& fileName,
-                           const TLoadCallback& load, const TImportItemCallback&,
-                           const TImportCategoryItemCallback& category, const TImportMemorizedItemCallback&,
-                           const TImportResetCallback&, const std::string& dateOrder, const std::string& currency,
-                           const rtl::FormatSettings&) {
-            FCalls.push_back("QIF " + fileName + " " + dateOrder + " " + currency);
-            TLoadProgress progress(load);
-            if (category)
-                category(std::make_unique<TParsedCategory>());
-            progress.Finish();
-            return static_cast<int>(lines.size()) * 2;
-        };
-        FPrevious = SetStatementReaders(std::move(fakes));
+        Items.push_back(std::move(T));
+        if (Throw)
+            throw std::runtime_error("receiver failed");
     }
-    void TearDown() override { SetStatementReaders(std::move(FPrevious)); }
-
-    int Parse(const std::string& fileName)
-    {
-        return ParseStatementStrings(
-            FLines, fileName, "d/m/y",
-            [this](int mode, int progress) {
-                FLoads.emplace_back(mode, progress);
-                return true;
-            },
-            [this](std::unique_ptr<TParsedTransaction> T) { FItems.push_back(std::move(T)); },
-            [this](std::unique_ptr<TParsedCategory>) { ++FCategories; }, {}, {}, "EUR",
-            rtl::FormatSettings::UsEnglish());
-    }
-
-    TStatementImportScope FScope;
-    TStatementReaders FPrevious;
-    std::vector<std::string> FLines{"one", "two"};
-    std::vector<std::string> FCalls;
-    std::vector<std::pair<int, int>> FLoads;
-    std::vector<std::unique_ptr<TParsedTransaction>> FItems;
-    int FCategories = 0;
-    bool FThrow = false;
+    void Category(std::unique_ptr<TParsedCategory>) override { ++Categories; }
 };
 
-TEST_F(ParserHelperTest, ExtensionPicksTheReader)
+const std::string kOfx = "<OFX><STMTRS><STMTTRN><TRNAMT>1<NAME>o</STMTTRN><STMTTRN><TRNAMT>2</STMTTRN></STMTRS></OFX>";
+const std::string kQif = "!Type:Bank\nT1\nPq\n^\n";
+
+TEST(StatementEntryRoad, ExtensionPicksTheReader)
 {
     const struct {
         const char* FileName;
-        const char* Reader; // "" for none
+        TStatementFamily Family;
     } cases[] = {
-        {"statement.ofx", "OFX"},
-        {"STATEMENT.OFX", "OFX"},
-        {"statement.Qbo", "OFX"},
-        {"s.qfx", "OFX"},
-        {"s.ofc", "OFX"},
-        {"s.aso", "OFX"},
-        {"/home/me/bank.2017/s.OfX", "OFX"},
-        {"data.qmtf", "QIF"},
-        {"data.QIF", "QIF"},
-        {"statement.txt", ""},
-        {"statement", ""},
-        {"statement.fx", ""},
-        {"statement.of", ""},
-        {"statement.ofxx", ""},
-        {"statement.qi", ""},
-        {"statement.ofx.bak", ""},
-        {"statement.", ""},
-        {"OFX", ""},
-        {"/data/bank.2017/statement", ""},
-        {"/data/x.ofx/statement", ""},
-        {"", ""},
+        {"statement.ofx", TStatementFamily::OFX},
+        {"STATEMENT.OFX", TStatementFamily::OFX},
+        {"statement.Qbo", TStatementFamily::OFX},
+        {"s.qfx", TStatementFamily::OFX},
+        {"s.ofc", TStatementFamily::OFX},
+        {"s.aso", TStatementFamily::OFX},
+        {"/home/me/bank.2017/s.OfX", TStatementFamily::OFX},
+        {"data.qmtf", TStatementFamily::QIF},
+        {"data.QIF", TStatementFamily::QIF},
+        {"statement.txt", TStatementFamily::None},
+        {"statement", TStatementFamily::None},
+        {"statement.fx", TStatementFamily::None},
+        {"statement.of", TStatementFamily::None},
+        {"statement.ofxx", TStatementFamily::None},
+        {"statement.qi", TStatementFamily::None},
+        {"statement.ofx.bak", TStatementFamily::None},
+        {"statement.", TStatementFamily::None},
+        {"OFX", TStatementFamily::None},
+        {"/data/bank.2017/statement", TStatementFamily::None},
+        {"/data/x.ofx/statement", TStatementFamily::None},
+        {"", TStatementFamily::None},
     };
+    TStatementImportScope scope;
     for (const auto& c : cases) {
-        FCalls.clear();
-        FLoads.clear();
-        FItems.clear();
-        const int count = Parse(c.FileName);
-        const std::string reader = c.Reader;
-        if (reader.empty()) {
-            EXPECT_EQ(count, 0) << c.FileName;
-            EXPECT_TRUE(FCalls.empty()) << c.FileName;
-            EXPECT_TRUE(FLoads.empty()) << c.FileName;
-            EXPECT_TRUE(FItems.empty()) << c.FileName;
-        } else {
-            ASSERT_EQ(FCalls.size(), 1u) << c.FileName;
-            EXPECT_EQ(FCalls[0].substr(0, 3), reader) << c.FileName;
-            EXPECT_EQ(count, reader == "OFX" ? 2 : 4) << c.FileName;
+        EXPECT_EQ(StatementFamilyOf(c.FileName), c.Family) << c.FileName;
+        TStatementRequest request;
+        request.FileName = c.FileName;
+        // Each text read by each name: only the reader the name picks reads
+        // its own text.
+        for (const std::string* text : {&kOfx, &kQif}) {
+            TKept kept;
+            const TStatementReport r = ReadStatementText(request, *text, kept);
+            const bool own = (text == &kOfx && c.Family == TStatementFamily::OFX) ||
+                             (text == &kQif && c.Family == TStatementFamily::QIF);
+            if (c.Family == TStatementFamily::None) {
+                EXPECT_EQ(r.Outcome, TStatementOutcome::UnknownType) << c.FileName;
+            }
+            EXPECT_EQ(r.Succeeded(), own) << c.FileName;
+            EXPECT_EQ(kept.Items.size(), own ? (text == &kOfx ? 2u : 1u) : 0u) << c.FileName;
         }
     }
 }
 
-TEST_F(ParserHelperTest, ArgumentsReachTheReaders)
-{
-    EXPECT_EQ(Parse("x/a.qif"), 4);
-    EXPECT_EQ(FCalls, std::vector<std::string>{"QIF x/a.qif d/m/y EUR"});
-    EXPECT_EQ(FCategories, 1);
-    EXPECT_EQ(Parse("b.ofx"), 2);
-    ASSERT_EQ(FItems.size(), 2u);
-    EXPECT_EQ(FItems[1]->Payee(), "two");
-    EXPECT_EQ(FLoads, (std::vector<std::pair<int, int>>{{0, 0}, {2, 0}, {0, 0}, {1, 1}, {1, 2}, {2, 0}}));
-}
-
-TEST_F(ParserHelperTest, ReaderExceptionsPassThroughAfterTheEndCall)
-{
-    FThrow = true;
-    EXPECT_THROW(Parse("a.ofx"), std::runtime_error);
-    EXPECT_EQ(FLoads, (std::vector<std::pair<int, int>>{{0, 0}, {2, 0}}));
-}
-
-TEST_F(ParserHelperTest, WithoutReadersNothingIsRead)
-{
-    SetStatementReaders({});
-    EXPECT_EQ(Parse("a.ofx"), 0);
-    EXPECT_EQ(Parse("a.qif"), 0);
-    EXPECT_TRUE(FLoads.empty());
-}
-
-// Readers that take no text get the text's lines: the entry picks the same
-// reader with the same arguments on both roads.
-TEST_F(ParserHelperTest, TextGoesAsLinesToReadersThatTakeNoText)
-{
-    const int count = ParseStatementText(
-        "one\r\ntwo\n", "b.ofx", "d/m/y", {}, [this](std::unique_ptr<TParsedTransaction> T) { FItems.push_back(std::move(T)); },
-        {}, {}, {}, "EUR", rtl::FormatSettings::UsEnglish());
-    EXPECT_EQ(count, 2);
-    ASSERT_EQ(FItems.size(), 2u);
-    EXPECT_EQ(FItems[1]->Payee(), "two");
-    EXPECT_EQ(ParseStatementText("a\nb\nc", "x/a.qif", "d/m/y", {}, {}, {}, {}, {}, "EUR",
-                                 rtl::FormatSettings::UsEnglish()),
-              6);
-    EXPECT_EQ(ParseStatementText("a", "a.txt", "d/m/y", {}, {}, {}, {}, {}, "EUR", rtl::FormatSettings::UsEnglish()),
-              0);
-    EXPECT_EQ(FCalls, (std::vector<std::string>{"OFX b.ofx", "QIF x/a.qif d/m/y EUR"}));
-}
-
-// The program's own readers read a file's text as they read its lines.
-TEST(StatementText, OwnReadersReadTextAsLines)
+TEST(StatementEntryRoad, TheRequestReachesTheReader)
 {
     TStatementImportScope scope;
-    const std::string text = "OFXHEADER:100\r\n<OFX>\r\n<STMTRS>\r\n<STMTTRN>\r\n<TRNAMT>-1.50\r\n"
-                             "<NAME>Shop\r\n</STMTTRN>\r\n<STMTTRN>\r\n<TRNAMT>2\r\n</STMTTRN>\r\n"
-                             "</STMTRS>\r\n</OFX>\r\n";
-    std::vector<std::unique_ptr<TParsedTransaction>> items;
-    auto keep = [&](std::unique_ptr<TParsedTransaction> T) { items.push_back(std::move(T)); };
-    const auto fs = rtl::FormatSettings::UsEnglish();
-    EXPECT_EQ(ParseStatementText(text, "s.ofx", "m/d/y", {}, keep, {}, {}, {}, "", fs), 2);
-    EXPECT_EQ(ParseStatementText("!Type:Bank\nT-3\n^\nT4\n^\n", "s.qif", "m/d/y", {}, keep, {}, {}, {}, "", fs), 2);
-    ASSERT_EQ(items.size(), 4u);
-    EXPECT_EQ(items[0]->Payee(), "Shop");
-    EXPECT_DOUBLE_EQ(items[0]->AmountOut(), 1.5);
-    EXPECT_DOUBLE_EQ(items[3]->AmountIn(), 4);
+    TStatementRequest request;
+    request.FileName = "/x/a.qif";
+    request.DateOrder = "d/m/y";
+    request.Currency = "EUR";
+    request.Format.DecimalSeparator = ",";
+    request.Format.ThousandSeparator = ".";
+    request.Remap.PayeeAs = FieldSourceMemo;
+    request.Remap.MemoAs = FieldSourcePayee;
+    TKept kept;
+    const TStatementReport r =
+        ReadStatementText(request, "!Type:Cat\nNFood\n^\n!Type:Bank\nD03/04/2024\nT-1.234,50\nPpayee\nMmemo\n^\n", kept);
+    ASSERT_EQ(kept.Items.size(), 1u);
+    EXPECT_EQ(r.DateOrder, "d/m/y");
+    int y = 0, m = 0, d = 0;
+    rtl::DecodeDate(kept.Items[0]->Date(), y, m, d);
+    EXPECT_EQ(m * 100 + d, 403);
+    EXPECT_EQ(kept.Items[0]->Amount(), -1234.5);
+    EXPECT_EQ(kept.Items[0]->Currency(), "EUR");
+    EXPECT_EQ(kept.Items[0]->Payee(), "memo");
+    EXPECT_EQ(kept.Items[0]->Memo(), "payee");
+    EXPECT_EQ(kept.Categories, 1);
 }
 
-// An OFX file's own declaration decides its text; the same bytes under
-// another name are read by the general rule.
+TEST(StatementEntryRoad, ReceiverExceptionsPassThrough)
+{
+    TStatementImportScope scope;
+    for (const char* name : {"a.ofx", "a.qif"}) {
+        TStatementRequest request;
+        request.FileName = name;
+        TKept kept;
+        kept.Throw = true;
+        EXPECT_THROW(ReadStatementText(request, std::string(name) == "a.ofx" ? kOfx : kQif, kept), std::runtime_error);
+    }
+}
+
+TEST(StatementEntryRoad, AnInstalledReaderStandsInForTheOwnOnes)
+{
+    TStatementImportScope scope;
+    TStatementReaderFunction old =
+        SetStatementReader([](const TStatementRequest& request, std::string_view text, IStatementReceiver& receiver) {
+            auto T = std::make_unique<TParsedTransaction>();
+            T->SetPayee(request.FileName + ":" + std::string(text));
+            receiver.Transaction(std::move(T));
+            TStatementReport report;
+            report.Count = 1;
+            return report;
+        });
+    TStatementRequest request;
+    request.FileName = "any.txt";
+    TKept kept;
+    EXPECT_TRUE(ReadStatementText(request, "text", kept).Succeeded());
+    SetStatementReader(std::move(old));
+    ASSERT_EQ(kept.Items.size(), 1u);
+    EXPECT_EQ(kept.Items[0]->Payee(), "any.txt:text");
+    TKept own;
+    EXPECT_EQ(ReadStatementText(request, "text", own).Outcome, TStatementOutcome::UnknownType);
+}
+
 TEST(StatementText, LoadHonoursTheOfxDeclaration)
 {
     char pattern[] = "/tmp/veskora-entry-XXXXXX";

@@ -25,7 +25,7 @@ struct TQifOptions {
 
 int ReadQif(const std::string& text, TReaderCollector& c, const TQifOptions& o = {})
 {
-    return TQIFParser::ParseStrings(Lines(text), "/home/me/Downloads/money.qif", c.Load(), c.Item(),
+    return TQIFParser::ParseText(text, "/home/me/Downloads/money.qif", c.Load(), c.Item(),
                                     o.categories ? c.Category() : TImportCategoryItemCallback(),
                                     o.memorized ? c.MemorizedItem() : TImportMemorizedItemCallback(),
                                     [] { ADD_FAILURE() << "reset called"; }, o.order, "CAD",

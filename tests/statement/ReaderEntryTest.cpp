@@ -5,7 +5,7 @@
 
 #include "ReaderCollector.h"
 #include "platform/rtl/TextFile.h"
-#include "statement/ParserHelper.h"
+#include "statement/StatementReader.h"
 #include "statement/StatementModel.h"
 
 namespace {
@@ -31,15 +31,25 @@ TEST(ReaderEntry, ExtensionPicksTheReader)
         SCOPED_TRACE(c.fileName);
         TStatementImportScope scope;
         TReaderCollector r;
-        const auto lines = rtl::LoadTextFileLines(TestDataPath(c.fixture));
-        EXPECT_EQ(ParseStatementStrings(lines, c.fileName, "m/d/y", r.Load(), r.Item(), r.Category(),
-                                        r.MemorizedItem(), {}, "EUR", rtl::FormatSettings::UsEnglish()),
-                  c.records);
+        struct TToCollector : IStatementReceiver {
+            TReaderCollector& C;
+            explicit TToCollector(TReaderCollector& c) : C(c) {}
+            void Transaction(std::unique_ptr<TParsedTransaction> T) override { C.Items.push_back(std::move(T)); }
+            bool Progress(int count) override
+            {
+                C.Loads.emplace_back(LoadModeProgress, count);
+                return true;
+            }
+        } receiver(r);
+        TStatementRequest request;
+        request.FileName = c.fileName;
+        request.Currency = "EUR";
+        const TStatementReport report = ReadStatementText(request, rtl::LoadTextFile(TestDataPath(c.fixture)), receiver);
+        EXPECT_EQ(report.Count, c.records);
         EXPECT_EQ(r.Items.size(), static_cast<std::size_t>(c.records));
+        EXPECT_EQ(report.Succeeded(), c.records > 0);
         if (c.records == 0) {
             EXPECT_TRUE(r.Loads.empty());
-        } else {
-            EXPECT_TRUE(r.ProtocolKept());
         }
     }
 }

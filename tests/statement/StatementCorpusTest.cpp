@@ -164,12 +164,11 @@ TEST(StatementCorpus, EveryFileReadsWithItsPinnedCount)
         const std::string bytes = rtl::ReadFileBytes(path.string());
         int n = 0;
         if (isOfx) {
-            n = TOFXParser::ParseStrings(rtl::SplitLines(DecodeOFXText(bytes)), path.string(), c.Load(),
-                                         c.Item(), rtl::FormatSettings::UsEnglish());
+            n = TOFXParser::ParseText(DecodeOFXText(bytes), path.string(), c.Load(), c.Item(),
+                                      rtl::FormatSettings::UsEnglish());
         } else {
-            n = TQIFParser::ParseStrings(rtl::SplitLines(rtl::DecodeText(bytes)), path.string(),
-                                         c.Load(), c.Item(), c.Category(), c.MemorizedItem(), {},
-                                         "m/d/y", "", rtl::FormatSettings::UsEnglish());
+            n = TQIFParser::ParseText(rtl::DecodeText(bytes), path.string(), c.Load(), c.Item(), c.Category(),
+                                      c.MemorizedItem(), {}, "m/d/y", "", rtl::FormatSettings::UsEnglish());
         }
         EXPECT_TRUE(c.ProtocolKept());
         EXPECT_EQ(static_cast<std::size_t>(n), c.Items.size() + c.Memorized.size());

@@ -90,7 +90,7 @@ bool ReadAs(const fs::path& source, const std::string& name, const TTempDir& tem
 {
     const fs::path copy = temp / name;
     fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
-    return ReadStatementFile(copy.string(), dateOrder, rtl::FormatSettings::UsEnglish(), items, error);
+    return LoadStatementItems(copy.string(), dateOrder, rtl::FormatSettings::UsEnglish(), items, error);
 }
 
 std::vector<const TParsedTransaction*> View(const TItems& items)
@@ -309,7 +309,7 @@ TEST_F(WriterRoundTrip, EveryCorpusFileThroughTheOFXWriter)
         const fs::path written = temp / "written.ofx";
         WriteBytes(written, bytes);
         TItems back;
-        ASSERT_TRUE(ReadStatementFile(written.string(), "m/d/y", rtl::FormatSettings::UsEnglish(), back, error) ||
+        ASSERT_TRUE(LoadStatementItems(written.string(), "m/d/y", rtl::FormatSettings::UsEnglish(), back, error) ||
                     ExpectedOFX(View(items)).empty())
             << error;
         CompareOFX(ExpectedOFX(View(items)), back);
@@ -336,7 +336,7 @@ TEST_F(WriterRoundTrip, EveryCorpusFileThroughTheQIFWriter)
             const fs::path written = temp / "written.qif";
             WriteBytes(written, text);
             TItems back;
-            ASSERT_TRUE(ReadStatementFile(written.string(), target == 7 ? "d/m/y" : "m/d/y",
+            ASSERT_TRUE(LoadStatementItems(written.string(), target == 7 ? "d/m/y" : "m/d/y",
                                           rtl::FormatSettings::UsEnglish(), back, error))
                 << error;
             CompareQIF(ExpectedQIF(View(items)), back);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QCheckBox>
@@ -208,6 +210,20 @@ TEST_F(MainWindowFixture, LanguageSwitchRetranslatesTheWindow)
             EXPECT_TRUE(action->data().toString().startsWith("de")) << action->text().toStdString();
         }
     EXPECT_EQ(checked, 1);
+}
+
+TEST_F(MainWindowFixture, AGarbageSettingsFileIsLeftAloneAndSendsNoNoticeAtEveryStart)
+{
+    mkdir((Dir / "config").c_str(), 0755); // the fixture may have made it
+    const std::string ini = Dir / "config/Veskora.ini";
+    const std::string garbage("\x89PNG\r\n\x1a\n\0\0\0\rIHDR garbage", 25);
+    testsupport::WriteFile(ini, garbage);
+    for (int start = 0; start < 2; ++start) {
+        auto w = Start();
+        EXPECT_TRUE(w->close());
+    }
+    EXPECT_EQ(Notices, 0);
+    EXPECT_EQ(testsupport::ReadFile(ini), garbage);
 }
 
 TEST_F(MainWindowFixture, SettingsSurviveASecondStart)

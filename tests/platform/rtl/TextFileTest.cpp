@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Errors.h"
 #include "platform/rtl/TextFile.h"
 
@@ -42,7 +43,9 @@ TEST(TextFile, DecodeTextChoosesTheEncoding)
         {std::string("\xFF\xFE\x34\xD8" "a\0", 6), TextEncoding::Utf16LE, "\uFFFDa"},
         {std::string("\xFF\xFE" "a\0b", 5), TextEncoding::Utf16LE, "a\uFFFD"},
         {"caf\xE9 \x80 \x96", TextEncoding::Cp1252, "café € –"},
-        {"\xC3\xA9 then \xE9", TextEncoding::Cp1252, "Ã© then é"},
+        // Mixed: valid UTF-8 sequences stay, each stray byte is Windows-1252.
+        {"\xC3\xA9 then \xE9", TextEncoding::Cp1252, "é then é"},
+        {"CAF\xC3\x89\nM\xDCLLER \xE2\x82\xAC\x80", TextEncoding::Cp1252, "CAFÉ\nMÜLLER €€"},
     };
     for (const Case& c : cases) {
         TextEncoding detected = TextEncoding::Cp1252;
@@ -287,6 +290,104 @@ TEST_F(TempFolder, WriteFileAtomicWritesDevicesAndPipesInPlace)
     ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_EQ(Entries(), std::vector<std::string>{"pipe"});
+}
+
+} // namespace
+} // namespace rtl
+
+namespace rtl {
+namespace {
+
+// The rules of the one atomic-file routine, through its one-call form.
+TEST_F(TempFolder, AtomicWritesRefuseTargetsThePermissionsForbid)
+{
+    const std::string readOnly = FFolder + "/read-only.csv";
+    WriteFileAtomic(readOnly, "old");
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    const std::string others = FFolder + "/others.csv";
+    WriteFileAtomic(others, "theirs");
+    ASSERT_EQ(chmod(others.c_str(), 0644), 0);
+    const bool gaveAway = chown(others.c_str(), 65534, 65534) == 0; // root only
+    const std::string shared = FFolder + "/shared.csv";
+    WriteFileAtomic(shared, "shared");
+    ASSERT_EQ(chmod(shared.c_str(), 0666), 0);
+    const bool sharedGiven = chown(shared.c_str(), 65534, 65534) == 0;
+    const struct {
+        std::string path;
+        bool refused;
+        bool applies;
+    } cases[] = {
+        {readOnly, true, true},
+        {others, true, gaveAway},
+        // Another user's file that everyone may write is written.
+        {shared, false, sharedGiven},
+    };
+    for (const auto& c : cases) {
+        if (!c.applies)
+            continue;
+        const std::string before = ReadFileBytes(c.path);
+        if (c.refused) {
+            try {
+                WriteFileAtomic(c.path, "new");
+                ADD_FAILURE() << c.path << " was replaced";
+            } catch (const EFileError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find("Permission denied"), std::string::npos) << e.what();
+            }
+            EXPECT_EQ(ReadFileBytes(c.path), before);
+        } else {
+            WriteFileAtomic(c.path, "new");
+            EXPECT_EQ(ReadFileBytes(c.path), "new");
+        }
+    }
+    // Nothing is left behind beside them.
+    std::vector<std::string> entries = Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"others.csv", "read-only.csv", "shared.csv"}));
+}
+
+TEST_F(TempFolder, AtomicWritesFollowDanglingLinksAndTakeLongNames)
+{
+    // A link whose file does not exist yet: the file is made, the link stays.
+    ASSERT_EQ(symlink("sub/made.csv", (FFolder + "/dangling.csv").c_str()), 0);
+    ASSERT_EQ(mkdir((FFolder + "/sub").c_str(), 0755), 0);
+    WriteFileAtomic(FFolder + "/dangling.csv", "through");
+    EXPECT_EQ(ReadFileBytes(FFolder + "/sub/made.csv"), "through");
+    struct stat st {};
+    ASSERT_EQ(lstat((FFolder + "/dangling.csv").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    // A chain of links, the last one absolute.
+    ASSERT_EQ(symlink((FFolder + "/sub/chained.csv").c_str(), (FFolder + "/sub/last.csv").c_str()), 0);
+    ASSERT_EQ(symlink("sub/last.csv", (FFolder + "/first.csv").c_str()), 0);
+    WriteFileAtomic(FFolder + "/first.csv", "chain");
+    EXPECT_EQ(ReadFileBytes(FFolder + "/sub/chained.csv"), "chain");
+    // Names up to the file-name limit, whose temporary names would not fit.
+    for (std::size_t length : {200u, 250u, 255u}) {
+        const std::string name = FFolder + "/" + std::string(length - 4, 'n') + ".csv";
+        WriteFileAtomic(name, "long");
+        EXPECT_EQ(ReadFileBytes(name), "long") << length;
+        WriteFileAtomic(name, "again");
+        EXPECT_EQ(ReadFileBytes(name), "again") << length;
+    }
+}
+
+TEST_F(TempFolder, AtomicFileStreamsAndDropsWhatWasNotCommitted)
+{
+    const std::string path = FFolder + "/stream.csv";
+    WriteFileAtomic(path, "old");
+    {
+        TAtomicFile file(path);
+        for (int i = 0; i < 20000; ++i)
+            file.Write("0123456789");
+        EXPECT_EQ(ReadFileBytes(path), "old"); // nothing shows before the commit
+    }
+    EXPECT_EQ(ReadFileBytes(path), "old");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"stream.csv"});
+    TAtomicFile file(path);
+    for (int i = 0; i < 20000; ++i)
+        file.Write("0123456789");
+    file.Commit();
+    EXPECT_EQ(ReadFileBytes(path).size(), 200000u);
 }
 
 } // namespace

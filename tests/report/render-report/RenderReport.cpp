@@ -1,6 +1,8 @@
 // render-report OUT.pdf STATEMENT...: reads the statement files as the main
-// window does, ticks every transaction and writes the report. Exit status 0
-// only when the PDF was written. For end-to-end tests and benchmarks.
+// window does (through the one statement entry, split parts as rows of
+// their own), ticks every transaction and writes the report. Prints
+// "FILE: N rows" for each file on stdout. Exit status 0 only when the PDF
+// was written and every file gave rows. For end-to-end tests and benchmarks.
 
 #include <cstdio>
 #include <memory>
@@ -9,12 +11,37 @@
 
 #include "platform/report/ReportTable.h"
 #include "platform/rtl/FormatSettings.h"
-#include "platform/rtl/TextFile.h"
 #include "report/TransactionPrinter.h"
-#include "statement/ParsedAccount.h"
-#include "statement/ParsedCategory.h"
+#include "statement/DateHelper.h"
 #include "statement/ParsedTransaction.h"
-#include "statement/ParserHelper.h"
+#include "statement/StatementModel.h"
+#include "statement/StatementReader.h"
+
+namespace {
+
+// Keeps every transaction, and each split part after its parent with the
+// parent's date and payee, as the list does.
+class TRows : public IStatementReceiver {
+public:
+    std::vector<std::unique_ptr<TParsedTransaction>> Rows;
+
+    void Transaction(std::unique_ptr<TParsedTransaction> T) override
+    {
+        const std::vector<TParsedTransaction*> parts = T->SplitParent() ? T->Split() : std::vector<TParsedTransaction*>();
+        const TDate date = T->Date();
+        const std::string payee = T->Payee();
+        Rows.push_back(std::move(T));
+        for (TParsedTransaction* part : parts) {
+            if (!part)
+                continue;
+            part->SetDate(date);
+            part->SetPayee(payee);
+            Rows.emplace_back(part); // the parts are the rows' own from here
+        }
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -22,46 +49,43 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: render-report OUT.pdf STATEMENT...\n");
         return 2;
     }
-    const rtl::FormatSettings fs = rtl::FormatSettings::UsEnglish();
-    InitAccountRegistry();
+    const rtl::FormatSettings fs = rtl::FormatSettings::FromEnvironment();
+    InitStatementImport(fs);
     int status = 0;
     {
-        std::vector<std::unique_ptr<TParsedTransaction>> transactions;
+        TRows rows;
         for (int i = 2; i < argc; ++i) {
-            const std::string file = argv[i];
-            std::vector<std::string> lines;
+            TStatementRequest request;
+            request.FileName = argv[i];
+            request.Format = fs;
+            request.DateOrder = TDateHelper::GetDateFormatByIndex(TDateHelper::GetDateFormatIndex(""));
+            const std::size_t before = rows.Rows.size();
             try {
-                lines = rtl::LoadTextFileLines(file);
+                const TStatementReport report = ReadStatementFile(request, rows);
+                for (const std::string& line : report.Notices(request.FileName))
+                    std::fprintf(stderr, "%s\n", line.c_str());
+                if (!report.Succeeded())
+                    status = 1;
             } catch (const std::exception& e) {
-                std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
-                status = 1;
-                continue;
-            }
-            try {
-                const int n = ParseStatementStrings(
-                    lines, file, "m/d/y", [](int, int) { return true; },
-                    [&](std::unique_ptr<TParsedTransaction> t) { transactions.push_back(std::move(t)); },
-                    [](std::unique_ptr<TParsedCategory>) {}, [](std::unique_ptr<TParsedTransaction>) {}, [] {}, "",
-                    fs);
-                if (n == 0) std::fprintf(stderr, "%s: no transactions read\n", file.c_str());
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
+                std::fprintf(stderr, "%s: %s\n", argv[i], e.what());
                 status = 1;
             }
+            std::printf("%s: %zu rows\n", argv[i], rows.Rows.size() - before);
         }
+        std::vector<std::unique_ptr<TParsedTransaction>>& transactions = rows.Rows;
         if (status == 0) {
-            std::vector<TTransactionListItem> rows;
-            rows.reserve(transactions.size());
-            for (const auto& t : transactions) rows.push_back({true, t.get()});
+            std::vector<TTransactionListItem> items;
+            items.reserve(transactions.size());
+            for (const auto& t : transactions) items.push_back({true, t.get()});
             TTransactionPrinter printer;
             printer.FormatSettings = fs;
-            printer.AddTransactions(printer.GetDataset(), rows);
+            printer.AddTransactions(printer.GetDataset(), items);
             if (!printer.PDF(argv[1], "REP_PARSED_TRANSACTIONS", "", printer.GetDataset())) {
                 std::fprintf(stderr, "%s: %s\n", argv[1], printer.LastError.c_str());
                 status = 1;
             }
         }
     }
-    ShutdownAccountRegistry();
+    ShutdownStatementImport();
     return status;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "platform/rtl/TextFile.h"
 #include "statement/OFXParser.h"
 #include "statement/ParsedAccount.h"
 #include "statement/ParsedCategory.h"
@@ -11,6 +10,7 @@
 #include "statement/ParserHelper.h"
 #include "statement/QIFParser.h"
 #include "statement/SecurityRegistry.h"
+#include "statement/StatementReader.h"
 
 namespace {
 
@@ -44,18 +44,23 @@ std::string Describe(const TParsedTransaction& T)
 
 } // namespace
 
-bool ReadStatementFile(const std::string& path, const std::string& dateOrder, const rtl::FormatSettings& fs,
-                       std::vector<std::unique_ptr<TParsedTransaction>>& items, std::string& error)
+bool LoadStatementItems(const std::string& path, const std::string& dateOrder, const rtl::FormatSettings& fs,
+                        std::vector<std::unique_ptr<TParsedTransaction>>& items, std::string& error)
 {
+    struct TCollect : IStatementReceiver {
+        std::vector<std::unique_ptr<TParsedTransaction>>& Items;
+        explicit TCollect(std::vector<std::unique_ptr<TParsedTransaction>>& items) : Items(items) {}
+        void Transaction(std::unique_ptr<TParsedTransaction> T) override { Items.push_back(std::move(T)); }
+    };
     try {
-        const std::size_t before = items.size();
-        const std::string text = LoadStatementText(path);
-        ParseStatementText(
-            text, path, dateOrder, [](int, int) { return true; },
-            [&](std::unique_ptr<TParsedTransaction> T) { items.push_back(std::move(T)); },
-            [](std::unique_ptr<TParsedCategory>) {}, [](std::unique_ptr<TParsedTransaction>) {}, [] {}, "", fs);
-        if (items.size() == before) {
-            error = path + ": no transactions read";
+        TStatementRequest request;
+        request.FileName = path;
+        request.DateOrder = dateOrder;
+        request.Format = fs;
+        TCollect collect(items);
+        const TStatementReport report = ReadStatementFile(request, collect);
+        if (!report.Succeeded()) {
+            error = path + ": " + report.Reason();
             return false;
         }
         return true;

@@ -16,7 +16,7 @@ class TParsedTransaction;
 // transactions read to `items` (which then own them). `dateOrder` ("m/d/y",
 // "d/m/y", "y/m/d") serves QIF files. False, with `error` naming the file,
 // when it can't be read or holds no transactions.
-bool ReadStatementFile(const std::string& path, const std::string& dateOrder, const rtl::FormatSettings& fs,
+bool LoadStatementItems(const std::string& path, const std::string& dateOrder, const rtl::FormatSettings& fs,
                        std::vector<std::unique_ptr<TParsedTransaction>>& items, std::string& error);
 
 // The lines of an OFX file with every transaction of `items`, account by

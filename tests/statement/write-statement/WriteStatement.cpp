@@ -128,7 +128,7 @@ int main(int argc, char** argv)
         std::vector<std::unique_ptr<TParsedTransaction>> items;
         for (; status == 0 && i < argc; ++i) {
             std::string error;
-            if (!ReadStatementFile(argv[i], dateOrder, fs, items, error)) {
+            if (!LoadStatementItems(argv[i], dateOrder, fs, items, error)) {
                 std::fprintf(stderr, "%s\n", error.c_str());
                 status = 1;
             }

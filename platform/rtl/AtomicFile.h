@@ -1,0 +1,70 @@
+#pragma once
+// The one way files are written: into a temporary file beside the target,
+// renamed over it only once every byte is on disk, so a failure never leaves
+// a half file where the old one was. WriteFileAtomic (TextFile.h) is the
+// one-call form.
+//
+// Rules, checked when the file is opened:
+// - An existing target that the user may not write by its permission bits
+//   (mode 444, or another user's file in a shared folder) is refused; the
+//   rename would otherwise replace it. The bits count even for root.
+// - A symbolic link stays a link: the file it points to is written, also
+//   when that file does not exist yet (a dangling link).
+// - A device or pipe (/dev/stdout, a FIFO) is written in place; a folder is
+//   refused.
+// - The temporary name stays within the file-name limit, so any legal name
+//   can be written.
+// - An existing file keeps its permission bits; a new one gets what the
+//   umask allows (or the mode asked for).
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+namespace rtl {
+
+class TAtomicFile {
+public:
+    // Raises EFileError naming `path` when the target can't be written.
+    // `mode`, when given, is the new file's permission bits, whatever the
+    // old file had (the program's own update makes itself executable).
+    explicit TAtomicFile(const std::string& path, std::optional<mode_t> mode = std::nullopt);
+    // Without Commit the temporary file goes and the target stays as it was.
+    ~TAtomicFile();
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+    // Buffered; raises EFileError (a full disk) naming the file.
+    void Write(std::string_view bytes);
+    void Write(const char* data, std::size_t size) { Write(std::string_view(data, size)); }
+    // Flushes, syncs and renames over the target; raises EFileError, after
+    // which the target is as it was. The file is closed afterwards.
+    void Commit();
+    // Drops what was written.
+    void Abort();
+
+    const std::string& Path() const { return FShownPath; }
+    // The file being written (the temporary file, or the device itself);
+    // for writers that need a name (a workbook library).
+    const std::string& WritingPath() const { return FDirect ? FTarget : FTempPath; }
+    // Closes the descriptor so that another writer can fill WritingPath;
+    // Commit then renames what that writer left there.
+    void HandOverToNamedWriter();
+
+private:
+    void Flush();
+    [[noreturn]] void Fail(const std::string& what, int error);
+
+    std::string FShownPath;
+    std::string FTarget;   // the file that is replaced (a link resolved)
+    std::string FTempPath; // empty once committed or aborted
+    std::string FBuffer;
+    int FFd = -1;
+    bool FDirect = false;
+    bool FNamedWriter = false;
+};
+
+} // namespace rtl

@@ -1,0 +1,105 @@
+#pragma once
+// The one way a statement file is read: the window, the quiet conversion,
+// the report tool, the fuzz targets and the benchmarks all come through here,
+// so a file reads the same wherever it is read.
+//
+//   TStatementRequest request;          // the file, date order, currency, notation, remap
+//   request.FileName = path;
+//   TStatementReport r = ReadStatementFile(request, receiver);   // or ReadStatementText
+//   for (const std::string& line : r.Notices(path)) ...           // what the user must hear
+//
+// The file type is decided once, from the extension (and, for the OFX family,
+// the start tag). Records go to one receiver object; ownership of every
+// record passes with it (see ImportCallbacks.h).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/rtl/FormatSettings.h"
+#include "statement/ParserCommons.h"
+
+class TParsedTransaction;
+class TParsedCategory;
+
+// Where Payee, Memo, CheckNum and RawCategory are taken from (TFieldSource
+// codes; all FieldSourceKeep: as the file has them). QIF files only.
+struct TFieldRemap {
+    std::uint8_t PayeeAs = FieldSourceKeep;
+    std::uint8_t MemoAs = FieldSourceKeep;
+    std::uint8_t CheckAs = FieldSourceKeep;
+    std::uint8_t CategoryAs = FieldSourceKeep;
+};
+
+struct TStatementRequest {
+    // The file; its name part names the accounts, its extension the reader.
+    std::string FileName;
+    // The QIF date order to use when the file's own dates leave it open
+    // ("m/d/y", "d/m/y" or "y/m/d"; empty: the order the locale prefers).
+    std::string DateOrder;
+    std::string Currency; // QIF: every account's currency
+    rtl::FormatSettings Format = rtl::FormatSettings::UsEnglish(); // amounts' decimal separator
+    TFieldRemap Remap;
+};
+
+// Receives what a read finds. Records are handed over as their owner; a
+// receiver that does not keep one lets the unique_ptr free it.
+class IStatementReceiver {
+public:
+    virtual ~IStatementReceiver() = default;
+    virtual void Transaction(std::unique_ptr<TParsedTransaction> T) = 0;
+    virtual void Category(std::unique_ptr<TParsedCategory> /*C*/) {}
+    virtual void Memorized(std::unique_ptr<TParsedTransaction> /*M*/) {}
+    // The records read so far; false stops the read (the user cancelled).
+    virtual bool Progress(int /*count*/) { return true; }
+};
+
+enum class TStatementOutcome {
+    Read,           // records were read
+    CannotOpen,     // the file could not be read (Error says why)
+    UnknownType,    // the extension names no statement format
+    NotText,        // the bytes hold NUL characters: no statement text
+    NoStartTag,     // an OFX-family file without <OFX> or <OFC>
+    NoTransactions, // read, but nothing in it
+    Cancelled,      // stopped through IStatementReceiver::Progress
+};
+
+// How one read went. What could not be read is counted, never hidden.
+struct TStatementReport {
+    TStatementOutcome Outcome = TStatementOutcome::Read;
+    int Count = 0;     // records the reader reported
+    std::string Error; // CannotOpen: the system's reason
+    int UnreadDates = 0;
+    int UnreadAmounts = 0;
+    bool EndedEarly = false;      // OFX text ended inside a transaction, which was kept
+    bool MixedDateOrders = false; // QIF dates disagree on day/month order
+    std::string DateOrder;        // QIF: the order the dates were read in
+
+    bool Succeeded() const { return Outcome == TStatementOutcome::Read; }
+    // Why nothing was read, in a few words ("no transactions found"); empty
+    // after a successful read.
+    std::string Reason() const;
+    // One line per thing the user must hear about, each naming `fileName`:
+    // the failure, or the warnings of a successful read.
+    std::vector<std::string> Notices(const std::string& fileName) const;
+};
+
+// Reads `text` (the file's whole text, as LoadStatementText gives it) with
+// the reader for request.FileName's extension. Exceptions from the receiver
+// pass through after the read has released what it held.
+TStatementReport ReadStatementText(const TStatementRequest& request, std::string_view text,
+                                   IStatementReceiver& receiver);
+// Loads request.FileName (a regular file only: a device or pipe would block)
+// and reads it; CannotOpen when it can't be read. `text`, when given,
+// receives the decoded text (the source view shows it).
+TStatementReport ReadStatementFile(const TStatementRequest& request, IStatementReceiver& receiver,
+                                   std::string* text = nullptr);
+
+// The reader behind ReadStatementText, replaceable in tests; an empty
+// function puts the program's own back. Returns the one it replaced.
+using TStatementReaderFunction =
+    std::function<TStatementReport(const TStatementRequest&, std::string_view text, IStatementReceiver&)>;
+TStatementReaderFunction SetStatementReader(TStatementReaderFunction reader);

@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <zlib.h>
 
-#include "pdf/Digest.h"
 #include "pdf/PdfNumbers.h"
 #include "pdf/PdfOutput.h"
 #include "pdf/PdfStrings.h"
@@ -17,6 +16,7 @@
 #include "platform/report/ResourceTexts.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Md5.h"
 #include "platform/rtl/Strings.h"
 
 namespace pdf {
@@ -293,7 +293,7 @@ bool TPDFExport::Start()
         }
         ResetDocument();
 
-        FFileID = Md5HexOfString(NewDocumentId());
+        FFileID = rtl::Md5HexOfString(NewDocumentId());
         if (FProtection) {
             PrepareEncryption();
             EmbeddedFonts = EmbedFontsIfProtected;

@@ -3,10 +3,11 @@
 
 #include <cstring>
 
-#include "pdf/Digest.h"
 #include "pdf/PdfExport.h"
 #include "pdf/PdfNumbers.h"
 #include "pdf/PdfStrings.h"
+#include "pdf/Rc4.h"
+#include "platform/rtl/Md5.h"
 
 namespace pdf {
 
@@ -26,7 +27,7 @@ std::string PadPassword(const std::string& password)
 std::string Md5(const std::string& bytes)
 {
     std::uint8_t d[16];
-    Md5OfBuffer(bytes.data(), static_cast<int>(bytes.size()), d);
+    rtl::Md5OfBuffer(bytes.data(), static_cast<int>(bytes.size()), d);
     return std::string(reinterpret_cast<const char*>(d), 16);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/ui/qt/QtIdle.h"
 #include "platform/ui/qt/QtLoadingWindow.h" // needs QDialog, QLabel and QPushButton complete
 #include "platform/ui/qt/ReportPreviewWindow.h"
+#include "report/TransactionPrinter.h"
 #include "services/AboutWindow.h"
 #include "services/Utils.h"
 
@@ -56,7 +57,12 @@ int RunNormalMode(const std::vector<std::string>& params)
     services::SetMessageBoxHandler(&boxes);
     // An error no handler expected is shown, and the program goes on.
     ui::SetGuardErrorHandler([](const std::string& message) { services::ShowMessageBox(message, services::MB_OK_ERROR); });
-    ui::RegisterReportPreviewWindow();
+    // The transaction printer's preview: Print shows the prepared report
+    // modally in this window.
+    TTransactionPrinter::SetPreviewWindow([](engine::TReport& report) {
+        ui::TReportPreviewWindow window(report, QApplication::activeWindow());
+        window.exec();
+    });
     ui::TQtEventPump pump;
     TfmImportLoading::SetEventPump(&pump);
     // Files named on the command line load while the window is made; their

@@ -1,7 +1,6 @@
 #include "platform/ui/qt/ReportPreviewWindow.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QFont>
 #include <QImage>
 #include <QLabel>
@@ -27,7 +26,6 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportPage.h"
 #include "platform/report/ReportPreview.h"
-#include "report/TransactionPrinter.h"
 
 namespace ui {
 
@@ -466,14 +464,6 @@ bool TReportPreviewWindow::ExportReport(int index)
     const bool done = FPreview->Export(index);
     if (!done && !FReport.LastError.empty() && FShowError) FShowError(FReport.LastError);
     return done;
-}
-
-void RegisterReportPreviewWindow()
-{
-    TTransactionPrinter::SetPreviewWindow([](TReport& report) {
-        TReportPreviewWindow window(report, QApplication::activeWindow());
-        window.exec();
-    });
 }
 
 } // namespace ui

@@ -94,8 +94,4 @@ private:
     void Refresh();
 };
 
-// Registers the window as the transaction printer's preview: Print then
-// shows the prepared report modally.
-void RegisterReportPreviewWindow();
-
 } // namespace ui

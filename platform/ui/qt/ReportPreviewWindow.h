@@ -92,6 +92,7 @@ private:
     TShowError FShowError;
 
     void Refresh();
+    void FitToScreen();
 };
 
 } // namespace ui

@@ -436,6 +436,7 @@ void TfmMain::AfterFileLoaded()
         pcContentsActivePage = pgCategories;
     else if (lvMemorized.ItemCount() > 0)
         pcContentsActivePage = pgMemorized;
+    SyncSelectAll();
     UpdateUndoState();
     Changed();
 }
@@ -719,6 +720,28 @@ void TfmMain::laCopyrightClick()
 }
 
 // --- Settings page and lists ---------------------------------------------------
+
+void TfmMain::lvImportItemChecked()
+{
+    SyncSelectAll();
+    Changed();
+}
+
+void TfmMain::SyncSelectAll()
+{
+    // The box shows whether every transaction row is ticked; with no rows it
+    // keeps its state.
+    bool any = false, all = true;
+    for (std::size_t i = 0; i < lvImport.ItemCount() && all; ++i) {
+        const ui::TListItem& item = lvImport.Item(i);
+        if (item.DataAs<TParsedTransaction>()) {
+            any = true;
+            all = item.Checked;
+        }
+    }
+    if (any)
+        ckSelectAll.Checked = all;
+}
 
 void TfmMain::ckSelectAllClick()
 {

@@ -176,6 +176,8 @@ public:
 
     // --- Settings page and lists (the form sets the field first)
     void ckSelectAllClick();
+    // After the user ticked or unticked a transactions row.
+    void lvImportItemChecked();
     void cbCurrencyFormatChange();
     void cbSharesFormatChange();
     void cbDateFormatChange();
@@ -234,6 +236,8 @@ private:
     void Changed();
     void ReadSettings();
     void UpdateUndoState();
+    // "Select All" := whether every transaction row is ticked.
+    void SyncSelectAll();
     void TakeFormats();
     void AddFormatItem(TComboBox& combo);
     // Page captions with the row counts, the inner page to show, Undo.

@@ -402,6 +402,8 @@ void TfmMainWindow::ConnectEvents()
     onFormat(cbDateFormat, &TfmMain::cbDateFormat, &TfmMain::cbDateFormatChange,
              [](TfmMain& m) { m.cbDateFormatExit(); });
 
+    lvImport->SetCheckHandler([this](std::size_t, bool) { Handle([](TfmMain& m) { m.lvImportItemChecked(); }); });
+
     laCopyright->SetClickHandler([this] { Handle([](TfmMain& m) { m.laCopyrightClick(); }); });
 
     connect(pcMain, &QTabWidget::currentChanged, this, [this](int index) {

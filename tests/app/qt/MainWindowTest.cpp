@@ -165,6 +165,22 @@ TEST_F(MainWindowFixture, UndoLastLoadFollowsTheLoads)
     EXPECT_FALSE(w->UndoLastLoad1->isEnabled());
 }
 
+TEST_F(MainWindowFixture, SelectAllBoxFollowsTheTicksOfTheRows)
+{
+    auto w = Start();
+    Load(*w, {WriteStatement("two.ofx", NumberedPayees(2))});
+    EXPECT_TRUE(w->ckSelectAll->isChecked());
+    SetTick(*w, 1, false);
+    EXPECT_FALSE(w->ckSelectAll->isChecked());
+    SetTick(*w, 1, true);
+    EXPECT_TRUE(w->ckSelectAll->isChecked());
+    // Unticked by the box, then a new load of ticked rows ticks it again.
+    w->ckSelectAll->click();
+    ASSERT_FALSE(w->ckSelectAll->isChecked());
+    Load(*w, {WriteStatement("three.ofx", NumberedPayees(3))});
+    EXPECT_TRUE(w->ckSelectAll->isChecked());
+}
+
 TEST_F(MainWindowFixture, LanguageSwitchRetranslatesTheWindow)
 {
     auto w = Start();

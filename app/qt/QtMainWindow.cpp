@@ -273,6 +273,9 @@ TfmMainWindow::TfmMainWindow(TMainWindowDeps deps, QWidget* parent) : QMainWindo
     lvMemorized->SetList(&FMain->lvMemorized);
     // Columns are fitted to their texts as this list draws them.
     FMain->Presenter().SetTextWidthFunction([this](const std::string& text) { return lvImport->TextWidth(text); });
+    FMain->Presenter().SetCaptionWidthFunction(
+        [this](const std::string& caption) { return lvImport->CaptionWidth(caption); });
+    FMain->Presenter().SetTickBoxWidth(lvImport->TickBoxWidth());
     FStatusBar = std::make_unique<ui::TQtStatusBar>(StatusBar1, &FMain->StatusBar1);
     StatusPanel = FStatusBar->Panel();
     StatusPanel->setObjectName("StatusPanel");
@@ -290,6 +293,8 @@ TfmMainWindow::~TfmMainWindow()
     ui::RunGuarded([this] { FMain->FormDestroy(); });
     // The presenter outlives the window; it must not measure with our list.
     FMain->Presenter().SetTextWidthFunction({});
+    FMain->Presenter().SetCaptionWidthFunction({});
+    FMain->Presenter().SetTickBoxWidth(0);
     lvImport->SetList(nullptr);
     lvCategories->SetList(nullptr);
     lvMemorized->SetList(nullptr);

@@ -28,20 +28,14 @@ const char* const kLanguages[] = {"en", "en-ca", "de", "es", "fr", "it", "pl", "
 // An OFX statement of `rows` transactions (all on one day).
 std::string BigStatement(const std::string& path, int rows)
 {
-    std::string ofx = "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nSECURITY:NONE\nENCODING:USASCII\nCHARSET:1252\n"
-                      "COMPRESSION:NONE\nOLDFILEUID:NONE\nNEWFILEUID:NONE\n\n<OFX>\n"
-                      "<BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS>\n"
-                      "<STMTRS><CURDEF>USD\n"
-                      "<BANKACCTFROM><BANKID>121000248<ACCTID>1234567890<ACCTTYPE>CHECKING</BANKACCTFROM>\n"
-                      "<BANKTRANLIST><DTSTART>20240101<DTEND>20240131\n";
-    ofx.reserve(ofx.size() + static_cast<std::size_t>(rows) * 100);
+    std::string ofx;
+    ofx.reserve(static_cast<std::size_t>(rows) * 100);
     for (int i = 1; i <= rows; ++i) {
         const std::string n = std::to_string(i);
         ofx += "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240115<TRNAMT>-1.25<FITID>F" + n + "<NAME>Shop " + n +
                "</STMTTRN>\n";
     }
-    ofx += "</BANKTRANLIST>\n</STMTRS></STMTTRNRS></BANKMSGSRSV1>\n</OFX>\n";
-    testsupport::WriteFile(path, ofx);
+    testsupport::WriteFile(path, mainwindowtest::OfxStatement(ofx));
     return path;
 }
 

@@ -518,9 +518,15 @@ void TfmMain::btSaveClick()
     Changed();
 
     // Whatever inner page is active, "Convert" writes the transactions report.
-    const bool written = RunPrinter([&fileName](TTransactionPrinter& printer, engine::TReportTable* table) {
-        return printer.PDF(fileName, kReportResource, std::string(), table);
+    // A large report takes seconds: the window shows it is working, and
+    // nothing may load or free rows meanwhile.
+    TBusy busy(FLoading);
+    const bool written = RunPrinter([this, &fileName](TTransactionPrinter& printer, engine::TReportTable* table) {
+        const auto write = [&] { return printer.PDF(fileName, kReportResource, std::string(), table); };
+        return FDeps.RunLongJob ? FDeps.RunLongJob(write) : write();
     });
+    busy.Release();
+    AfterLoad();
     if (!written) {
         services::ShowMessageBox(FPresenter->Texts().CannotSave + ": " + fileName +
                                      (FLastError.empty() ? std::string() : " (" + FLastError + ")"),

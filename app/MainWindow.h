@@ -67,6 +67,10 @@ struct TMainWindowDeps {
     // The first-run notice; default: services::NotifyInstall.
     std::function<void(const std::string& url, const std::string& appName, const std::string& version)>
         NotifyInstall;
+    // Runs a long job (writing the report) while the window shows it is
+    // busy: busy cursor, still painted, the user's input dropped. The job
+    // touches no window state. Default: the job runs directly.
+    std::function<bool(const std::function<bool()>& job)> RunLongJob;
     // Adjusts each printer before it runs (tests pin the report's date and
     // the document id).
     std::function<void(TTransactionPrinter&)> ConfigurePrinter;

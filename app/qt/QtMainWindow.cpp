@@ -33,6 +33,7 @@
 #include "app/ParsedFilePresenter.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/qt/LinkLabel.h"
+#include "platform/ui/qt/QtBusy.h"
 #include "platform/ui/qt/ProgramIcon.h"
 #include "platform/ui/qt/QtFileDialogs.h"
 #include "platform/ui/qt/QtListView.h"
@@ -262,6 +263,8 @@ TfmMainWindow::TfmMainWindow(TMainWindowDeps deps, QWidget* parent) : QMainWindo
         FFileDialogs = std::make_unique<ui::TQtFileDialogs>(this);
         deps.FileDialogs = FFileDialogs.get();
     }
+    if (!deps.RunLongJob)
+        deps.RunLongJob = [](const std::function<bool()>& job) { return ui::RunBusy(job); };
     if (!deps.EventPump) {
         FEventPump = std::make_unique<ui::TQtEventPump>();
         deps.EventPump = FEventPump.get();

@@ -17,6 +17,9 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QWheelEvent>
+#include <QTimer>
+#include <QCursor>
+#include <QMouseEvent>
 #include <QtTest/QTest>
 
 #include <algorithm>
@@ -73,6 +76,34 @@ TEST_F(MainWindowFixture, ConvertWritesExactlyTheTickedRows)
     }
     // Opened after saving, as "Open After Save" asks.
     EXPECT_EQ(Opened, std::vector<std::string>{pdf});
+}
+
+TEST_F(MainWindowFixture, ConvertShowsItIsBusyAndDropsClicksMadeMeanwhile)
+{
+    auto w = Start();
+    Load(*w, {WriteStatement("busy.ofx", NumberedPayees(20))});
+    ASSERT_EQ(Dialogs.OpenAsked.size(), 1u);
+    Dialogs.Saves.push_back(Dir / "busy.pdf");
+    // A click on "Browse and Load" arrives while the report is written.
+    bool waitCursor = false;
+    QTimer::singleShot(0, w.get(), [&] {
+        const QCursor* cursor = QApplication::overrideCursor();
+        waitCursor = cursor && cursor->shape() == Qt::WaitCursor;
+        const QPointF at(w->btReadFile->width() / 2.0, w->btReadFile->height() / 2.0);
+        const QPointF global = w->btReadFile->mapToGlobal(at);
+        QCoreApplication::postEvent(w->btReadFile, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                                   Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(w->btReadFile, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    });
+    w->btSave->click();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(testsupport::ReadFile(Dir / "busy.pdf").rfind("%PDF-", 0), 0u);
+    EXPECT_TRUE(waitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The click went nowhere: no second open dialog.
+    EXPECT_EQ(Dialogs.OpenAsked.size(), 1u);
 }
 
 TEST_F(MainWindowFixture, CorpusStatementsConvertWithoutTheUntickedRows)

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -36,6 +35,7 @@
 #include "platform/ui/qt/QtBusy.h"
 #include "platform/ui/qt/ProgramIcon.h"
 #include "platform/ui/qt/QtFileDialogs.h"
+#include "platform/ui/qt/QtLinesView.h"
 #include "platform/ui/qt/QtListView.h"
 #include "platform/ui/qt/QtLoadingWindow.h" // needs QDialog, QLabel and QPushButton complete
 #include "platform/ui/qt/QtStatusBar.h"
@@ -216,10 +216,8 @@ TfmMainWindow::TfmMainWindow(TMainWindowDeps deps, QWidget* parent) : QMainWindo
     tsFile->setObjectName("tsFile");
     auto* fileLayout = new QVBoxLayout(tsFile);
     fileLayout->setContentsMargins(0, 0, 0, 0);
-    meFileSource = new QPlainTextEdit(tsFile);
+    meFileSource = new ui::TQtLinesView(tsFile);
     meFileSource->setObjectName("meFileSource");
-    meFileSource->setReadOnly(true);
-    meFileSource->setLineWrapMode(QPlainTextEdit::NoWrap);
     meFileSource->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     meFileSource->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     fileLayout->addWidget(meFileSource);
@@ -634,18 +632,12 @@ void TfmMainWindow::Refresh()
     Apply(mnCheckForUpdates, m.mnCheckForUpdates);
     Apply(mnAbout, m.mnAbout);
     ApplyLanguageItems();
-    // A statement's text can run to many megabytes: it is laid out only
-    // when its page is shown.
-    if (pcMain->currentWidget() == tsFile &&
-        (m.meFileSource.data() != FShownSourceData || m.meFileSource.size() != FShownSourceCount)) {
+    // The view draws only the lines in view, straight from the logic's
+    // lines; it is told when a load replaced them.
+    if (m.meFileSource.data() != FShownSourceData || m.meFileSource.size() != FShownSourceCount) {
         FShownSourceData = m.meFileSource.data();
         FShownSourceCount = m.meFileSource.size();
-        QString text;
-        for (const std::string& line : m.meFileSource) {
-            text += Q(line);
-            text += QLatin1Char('\n');
-        }
-        meFileSource->setPlainText(text);
+        meFileSource->SetLines(&m.meFileSource);
     }
 }
 

@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -30,6 +29,7 @@
 #include "platform/ui/Guard.h"
 #include "platform/ui/LoadingWindow.h"
 #include "platform/ui/qt/LinkLabel.h"
+#include "platform/ui/qt/QtLinesView.h"
 #include "tests/app/qt/MainWindowTestSupport.h"
 
 namespace {
@@ -395,16 +395,15 @@ TEST_F(MainWindowFixture, SourcePageShowsTheLoadedStatement)
     auto w = Start();
     Load(*w, {WriteStatement("source.ofx", NumberedPayees(2))});
     w->pcMain->setCurrentWidget(w->tsFile);
-    const QString text = w->meFileSource->toPlainText();
+    const QString text = w->meFileSource->Text();
     EXPECT_TRUE(text.startsWith("OFXHEADER:100\n")) << text.left(40).toStdString();
     EXPECT_TRUE(text.contains("<NAME>MerchantBx102")) << text.toStdString();
-    EXPECT_TRUE(w->meFileSource->isReadOnly());
     // A later load replaces the text.
     w->pcMain->setCurrentWidget(w->tsGrid);
     Load(*w, {WriteStatement("other.ofx", {"Zebra"})});
     w->pcMain->setCurrentWidget(w->tsFile);
-    EXPECT_TRUE(w->meFileSource->toPlainText().contains("<NAME>Zebra"));
-    EXPECT_FALSE(w->meFileSource->toPlainText().contains("MerchantBx102"));
+    EXPECT_TRUE(w->meFileSource->Text().contains("<NAME>Zebra"));
+    EXPECT_FALSE(w->meFileSource->Text().contains("MerchantBx102"));
 }
 
 TEST_F(MainWindowFixture, TypingAPatternShowsItsSampleWithoutMovingTheCursor)

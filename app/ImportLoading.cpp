@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/rtl/Clock.h"
 #include "platform/ui/LoadingWindow.h"
@@ -61,6 +62,15 @@ TModuleState& State()
 {
     static TModuleState state;
     return state;
+}
+
+// The label with the count. Language files lose the prefix's trailing blank
+// (their values are trimmed), so a blank goes between the two unless the
+// prefix already ends in one.
+std::string LabelText(const std::string& prefix, int progress)
+{
+    const bool blank = !prefix.empty() && prefix.back() != ' ';
+    return prefix + (blank ? " " : "") + std::to_string(progress);
 }
 
 // The tick count as the 32-bit value whose unsigned differences stay right
@@ -124,7 +134,7 @@ bool TfmImportLoading::Loading(int loadmode, int progress)
             return true;
         TLoadingWindowHolder& holder = *s.Current;
         if (!holder.LastUpdate || now - *holder.LastUpdate > kLabelEveryMs) {
-            holder.Window().SetLabel(s.Prefix + std::to_string(progress));
+            holder.Window().SetLabel(LabelText(s.Prefix, progress));
             holder.LastUpdate = now;
         }
         const bool goOn = !holder.Window().CancelRequested();
@@ -140,15 +150,15 @@ bool TfmImportLoading::Loading(int loadmode, int progress)
     }
 }
 
-void TfmImportLoading::SetWindowFactory(ui::ILoadingWindowFactory* factory)
+ui::ILoadingWindowFactory* TfmImportLoading::SetWindowFactory(ui::ILoadingWindowFactory* factory)
 {
-    State().Factory = factory;
+    return std::exchange(State().Factory, factory);
 }
 
-void TfmImportLoading::SetEventPump(ui::IEventPump* pump)
+ui::IEventPump* TfmImportLoading::SetEventPump(ui::IEventPump* pump)
 {
-    State().Pump = pump;
     State().LastPump.reset();
+    return std::exchange(State().Pump, pump);
 }
 
 void TfmImportLoading::Translate(std::uint16_t key, const std::string& value)

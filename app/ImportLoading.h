@@ -31,8 +31,9 @@ public:
 
     // Neither is owned; each must outlive its installation. Null factory: no
     // window (quiet mode, the default). Null pump: events are not pumped.
-    static void SetWindowFactory(ui::ILoadingWindowFactory* factory);
-    static void SetEventPump(ui::IEventPump* pump);
+    // Each answers the one it replaces, so a scope can put it back.
+    static ui::ILoadingWindowFactory* SetWindowFactory(ui::ILoadingWindowFactory* factory);
+    static ui::IEventPump* SetEventPump(ui::IEventPump* pump);
 
     // The translated texts (section "TfmImportLoading"): 14001 the caption,
     // 14002 the Cancel button, 14003 the label and its prefix, taken as

@@ -444,6 +444,7 @@ void TfmMain::AfterFileLoaded()
         pcContentsActivePage = pgCategories;
     else if (lvMemorized.ItemCount() > 0)
         pcContentsActivePage = pgMemorized;
+    SyncSelectAll();
     UpdateUndoState();
     Changed();
 }
@@ -525,9 +526,15 @@ void TfmMain::btSaveClick()
     Changed();
 
     // Whatever inner page is active, "Convert" writes the transactions report.
-    const bool written = RunPrinter([&fileName](TTransactionPrinter& printer, engine::TReportTable* table) {
-        return printer.PDF(fileName, kReportResource, std::string(), table);
+    // A large report takes seconds: the window shows it is working, and
+    // nothing may load or free rows meanwhile.
+    TBusy busy(FLoading);
+    const bool written = RunPrinter([this, &fileName](TTransactionPrinter& printer, engine::TReportTable* table) {
+        const auto write = [&] { return printer.PDF(fileName, kReportResource, std::string(), table); };
+        return FDeps.RunLongJob ? FDeps.RunLongJob(write) : write();
     });
+    busy.Release();
+    AfterLoad();
     if (!written) {
         services::ShowMessageBox(FPresenter->Texts().CannotSave + ": " + fileName +
                                      (FLastError.empty() ? std::string() : " (" + FLastError + ")"),
@@ -754,6 +761,28 @@ void TfmMain::laCopyrightClick()
 }
 
 // --- Settings page and lists ---------------------------------------------------
+
+void TfmMain::lvImportItemChecked()
+{
+    SyncSelectAll();
+    Changed();
+}
+
+void TfmMain::SyncSelectAll()
+{
+    // The box shows whether every transaction row is ticked; with no rows it
+    // keeps its state.
+    bool any = false, all = true;
+    for (std::size_t i = 0; i < lvImport.ItemCount() && all; ++i) {
+        const ui::TListItem& item = lvImport.Item(i);
+        if (item.DataAs<TParsedTransaction>()) {
+            any = true;
+            all = item.Checked;
+        }
+    }
+    if (any)
+        ckSelectAll.Checked = all;
+}
 
 void TfmMain::ckSelectAllClick()
 {

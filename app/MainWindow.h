@@ -69,6 +69,10 @@ struct TMainWindowDeps {
     // The first-run notice; default: services::NotifyInstall.
     std::function<void(const std::string& url, const std::string& appName, const std::string& version)>
         NotifyInstall;
+    // Runs a long job (writing the report) while the window shows it is
+    // busy: busy cursor, still painted, the user's input dropped. The job
+    // touches no window state. Default: the job runs directly.
+    std::function<bool(const std::function<bool()>& job)> RunLongJob;
     // Adjusts each printer before it runs (tests pin the report's date and
     // the document id).
     std::function<void(TTransactionPrinter&)> ConfigurePrinter;
@@ -177,6 +181,8 @@ public:
 
     // --- Settings page and lists (the form sets the field first)
     void ckSelectAllClick();
+    // After the user ticked or unticked a transactions row.
+    void lvImportItemChecked();
     void cbCurrencyFormatChange();
     void cbSharesFormatChange();
     void cbDateFormatChange();
@@ -235,6 +241,8 @@ private:
     void Changed();
     void ReadSettings();
     void UpdateUndoState();
+    // "Select All" := whether every transaction row is ticked.
+    void SyncSelectAll();
     void TakeFormats();
     void AddFormatItem(TComboBox& combo);
     // Page captions with the row counts, the inner page to show, Undo.

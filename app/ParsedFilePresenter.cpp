@@ -1,5 +1,6 @@
 #include "app/ParsedFilePresenter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <utility>
@@ -115,6 +116,13 @@ int TParsedFilePresenter::TextWidth(const std::string& s) const
     if (FTextWidth)
         return FTextWidth(s);
     return static_cast<int>(rtl::CharLength(s)) * 7;
+}
+
+int TParsedFilePresenter::CaptionWidth(const std::string& caption) const
+{
+    if (FCaptionWidth)
+        return FCaptionWidth(caption);
+    return TextWidth(caption) + 20;
 }
 
 // --- Loading -------------------------------------------------------------
@@ -577,7 +585,7 @@ void TParsedFilePresenter::PopulateColumnHeaderOf(ui::TCheckListView* lv, const 
         bool right = false;
         for (const std::string& r : rightAligned)
             right = right || rtl::AnsiSameText(r, caption);
-        lv->AddColumn(caption, TextWidth(caption) + 20,
+        lv->AddColumn(caption, CaptionWidth(caption),
                       right ? ui::TColumnAlignment::Right : ui::TColumnAlignment::Left);
     }
     if (firstColumnSorted && lv->ColumnCount() > 0) {
@@ -652,11 +660,13 @@ void TParsedFilePresenter::FitColumns(ui::TCheckListView* lv, int minimumExtra)
         }
         ui::TListColumn& column = lv->Column(c);
         column.Width = (found ? TextWidth(std::string(widest)) : 0) + 14;
-        if (minimumExtra > 0) {
-            const int minimum = TextWidth(column.Caption) + minimumExtra;
-            if (column.Width < minimum)
-                column.Width = minimum;
-        }
+        // The first column also holds each row's tick box.
+        if (c == 0)
+            column.Width += FTickBoxWidth;
+        // Never narrower than its caption, also after a new translation.
+        const int minimum = std::max(CaptionWidth(column.Caption), TextWidth(column.Caption) + minimumExtra);
+        if (column.Width < minimum)
+            column.Width = minimum;
     }
     lv->Changed();
 }

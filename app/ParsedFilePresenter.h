@@ -140,6 +140,12 @@ public:
     // Text width in pixels for column widths; the Qt layer installs the
     // list's font metrics. Default: 7 pixels per character.
     void SetTextWidthFunction(std::function<int(const std::string&)> f) { FTextWidth = std::move(f); }
+    // The width a column header needs to show a caption whole (its margins
+    // and sort mark included); the Qt layer installs its header's measure.
+    // Default: the text width + 20.
+    void SetCaptionWidthFunction(std::function<int(const std::string&)> f) { FCaptionWidth = std::move(f); }
+    // What a row's tick box takes in the first column besides its text.
+    void SetTickBoxWidth(int width) { FTickBoxWidth = width; }
 
     ui::TCheckListView* ListView() const { return FListView; }
     ui::TCheckListView* ListViewCategories() const { return FListViewCategories; }
@@ -160,6 +166,7 @@ private:
     void FitColumns(ui::TCheckListView* lv, int minimumExtra);
     const rtl::FormatSettings& SettingsFor(TDigitGrouping grouping) const;
     int TextWidth(const std::string& s) const;
+    int CaptionWidth(const std::string& caption) const;
 
     std::string FDateFormat;
     TStatementReport FLastReport;
@@ -180,6 +187,8 @@ private:
     std::function<int(const std::string&)> FTextWidth;
     std::function<void(const std::string&)> FErrorSink;
     void ShowError(const std::string& text) const;
+    std::function<int(const std::string&)> FCaptionWidth;
+    int FTickBoxWidth = 0;
     // Reused for every row, so rendering a row allocates only its texts.
     mutable std::vector<std::string> FRowTexts;
     // Row counts when the current load began.

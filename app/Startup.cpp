@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include <cstdio>
+#include <exception>
 #include <utility>
 
 #include "app/BusinessModel.h"
@@ -71,6 +72,21 @@ void FinalizeModules()
 int RunVeskora(const std::vector<std::string>& params)
 {
     InitModules();
+    // The modules are finalised also when a mode throws (the exception then
+    // goes on to the caller).
+    struct TFinalizeAtEnd {
+        TFinalizeAtEnd() = default;
+        TFinalizeAtEnd(const TFinalizeAtEnd&) = delete;
+        TFinalizeAtEnd& operator=(const TFinalizeAtEnd&) = delete;
+        ~TFinalizeAtEnd()
+        {
+            try {
+                FinalizeModules();
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "veskora: %s\n", e.what());
+            }
+        }
+    } finalizeAtEnd;
     int status = 0;
     if (IsInstallCommandLine(params))
         // A failed hand-over must not go on as an ordinary start: that would
@@ -86,6 +102,5 @@ int RunVeskora(const std::vector<std::string>& params)
                      "Convert statements to CSV with: veskora statement.ofx [more files...] out.csv\n");
         status = 2;
     }
-    FinalizeModules();
     return status;
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "pdf/Md5Core.h"
+#include "platform/rtl/Md5.h"
 
 namespace pdf {
 
@@ -187,10 +187,10 @@ TCryptoMD5::TCryptoMD5() : TCryptoHash(64) { Reset(); }
 void TCryptoMD5::Reset()
 {
     TCryptoHash::Reset();
-    std::memcpy(FState, Md5InitialState, sizeof FState);
+    std::memcpy(FState, rtl::Md5InitialState, sizeof FState);
 }
 
-void TCryptoMD5::Transform(const std::uint8_t* chunk) { Md5Transform(FState, chunk); }
+void TCryptoMD5::Transform(const std::uint8_t* chunk) { rtl::Md5Transform(FState, chunk); }
 
 void TCryptoMD5::GetDigest(std::uint8_t* digest, int size)
 {

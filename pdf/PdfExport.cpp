@@ -6,7 +6,6 @@
 #include <random>
 #include <stdexcept>
 
-#include "pdf/Digest.h"
 #include "pdf/PdfNumbers.h"
 #include "pdf/PdfStrings.h"
 #include "platform/report/OutputStream.h"
@@ -15,6 +14,7 @@
 #include "platform/report/ResourceTexts.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Md5.h"
 #include "platform/rtl/Strings.h"
 
 namespace pdf {
@@ -176,7 +176,7 @@ bool TPDFExport::Start()
         }
         ResetDocument();
 
-        std::string fileId = Md5HexOfString(NewDocumentId());
+        std::string fileId = rtl::Md5HexOfString(NewDocumentId());
         TPdfProtection passwords;
         if (protection) {
             // The owner password stands for the user's when it is not given;

@@ -5,7 +5,8 @@
 
 #include <cstring>
 
-#include "pdf/Digest.h"
+#include "pdf/Rc4.h"
+#include "platform/rtl/Md5.h"
 
 namespace pdf {
 
@@ -25,7 +26,7 @@ std::string PadPassword(const std::string& password)
 std::string Md5(const std::string& bytes)
 {
     std::uint8_t d[16];
-    Md5OfBuffer(bytes.data(), static_cast<int>(bytes.size()), d);
+    rtl::Md5OfBuffer(bytes.data(), static_cast<int>(bytes.size()), d);
     return std::string(reinterpret_cast<const char*>(d), 16);
 }
 

@@ -1,6 +1,7 @@
 #include "report/TransactionPrinter.h"
 
 #include <exception>
+#include <utility>
 
 #include "pdf/PdfExport.h"
 #include "platform/report/Report.h"
@@ -36,7 +37,10 @@ private:
 TTransactionPrinter::TTransactionPrinter() = default;
 TTransactionPrinter::~TTransactionPrinter() = default;
 
-void TTransactionPrinter::SetPreviewWindow(TPreviewWindow preview) { PreviewWindow() = std::move(preview); }
+TTransactionPrinter::TPreviewWindow TTransactionPrinter::SetPreviewWindow(TPreviewWindow preview)
+{
+    return std::exchange(PreviewWindow(), std::move(preview));
+}
 
 TReportTable* TTransactionPrinter::GetDataset()
 {

@@ -65,9 +65,10 @@ public:
     std::function<void(pdf::TPDFExport&)> ConfigureExport;
 
     // The preview window: shows the prepared report modally and returns when
-    // it is closed. Registered by the user interface; none in quiet mode.
+    // it is closed. Registered by the program's windowed start; none in quiet
+    // mode. Answers the one it replaces, so a scope can put it back.
     using TPreviewWindow = std::function<void(engine::TReport&)>;
-    static void SetPreviewWindow(TPreviewWindow preview);
+    static TPreviewWindow SetPreviewWindow(TPreviewWindow preview);
 
 private:
     std::unique_ptr<engine::TReportTable> FDataset;

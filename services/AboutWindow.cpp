@@ -71,9 +71,9 @@ void TfmAbout::ShowForm(const std::string& ProductName, const std::string& Produ
         factory->ShowAboutWindow(data);
 }
 
-void TfmAbout::SetAboutWindowFactory(ui::IAboutWindowFactory* factory)
+ui::IAboutWindowFactory* TfmAbout::SetAboutWindowFactory(ui::IAboutWindowFactory* factory)
 {
-    State().Factory = factory;
+    return std::exchange(State().Factory, factory);
 }
 
 void TfmAbout::SetURLOpener(TURLOpener opener)

@@ -42,8 +42,9 @@ public:
                          const std::string& ProductURL, int FirstYear);
 
     // Seams. None is owned; each must outlive its installation.
-    // Null factory: ShowForm shows nothing (the default).
-    static void SetAboutWindowFactory(ui::IAboutWindowFactory* factory);
+    // Null factory: ShowForm shows nothing (the default). Answers the
+    // factory it replaces, so a scope can put it back.
+    static ui::IAboutWindowFactory* SetAboutWindowFactory(ui::IAboutWindowFactory* factory);
     // Empty: OpenURLInBrowser (the default).
     using TURLOpener = std::function<void(const std::string& url)>;
     static void SetURLOpener(TURLOpener opener);

@@ -207,9 +207,9 @@ std::string TfmSelfTranslate::ShowSelfTranslate(const std::string& aLanguage, co
     return aLanguage;
 }
 
-void TfmSelfTranslate::SetWindowFactory(ui::ITranslationEditorFactory* factory)
+ui::ITranslationEditorFactory* TfmSelfTranslate::SetWindowFactory(ui::ITranslationEditorFactory* factory)
 {
-    State().Factory = factory;
+    return std::exchange(State().Factory, factory);
 }
 
 void TfmSelfTranslate::SetFileDialogs(ui::IFileDialogs* dialogs)

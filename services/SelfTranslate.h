@@ -83,7 +83,8 @@ public:
 
     // Seams. None is owned; each must outlive its installation.
     // Null factory: ShowSelfTranslate shows nothing (the default).
-    static void SetWindowFactory(ui::ITranslationEditorFactory* factory);
+    // Answers the factory it replaces.
+    static ui::ITranslationEditorFactory* SetWindowFactory(ui::ITranslationEditorFactory* factory);
     // The save dialog shown when the file cannot be written where it
     // belongs, in place of the widget's own (FileDialogs); with neither, that
     // dialog counts as cancelled.

@@ -177,9 +177,9 @@ void TfmSelfUpdate::Translate(std::uint16_t iKey, const std::string& value)
     }
 }
 
-void TfmSelfUpdate::SetWindowFactory(ui::ISelfUpdateWindowFactory* factory)
+ui::ISelfUpdateWindowFactory* TfmSelfUpdate::SetWindowFactory(ui::ISelfUpdateWindowFactory* factory)
 {
-    State().Factory = factory;
+    return std::exchange(State().Factory, factory);
 }
 
 void TfmSelfUpdate::SetURLOpener(std::function<void(const std::string& url)> opener)

@@ -65,7 +65,8 @@ public:
 
     // Seams. Null factory: ShowUpdate shows nothing (the default); none is
     // owned. Empty opener: OpenURLInBrowser.
-    static void SetWindowFactory(ui::ISelfUpdateWindowFactory* factory);
+    // Answers the factory it replaces.
+    static ui::ISelfUpdateWindowFactory* SetWindowFactory(ui::ISelfUpdateWindowFactory* factory);
     static void SetURLOpener(std::function<void(const std::string& url)> opener);
 
     // The process-wide version message, "%s" standing for the version.

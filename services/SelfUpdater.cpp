@@ -1,6 +1,7 @@
 #include "services/SelfUpdater.h"
 
 #include <atomic>
+#include <utility>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -711,9 +712,9 @@ void TSelfUpdater::CheckForUpdate(bool silent, bool atstart, const std::string& 
     }
 }
 
-void TSelfUpdater::SetTerminateHandler(std::function<void()> handler)
+std::function<void()> TSelfUpdater::SetTerminateHandler(std::function<void()> handler)
 {
-    UpdaterState().TerminateHandler = std::move(handler);
+    return std::exchange(UpdaterState().TerminateHandler, std::move(handler));
 }
 
 void TSelfUpdater::SetPublicKey(std::string key)

@@ -146,7 +146,8 @@ public:
     static THooks SetHooks(THooks hooks);
     // How the program is asked to quit after a successful update (the normal
     // mode installs its application's quit); none: nothing is asked.
-    static void SetTerminateHandler(std::function<void()> handler);
+    // Answers the handler it replaces.
+    static std::function<void()> SetTerminateHandler(std::function<void()> handler);
     // The key packages must be signed with; "" restores the built-in one.
     static void SetPublicKey(std::string key);
     // The largest package accepted (bytes).

@@ -1,5 +1,7 @@
 #include "services/UpdateCheckWindow.h"
 
+#include <utility>
+
 namespace services {
 
 namespace {
@@ -58,9 +60,9 @@ void TfmUpdateCheck::Translate(std::uint16_t iKey, const std::string& value)
     }
 }
 
-void TfmUpdateCheck::SetWindowFactory(ui::IUpdateCheckWindowFactory* factory)
+ui::IUpdateCheckWindowFactory* TfmUpdateCheck::SetWindowFactory(ui::IUpdateCheckWindowFactory* factory)
 {
-    Factory() = factory;
+    return std::exchange(Factory(), factory);
 }
 
 } // namespace services

@@ -38,7 +38,8 @@ public:
 
     // Null: CheckForUpdate shows nothing and answers false (the default).
     // Not owned; must outlive its installation.
-    static void SetWindowFactory(ui::IUpdateCheckWindowFactory* factory);
+    // Answers the factory it replaces.
+    static ui::IUpdateCheckWindowFactory* SetWindowFactory(ui::IUpdateCheckWindowFactory* factory);
 
 private:
     ui::TUpdateCheckWindowTexts FTexts;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
+#include <utility>
 
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/TextFile.h"
@@ -35,9 +36,9 @@ std::string gCaption;
 
 } // namespace
 
-void SetMessageBoxHandler(IMessageBoxHandler* handler)
+IMessageBoxHandler* SetMessageBoxHandler(IMessageBoxHandler* handler)
 {
-    gHandler = handler;
+    return std::exchange(gHandler, handler);
 }
 
 void SetMessageBoxCaption(const std::string& caption)

@@ -27,8 +27,9 @@ public:
     virtual int Show(const std::string& text, const std::string& caption, unsigned flags) = 0;
 };
 // No ownership is taken; nullptr restores the stderr handler. The handler
-// must outlive its installation.
-void SetMessageBoxHandler(IMessageBoxHandler* handler);
+// must outlive its installation. Answers the handler it replaces, so a
+// scope can put it back.
+IMessageBoxHandler* SetMessageBoxHandler(IMessageBoxHandler* handler);
 
 void SetMessageBoxCaption(const std::string& caption);
 const std::string& GetMessageBoxCaption();

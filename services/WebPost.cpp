@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "pdf/Digest.h"
+#include "platform/rtl/Md5.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/TextFile.h"
 #include "platform/sys/Environment.h"
@@ -149,7 +149,7 @@ void WaitForInstallNotices()
 
 std::string StringMD5Hex(std::string_view text)
 {
-    return rtl::UpperCase(pdf::Md5HexOfString(text));
+    return rtl::UpperCase(rtl::Md5HexOfString(text));
 }
 
 } // namespace services

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -33,8 +32,10 @@
 #include "app/ParsedFilePresenter.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/qt/LinkLabel.h"
+#include "platform/ui/qt/QtBusy.h"
 #include "platform/ui/qt/ProgramIcon.h"
 #include "platform/ui/qt/QtFileDialogs.h"
+#include "platform/ui/qt/QtLinesView.h"
 #include "platform/ui/qt/QtListView.h"
 #include "platform/ui/qt/QtLoadingWindow.h" // needs QDialog, QLabel and QPushButton complete
 #include "platform/ui/qt/QtStatusBar.h"
@@ -215,10 +216,8 @@ TfmMainWindow::TfmMainWindow(TMainWindowDeps deps, QWidget* parent) : QMainWindo
     tsFile->setObjectName("tsFile");
     auto* fileLayout = new QVBoxLayout(tsFile);
     fileLayout->setContentsMargins(0, 0, 0, 0);
-    meFileSource = new QPlainTextEdit(tsFile);
+    meFileSource = new ui::TQtLinesView(tsFile);
     meFileSource->setObjectName("meFileSource");
-    meFileSource->setReadOnly(true);
-    meFileSource->setLineWrapMode(QPlainTextEdit::NoWrap);
     meFileSource->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     meFileSource->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     fileLayout->addWidget(meFileSource);
@@ -262,6 +261,8 @@ TfmMainWindow::TfmMainWindow(TMainWindowDeps deps, QWidget* parent) : QMainWindo
         FFileDialogs = std::make_unique<ui::TQtFileDialogs>(this);
         deps.FileDialogs = FFileDialogs.get();
     }
+    if (!deps.RunLongJob)
+        deps.RunLongJob = [](const std::function<bool()>& job) { return ui::RunBusy(job); };
     if (!deps.EventPump) {
         FEventPump = std::make_unique<ui::TQtEventPump>();
         deps.EventPump = FEventPump.get();
@@ -273,6 +274,9 @@ TfmMainWindow::TfmMainWindow(TMainWindowDeps deps, QWidget* parent) : QMainWindo
     lvMemorized->SetList(&FMain->lvMemorized);
     // Columns are fitted to their texts as this list draws them.
     FMain->Presenter().SetTextWidthFunction([this](const std::string& text) { return lvImport->TextWidth(text); });
+    FMain->Presenter().SetCaptionWidthFunction(
+        [this](const std::string& caption) { return lvImport->CaptionWidth(caption); });
+    FMain->Presenter().SetTickBoxWidth(lvImport->TickBoxWidth());
     FStatusBar = std::make_unique<ui::TQtStatusBar>(StatusBar1, &FMain->StatusBar1);
     StatusPanel = FStatusBar->Panel();
     StatusPanel->setObjectName("StatusPanel");
@@ -290,6 +294,8 @@ TfmMainWindow::~TfmMainWindow()
     ui::RunGuarded([this] { FMain->FormDestroy(); });
     // The presenter outlives the window; it must not measure with our list.
     FMain->Presenter().SetTextWidthFunction({});
+    FMain->Presenter().SetCaptionWidthFunction({});
+    FMain->Presenter().SetTickBoxWidth(0);
     lvImport->SetList(nullptr);
     lvCategories->SetList(nullptr);
     lvMemorized->SetList(nullptr);
@@ -401,6 +407,8 @@ void TfmMainWindow::ConnectEvents()
              [](TfmMain& m) { m.cbCurrencyFormatExit(m.cbSharesFormat); });
     onFormat(cbDateFormat, &TfmMain::cbDateFormat, &TfmMain::cbDateFormatChange,
              [](TfmMain& m) { m.cbDateFormatExit(); });
+
+    lvImport->SetCheckHandler([this](std::size_t, bool) { Handle([](TfmMain& m) { m.lvImportItemChecked(); }); });
 
     laCopyright->SetClickHandler([this] { Handle([](TfmMain& m) { m.laCopyrightClick(); }); });
 
@@ -619,18 +627,12 @@ void TfmMainWindow::Refresh()
     Apply(mnCheckForUpdates, m.mnCheckForUpdates);
     Apply(mnAbout, m.mnAbout);
     ApplyLanguageItems();
-    // A statement's text can run to many megabytes: it is laid out only
-    // when its page is shown.
-    if (pcMain->currentWidget() == tsFile &&
-        (m.meFileSource.data() != FShownSourceData || m.meFileSource.size() != FShownSourceCount)) {
+    // The view draws only the lines in view, straight from the logic's
+    // lines; it is told when a load replaced them.
+    if (m.meFileSource.data() != FShownSourceData || m.meFileSource.size() != FShownSourceCount) {
         FShownSourceData = m.meFileSource.data();
         FShownSourceCount = m.meFileSource.size();
-        QString text;
-        for (const std::string& line : m.meFileSource) {
-            text += Q(line);
-            text += QLatin1Char('\n');
-        }
-        meFileSource->setPlainText(text);
+        meFileSource->SetLines(&m.meFileSource);
     }
 }
 

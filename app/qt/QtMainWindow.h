@@ -23,7 +23,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
@@ -33,6 +32,7 @@ namespace ui {
 class IEventPump;
 class IFileDialogs;
 class TLinkLabel;
+class TQtLinesView;
 class TQtListView;
 class TQtStatusBar;
 } // namespace ui
@@ -63,7 +63,7 @@ public:
     QWidget* tsGrid = nullptr;
     QWidget* tsFile = nullptr;
     QWidget* tsSettings = nullptr;
-    QPlainTextEdit* meFileSource = nullptr;
+    ui::TQtLinesView* meFileSource = nullptr;
 
     // The transactions list fills the Contents page; the categories and
     // memorized lists stay on the hidden inner pages.

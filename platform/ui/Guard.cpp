@@ -51,9 +51,9 @@ void RunGuarded(const std::function<void()>& action)
     }
 }
 
-void SetGuardErrorHandler(std::function<void(const std::string&)> handler)
+std::function<void(const std::string&)> SetGuardErrorHandler(std::function<void(const std::string&)> handler)
 {
-    Handler() = std::move(handler);
+    return std::exchange(Handler(), std::move(handler));
 }
 
 } // namespace ui

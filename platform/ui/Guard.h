@@ -17,7 +17,7 @@ void RunGuarded(const std::function<void()>& action);
 // Who hears of a caught error; an empty handler restores the default, which
 // writes the message as one line to stderr. The main window installs one
 // that shows an error box. A handler that throws itself falls back to the
-// default.
-void SetGuardErrorHandler(std::function<void(const std::string&)> handler);
+// default. Answers the handler it replaces, so a scope can put it back.
+std::function<void(const std::string&)> SetGuardErrorHandler(std::function<void(const std::string&)> handler);
 
 } // namespace ui

@@ -104,14 +104,17 @@ TEST_F(ImportLoading, WindowAndLabelFollowTheirGates)
         for (std::uint64_t t = c.stepMs; t <= c.totalMs; t += c.stepMs)
             EXPECT_TRUE(Step(c.stepMs, ++progress));
         EXPECT_EQ(FFactory.Log.Created, c.windows) << c.stepMs;
-        // The window opens with the bare prefix (in the current language);
-        // the counts follow it.
+        // The window opens with the bare prefix (in the current language;
+        // a language file's lost its trailing blank); the counts follow it
+        // after one blank.
+        const std::string& prefix = TfmImportLoading::LabelPrefix();
+        const std::string head = prefix.back() == ' ' ? prefix : prefix + " ";
         std::vector<std::string> counts;
         for (const std::string& label : FFactory.Log.Labels) {
             if (label == TfmImportLoading::LabelPrefix())
                 continue;
-            ASSERT_EQ(label.rfind(TfmImportLoading::LabelPrefix(), 0), 0u) << label;
-            counts.push_back(label.substr(TfmImportLoading::LabelPrefix().size()));
+            ASSERT_EQ(label.rfind(head, 0), 0u) << label;
+            counts.push_back(label.substr(head.size()));
         }
         EXPECT_EQ(counts, c.labels) << c.stepMs;
         EXPECT_TRUE(TfmImportLoading::Loading(2, 0));
@@ -178,14 +181,27 @@ TEST_F(ImportLoading, ANewLoadFreesAWindowLeftFromTheLastOne)
     EXPECT_FALSE(TfmImportLoading::WindowShown());
 }
 
-TEST_F(ImportLoading, TranslatedPrefixIsUsedAsDelivered)
+TEST_F(ImportLoading, TranslatedPrefixIsFollowedByOneBlankBeforeTheCount)
 {
-    TfmImportLoading::Translate(14003, "Loaded so far:");
-    TfmImportLoading::Loading(0, 0);
-    Step(600, 42);
-    ASSERT_FALSE(FFactory.Log.Labels.empty());
-    EXPECT_EQ(FFactory.Log.Labels.back(), "Loaded so far:42");
-    TfmImportLoading::Loading(2, 0);
+    // Language files are trimmed, so their prefix arrives without its blank.
+    const struct {
+        const char* Language;
+        const char* Prefix;
+        const char* Label;
+    } cases[] = {
+        {"en", "Loaded so far:", "Loaded so far: 41551"},
+        {"de", "Bisher geladen:", "Bisher geladen: 41551"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        services::GetTranslator().SetLanguage(c.Language);
+        TfmImportLoading::Loading(0, 0);
+        Step(600, 41551);
+        EXPECT_EQ(TfmImportLoading::LabelPrefix(), c.Prefix);
+        ASSERT_FALSE(FFactory.Log.Labels.empty());
+        EXPECT_EQ(FFactory.Log.Labels.back(), c.Label);
+        TfmImportLoading::Loading(2, 0);
+    }
 }
 
 TEST_F(ImportLoading, TickWrapAroundKeepsTheGates)

@@ -362,5 +362,42 @@ TEST_F(MainWindowSettingsPage, SelectAllTicksAndUnticksEveryTransaction)
         EXPECT_TRUE(w.lvImport.Item(i).Checked) << i;
 }
 
+TEST_F(MainWindowSettingsPage, SelectAllStaysInStepWithTheTicks)
+{
+    TfmMain& w = Create();
+    const std::string first = File("first.ofx", {"T|A|-1|20230401|0", "T|B|-2|20230402|0"});
+    const std::string second = File("second.ofx", {"T|C|-3|20230403|0"});
+    Browse({first});
+    ASSERT_TRUE(w.ckSelectAll.Checked);
+    w.ckSelectAll.Checked = false;
+    w.ckSelectAllClick();
+
+    // A new "Browse and Load" brings ticked rows only: the box is ticked.
+    Browse({second});
+    ASSERT_EQ(w.lvImport.ItemCount(), 1u);
+    EXPECT_TRUE(w.lvImport.Item(0).Checked);
+    EXPECT_TRUE(w.ckSelectAll.Checked);
+
+    // Rows added beside unticked ones: not every row is ticked.
+    w.ckSelectAll.Checked = false;
+    w.ckSelectAllClick();
+    w.edFileName.Text = first;
+    w.edFileNameKeyPress('\r');
+    ASSERT_EQ(w.lvImport.ItemCount(), 3u);
+    EXPECT_FALSE(w.ckSelectAll.Checked);
+    // Undo of that load leaves the unticked rows.
+    w.UndoLastLoad1Click();
+    ASSERT_EQ(w.lvImport.ItemCount(), 1u);
+    EXPECT_FALSE(w.ckSelectAll.Checked);
+
+    // Ticks by hand: the box follows the last one.
+    w.lvImport.Item(0).Checked = true;
+    w.lvImportItemChecked();
+    EXPECT_TRUE(w.ckSelectAll.Checked);
+    w.lvImport.Item(0).Checked = false;
+    w.lvImportItemChecked();
+    EXPECT_FALSE(w.ckSelectAll.Checked);
+}
+
 } // namespace
 } // namespace apptest

@@ -291,3 +291,48 @@ TEST_F(ListPresenter, CheckSelectedTicksOnlyTheSelectedRows)
 }
 
 } // namespace
+
+namespace {
+
+// Widths from fixed measures: 10 pixels per character for cells, captions
+// need 30 more than their text, a tick box takes 25.
+class ListPresenterWidths : public PresenterFixture {
+protected:
+    ListPresenterWidths()
+    {
+        Presenter.SetTextWidthFunction([](const std::string& s) { return static_cast<int>(s.size()) * 10; });
+        Presenter.SetCaptionWidthFunction([](const std::string& s) { return static_cast<int>(s.size()) * 10 + 30; });
+        Presenter.SetTickBoxWidth(25);
+    }
+    ~ListPresenterWidths() override { ResetColumnCaptions(); }
+};
+
+TEST_F(ListPresenterWidths, NoColumnIsNarrowerThanItsCaptionAndTheFirstHoldsTheTickBox)
+{
+    const auto expectFit = [this](const char* when) {
+        for (std::size_t c = 0; c < Transactions.ColumnCount(); ++c) {
+            const ui::TListColumn& column = Transactions.Column(c);
+            EXPECT_GE(column.Width, static_cast<int>(column.Caption.size()) * 10 + 30) << when << ": " << column.Caption;
+        }
+    };
+    Presenter.PopulateColumnHeader();
+    expectFit("empty list");
+
+    std::vector<std::string> records;
+    for (int i = 0; i < 12; ++i)
+        records.push_back("T|P|-1|20240105|0");
+    ASSERT_GT(Load(File("twelve.ofx", records)), 0);
+    expectFit("after the load");
+    // Row numbers "10" to "12": text, margin and the tick box.
+    EXPECT_GE(Transactions.Column(0).Width, 2 * 10 + 25);
+
+    // A translation with longer captions, then the headers are rebuilt with
+    // the rows in place.
+    ColumnCaptions().Transaction.RowNo = "Numéro de ligne";
+    ColumnCaptions().Transaction.Currency = "Währung der Buchung";
+    Presenter.PopulateColumnHeader();
+    expectFit("after a new translation");
+    EXPECT_EQ(Transactions.Column(0).Caption, "Numéro de ligne");
+}
+
+} // namespace

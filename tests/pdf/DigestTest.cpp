@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "pdf/CryptoHash.h"
-#include "pdf/Digest.h"
+#include "pdf/Rc4.h"
+#include "platform/rtl/Md5.h"
 
 using namespace pdf;
+using rtl::Md5HexOfString;
+using rtl::Md5OfBuffer;
+using rtl::TMD5;
 
 namespace {
 

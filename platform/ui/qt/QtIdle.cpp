@@ -9,7 +9,7 @@
 
 namespace ui {
 
-void RunWhenIdle(std::function<void()> action)
+void RunWhenIdle(std::function<void()> action, QObject* context)
 {
     if (!QCoreApplication::instance())
         throw std::logic_error("RunWhenIdle needs a running Qt application");
@@ -18,7 +18,7 @@ void RunWhenIdle(std::function<void()> action)
     // A zero timer object fires once the pending events, the window
     // system's included, have all been handled. (QTimer::singleShot(0) is
     // only a posted call and could run before the window is painted.)
-    auto* timer = new QTimer(QCoreApplication::instance());
+    auto* timer = new QTimer(context ? context : QCoreApplication::instance());
     timer->setSingleShot(true);
     timer->setInterval(0);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, action = std::move(action)] {

@@ -6,8 +6,12 @@
 
 #include <functional>
 
+class QObject;
+
 namespace ui {
 
-void RunWhenIdle(std::function<void()> action);
+// With a context the action is dropped when the context goes first (the
+// window it acts on was closed before the loop ever ran idle).
+void RunWhenIdle(std::function<void()> action, QObject* context = nullptr);
 
 } // namespace ui

@@ -7,6 +7,9 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionHeader>
+#include <QStyleOptionViewItem>
 
 #include <algorithm>
 #include <climits>
@@ -157,10 +160,35 @@ private:
     }
 };
 
+// The header, able to tell what a caption needs before it is shown: the same
+// measure Qt takes for a section's size hint, for any text.
+class TQtListHeader : public QHeaderView {
+public:
+    explicit TQtListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+    int CaptionWidth(const QString& caption) const
+    {
+        ensurePolished();
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.section = 0;
+        // Qt measures captions in bold, so a highlighted section fits too.
+        QFont bold = font();
+        bold.setBold(true);
+        option.fontMetrics = QFontMetrics(bold);
+        option.text = caption;
+        if (isSortIndicatorShown())
+            option.sortIndicator = QStyleOptionHeader::SortDown;
+        const QSize size = style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+        return std::max(size.width(), minimumSectionSize());
+    }
+};
+
 TQtListView::TQtListView(QWidget* parent) : QTreeView(parent)
 {
     FModel = new TQtListModel(this);
     setModel(FModel);
+    setHeader(new TQtListHeader(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -213,6 +241,24 @@ void TQtListView::SetCheckHandler(TCheckHandler handler)
 int TQtListView::TextWidth(const std::string& text) const
 {
     return fontMetrics().horizontalAdvance(QString::fromStdString(text));
+}
+
+int TQtListView::CaptionWidth(const std::string& caption) const
+{
+    return static_cast<const TQtListHeader*>(header())->CaptionWidth(QString::fromStdString(caption));
+}
+
+int TQtListView::TickBoxWidth() const
+{
+    // A first-column cell as the view lays it out, with and without its box.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("0");
+    const int plain = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width();
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const int ticked = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width();
+    return std::max(ticked - plain, 0);
 }
 
 void TQtListView::SetStriped(bool striped)

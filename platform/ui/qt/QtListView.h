@@ -52,6 +52,11 @@ public:
 
     // Width in pixels of `text` in the view's font, for fitting columns.
     int TextWidth(const std::string& text) const;
+    // Width a header section needs to show `caption` whole, with the
+    // header's margins and room for the sort mark.
+    int CaptionWidth(const std::string& caption) const;
+    // What a row's tick box adds to a cell of the first column.
+    int TickBoxWidth() const;
 
     // The stripes are on by default.
     void SetStriped(bool striped);

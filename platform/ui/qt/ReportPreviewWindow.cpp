@@ -1,8 +1,8 @@
 #include "platform/ui/qt/ReportPreviewWindow.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -16,6 +16,7 @@
 #include <QPolygonF>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QToolBar>
 #include <QToolButton>
@@ -36,7 +37,6 @@
 #include "platform/report/ReportPage.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/rtl/Strings.h"
-#include "report/TransactionPrinter.h"
 
 namespace ui {
 
@@ -500,11 +500,30 @@ TReportPreviewWindow::TReportPreviewWindow(TReport& report, QWidget* parent)
     FShowError = [this](const std::string& message) {
         QMessageBox::warning(this, windowTitle(), QString::fromStdString(message));
     };
-    resize(900, 1000);
+    FitToScreen();
     Refresh();
 }
 
 TReportPreviewWindow::~TReportPreviewWindow() = default;
+
+void TReportPreviewWindow::FitToScreen()
+{
+    // 900 x 1000 where there is room; on a smaller screen the window with
+    // its frame stays inside the screen's free area, centred on it.
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        resize(900, 1000);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    // The window manager's frame is not known before the window is shown;
+    // leave room for a title bar, borders and a small gap.
+    const QSize frame(32, 64);
+    const QSize size = QSize(900, 1000).boundedTo(area.size() - frame);
+    resize(size);
+    move(area.center() - QPoint((size.width() + frame.width()) / 2, (size.height() + frame.height()) / 2) +
+         QPoint(frame.width() / 4, frame.height() / 4));
+}
 
 void TReportPreviewWindow::Refresh()
 {
@@ -561,14 +580,6 @@ bool TReportPreviewWindow::ExportReport(int index)
     const bool done = FPreview->Export(index);
     if (!done && !FReport.LastError.empty() && FShowError) FShowError(FReport.LastError);
     return done;
-}
-
-void RegisterReportPreviewWindow()
-{
-    TTransactionPrinter::SetPreviewWindow([](TReport& report) {
-        TReportPreviewWindow window(report, QApplication::activeWindow());
-        window.exec();
-    });
 }
 
 } // namespace ui

@@ -92,10 +92,7 @@ private:
     TShowError FShowError;
 
     void Refresh();
+    void FitToScreen();
 };
-
-// Registers the window as the transaction printer's preview: Print then
-// shows the prepared report modally.
-void RegisterReportPreviewWindow();
 
 } // namespace ui

@@ -13,12 +13,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QWheelEvent>
+#include <QTimer>
+#include <QCursor>
+#include <QMouseEvent>
 #include <QtTest/QTest>
 
 #include <algorithm>
@@ -29,6 +31,7 @@
 #include "platform/ui/Guard.h"
 #include "platform/ui/LoadingWindow.h"
 #include "platform/ui/qt/LinkLabel.h"
+#include "platform/ui/qt/QtLinesView.h"
 #include "tests/app/qt/MainWindowTestSupport.h"
 
 namespace {
@@ -75,6 +78,34 @@ TEST_F(MainWindowFixture, ConvertWritesExactlyTheTickedRows)
     }
     // Opened after saving, as "Open After Save" asks.
     EXPECT_EQ(Opened, std::vector<std::string>{pdf});
+}
+
+TEST_F(MainWindowFixture, ConvertShowsItIsBusyAndDropsClicksMadeMeanwhile)
+{
+    auto w = Start();
+    Load(*w, {WriteStatement("busy.ofx", NumberedPayees(20))});
+    ASSERT_EQ(Dialogs.OpenAsked.size(), 1u);
+    Dialogs.Saves.push_back(Dir / "busy.pdf");
+    // A click on "Browse and Load" arrives while the report is written.
+    bool waitCursor = false;
+    QTimer::singleShot(0, w.get(), [&] {
+        const QCursor* cursor = QApplication::overrideCursor();
+        waitCursor = cursor && cursor->shape() == Qt::WaitCursor;
+        const QPointF at(w->btReadFile->width() / 2.0, w->btReadFile->height() / 2.0);
+        const QPointF global = w->btReadFile->mapToGlobal(at);
+        QCoreApplication::postEvent(w->btReadFile, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                                   Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(w->btReadFile, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    });
+    w->btSave->click();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(testsupport::ReadFile(Dir / "busy.pdf").rfind("%PDF-", 0), 0u);
+    EXPECT_TRUE(waitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The click went nowhere: no second open dialog.
+    EXPECT_EQ(Dialogs.OpenAsked.size(), 1u);
 }
 
 TEST_F(MainWindowFixture, CorpusStatementsConvertWithoutTheUntickedRows)
@@ -165,6 +196,22 @@ TEST_F(MainWindowFixture, UndoLastLoadFollowsTheLoads)
     // Nothing left to undo: the shortcut does nothing.
     w->UndoLastLoad1->trigger();
     EXPECT_FALSE(w->UndoLastLoad1->isEnabled());
+}
+
+TEST_F(MainWindowFixture, SelectAllBoxFollowsTheTicksOfTheRows)
+{
+    auto w = Start();
+    Load(*w, {WriteStatement("two.ofx", NumberedPayees(2))});
+    EXPECT_TRUE(w->ckSelectAll->isChecked());
+    SetTick(*w, 1, false);
+    EXPECT_FALSE(w->ckSelectAll->isChecked());
+    SetTick(*w, 1, true);
+    EXPECT_TRUE(w->ckSelectAll->isChecked());
+    // Unticked by the box, then a new load of ticked rows ticks it again.
+    w->ckSelectAll->click();
+    ASSERT_FALSE(w->ckSelectAll->isChecked());
+    Load(*w, {WriteStatement("three.ofx", NumberedPayees(3))});
+    EXPECT_TRUE(w->ckSelectAll->isChecked());
 }
 
 TEST_F(MainWindowFixture, LanguageSwitchRetranslatesTheWindow)
@@ -364,16 +411,15 @@ TEST_F(MainWindowFixture, SourcePageShowsTheLoadedStatement)
     auto w = Start();
     Load(*w, {WriteStatement("source.ofx", NumberedPayees(2))});
     w->pcMain->setCurrentWidget(w->tsFile);
-    const QString text = w->meFileSource->toPlainText();
+    const QString text = w->meFileSource->Text();
     EXPECT_TRUE(text.startsWith("OFXHEADER:100\n")) << text.left(40).toStdString();
     EXPECT_TRUE(text.contains("<NAME>MerchantBx102")) << text.toStdString();
-    EXPECT_TRUE(w->meFileSource->isReadOnly());
     // A later load replaces the text.
     w->pcMain->setCurrentWidget(w->tsGrid);
     Load(*w, {WriteStatement("other.ofx", {"Zebra"})});
     w->pcMain->setCurrentWidget(w->tsFile);
-    EXPECT_TRUE(w->meFileSource->toPlainText().contains("<NAME>Zebra"));
-    EXPECT_FALSE(w->meFileSource->toPlainText().contains("MerchantBx102"));
+    EXPECT_TRUE(w->meFileSource->Text().contains("<NAME>Zebra"));
+    EXPECT_FALSE(w->meFileSource->Text().contains("MerchantBx102"));
 }
 
 TEST_F(MainWindowFixture, TypingAPatternShowsItsSampleWithoutMovingTheCursor)

@@ -40,23 +40,28 @@ std::vector<std::string> MainWindowFixture::ColumnTexts(TfmMainWindow& w, const 
     return texts;
 }
 
+std::string OfxStatement(const std::string& transactions)
+{
+    return "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nSECURITY:NONE\nENCODING:USASCII\nCHARSET:1252\n"
+           "COMPRESSION:NONE\nOLDFILEUID:NONE\nNEWFILEUID:NONE\n\n<OFX>\n"
+           "<BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS>\n"
+           "<STMTRS><CURDEF>USD\n"
+           "<BANKACCTFROM><BANKID>121000248<ACCTID>1234567890<ACCTTYPE>CHECKING</BANKACCTFROM>\n"
+           "<BANKTRANLIST><DTSTART>20240101<DTEND>20240131\n" +
+           transactions + "</BANKTRANLIST>\n</STMTRS></STMTTRNRS></BANKMSGSRSV1>\n</OFX>\n";
+}
+
 std::string MainWindowFixture::WriteStatement(const std::string& name, const std::vector<std::string>& payees)
 {
-    std::string ofx = "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nSECURITY:NONE\nENCODING:USASCII\nCHARSET:1252\n"
-                      "COMPRESSION:NONE\nOLDFILEUID:NONE\nNEWFILEUID:NONE\n\n<OFX>\n"
-                      "<BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS>\n"
-                      "<STMTRS><CURDEF>USD\n"
-                      "<BANKACCTFROM><BANKID>121000248<ACCTID>1234567890<ACCTTYPE>CHECKING</BANKACCTFROM>\n"
-                      "<BANKTRANLIST><DTSTART>20240101<DTEND>20240131\n";
+    std::string ofx;
     for (std::size_t i = 0; i < payees.size(); ++i) {
         const std::string n = std::to_string(i + 1);
         const std::string day = (i + 1 < 10 ? "0" : "") + n;
         ofx += "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>202401" + day + "<TRNAMT>-" + n + "." + (n.size() < 2 ? "0" : "") + n +
                "<FITID>F" + n + "<NAME>" + payees[i] + "</STMTTRN>\n";
     }
-    ofx += "</BANKTRANLIST>\n</STMTRS></STMTTRNRS></BANKMSGSRSV1>\n</OFX>\n";
     const std::string path = Dir / name;
-    testsupport::WriteFile(path, ofx);
+    testsupport::WriteFile(path, OfxStatement(ofx));
     return path;
 }
 

@@ -127,6 +127,9 @@ protected:
     int Notices = 0;
 };
 
+// An OFX bank statement (one checking account, USD) around the given
+// <STMTTRN> records.
+std::string OfxStatement(const std::string& transactions);
 // The text pdftotext reads from a PDF file, all white space removed (line
 // breaks and column gaps differ between layouts).
 std::string PdfTextWithoutSpaces(const std::string& path);

@@ -36,4 +36,18 @@ TEST_F(QtIdleTest, ErrorsGoToTheGuard)
     EXPECT_EQ(errors, std::vector<std::string>{"idle failed"});
 }
 
+TEST_F(QtIdleTest, AnActionWhoseContextWentFirstNeverRuns)
+{
+    int runs = 0;
+    {
+        QObject window;
+        ui::RunWhenIdle([&runs] { ++runs; }, &window);
+    }
+    QObject kept;
+    ui::RunWhenIdle([&runs] { runs += 10; }, &kept);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 10);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPrinter>
+#include <QScreen>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -114,6 +115,27 @@ TEST_F(ReportPreviewWindowTest, PagesThroughTheReportFromTheToolbar)
     EXPECT_EQ(window.PageLabel().text().toStdString(), "Page 2 of 3");
     window.FirstAction->trigger();
     EXPECT_EQ(window.PageLabel().text().toStdString(), "Page 1 of 3");
+    window.close();
+}
+
+TEST_F(ReportPreviewWindowTest, OpensInsideTheScreenItOpensOn)
+{
+    TReport report;
+    AddPages(report, 1);
+    QWidget owner;
+    owner.show();
+    TReportPreviewWindow window(report, &owner);
+    const QScreen* screen = owner.screen();
+    ASSERT_NE(screen, nullptr);
+    // The offscreen screen is smaller than the preview's usual 900 x 1000.
+    const QRect area = screen->availableGeometry();
+    ASSERT_LT(area.height(), 1000);
+    window.show();
+    const QRect frame = window.frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                      << frame.height() << " in " << area.x() << "," << area.y() << " "
+                                      << area.width() << "x" << area.height();
+    EXPECT_GT(window.height(), area.height() / 2);
     window.close();
 }
 

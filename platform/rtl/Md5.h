@@ -1,12 +1,19 @@
 #pragma once
-// MD5 (RFC 1321) as the document writer and the security handler use it,
-// and the RC4 stream cipher.
+// MD5 (RFC 1321): the block function, an incremental digest and two one-shot
+// routines. It lives here, below the PDF writer and the services, because
+// both need it (the document id and the security handler; the web posts'
+// signatures).
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace pdf {
+namespace rtl {
+
+inline constexpr std::uint32_t Md5InitialState[4] = {0x67452301u, 0xefcdab89u, 0x98badcfeu, 0x10325476u};
+
+// Mixes one 64-byte block (16 little-endian words) into the state.
+void Md5Transform(std::uint32_t state[4], const std::uint8_t block[64]);
 
 // An incremental MD5 digest for one message at a time: Update any number
 // of times, Finalize, read Digest; Init starts the next message.
@@ -28,19 +35,7 @@ private:
 
 // 32 lower-case hex digits of the MD5 of the bytes of s.
 std::string Md5HexOfString(std::string_view s);
+// Raises std::invalid_argument for a negative length.
 void Md5OfBuffer(const void* buffer, int length, std::uint8_t digest[16]);
 
-// RC4. Start keys the permutation; each Crypt restarts the counters, so
-// callers Start again before every message.
-class TRC4 {
-public:
-    // Raises std::invalid_argument for a key length outside 1..256.
-    void Start(const std::uint8_t* key, int keyLength);
-    // Source and target may be the same buffer; raises for a negative length.
-    void Crypt(const std::uint8_t* source, std::uint8_t* target, int length);
-
-private:
-    std::uint8_t FKey[256] = {};
-};
-
-} // namespace pdf
+} // namespace rtl

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/rtl/CodePages.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/TextFile.h"
 #include "statement/OFXParser.h"
@@ -59,6 +60,13 @@ TOFXDeclaredEncoding ClassifyEncodingName(std::string_view name)
         return TOFXDeclaredEncoding::Cp1252;
     if (n == "ISO88591" || n == "88591" || n == "LATIN1" || n == "ISOLATIN1" || n == "L1")
         return TOFXDeclaredEncoding::Latin1;
+    // The other code pages that statement files declare (and that we write).
+    if (n == "1250" || n == "WINDOWS1250" || n == "CP1250" || n == "WIN1250")
+        return TOFXDeclaredEncoding::Cp1250;
+    if (n == "1255" || n == "WINDOWS1255" || n == "CP1255" || n == "WIN1255")
+        return TOFXDeclaredEncoding::Cp1255;
+    if (n == "932" || n == "CP932" || n == "WINDOWS31J" || n == "SHIFTJIS" || n == "SJIS" || n == "MSKANJI")
+        return TOFXDeclaredEncoding::Cp932;
     return TOFXDeclaredEncoding::None;
 }
 
@@ -285,7 +293,7 @@ TOFXDeclaredEncoding FindOFXDeclaredEncoding(std::string_view bytes)
 
 namespace {
 
-enum class TOFXDecoding { Keep, Default, Utf16LE, Utf16BE, Cp1252, Latin1 };
+enum class TOFXDecoding { Keep, Default, Utf16LE, Utf16BE, Cp1252, Latin1, Cp1250, Cp1255, Cp932 };
 
 TOFXDecoding ChooseOFXDecoding(std::string_view bytes)
 {
@@ -311,6 +319,12 @@ TOFXDecoding ChooseOFXDecoding(std::string_view bytes)
         return rtl::IsValidUtf8(bytes) ? TOFXDecoding::Keep : TOFXDecoding::Cp1252;
     case TOFXDeclaredEncoding::Latin1:
         return rtl::IsValidUtf8(bytes) ? TOFXDecoding::Keep : TOFXDecoding::Latin1;
+    case TOFXDeclaredEncoding::Cp1250:
+        return rtl::IsValidUtf8(bytes) ? TOFXDecoding::Keep : TOFXDecoding::Cp1250;
+    case TOFXDeclaredEncoding::Cp1255:
+        return rtl::IsValidUtf8(bytes) ? TOFXDecoding::Keep : TOFXDecoding::Cp1255;
+    case TOFXDeclaredEncoding::Cp932:
+        return rtl::IsValidUtf8(bytes) ? TOFXDecoding::Keep : TOFXDecoding::Cp932;
     case TOFXDeclaredEncoding::Utf16: // an 8-bit file can't be UTF-16: the default rule
     case TOFXDeclaredEncoding::None:
         break;
@@ -318,30 +332,51 @@ TOFXDecoding ChooseOFXDecoding(std::string_view bytes)
     return TOFXDecoding::Default;
 }
 
+// The code page a decoding names, or 0 for those decoded here.
+int DecodingCodePage(TOFXDecoding d)
+{
+    switch (d) {
+    case TOFXDecoding::Cp1250: return 1250;
+    case TOFXDecoding::Cp1255: return 1255;
+    case TOFXDecoding::Cp932: return 932;
+    default: return 0;
+    }
+}
+
 } // namespace
 
 std::string DecodeOFXText(std::string_view bytes)
 {
-    switch (ChooseOFXDecoding(bytes)) {
+    const TOFXDecoding decoding = ChooseOFXDecoding(bytes);
+    if (const int codePage = DecodingCodePage(decoding)) {
+        // Bytes the declared code page does not define: the default rule
+        // (each invalid byte as Windows-1252), never a lost character.
+        std::string out;
+        if (rtl::DecodeCodePage(codePage, bytes, out)) return out;
+        return rtl::DecodeText(bytes);
+    }
+    switch (decoding) {
     case TOFXDecoding::Keep: return std::string(bytes);
     case TOFXDecoding::Utf16LE: return DecodeUtf16(bytes, false);
     case TOFXDecoding::Utf16BE: return DecodeUtf16(bytes, true);
     case TOFXDecoding::Cp1252: return rtl::DecodeCp1252(bytes);
     case TOFXDecoding::Latin1: return rtl::DecodeLatin1(bytes);
-    case TOFXDecoding::Default: break;
+    default: break; // Default, and the code pages handled above
     }
     return rtl::DecodeText(bytes);
 }
 
 std::string DecodeOFXOwnedText(std::string bytes)
 {
-    switch (ChooseOFXDecoding(bytes)) {
+    const TOFXDecoding decoding = ChooseOFXDecoding(bytes);
+    if (DecodingCodePage(decoding)) return DecodeOFXText(bytes);
+    switch (decoding) {
     case TOFXDecoding::Keep: return bytes;
     case TOFXDecoding::Utf16LE: return DecodeUtf16(bytes, false);
     case TOFXDecoding::Utf16BE: return DecodeUtf16(bytes, true);
     case TOFXDecoding::Cp1252: rtl::DecodeCp1252InPlace(bytes); return bytes;
     case TOFXDecoding::Latin1: rtl::DecodeLatin1InPlace(bytes); return bytes;
-    case TOFXDecoding::Default: break;
+    default: break; // Default, and the code pages handled above
     }
     return rtl::DecodeOwnedText(std::move(bytes));
 }

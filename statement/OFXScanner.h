@@ -92,5 +92,5 @@ std::string DecodeOFXText(std::string_view bytes);
 std::string DecodeOFXOwnedText(std::string bytes);
 
 // The declared encoding that DecodeOFXText found, for tests and messages.
-enum class TOFXDeclaredEncoding { None, Utf8, Utf16, Cp1252, Latin1 };
+enum class TOFXDeclaredEncoding { None, Utf8, Utf16, Cp1252, Latin1, Cp1250, Cp1255, Cp932 };
 TOFXDeclaredEncoding FindOFXDeclaredEncoding(std::string_view bytes);

@@ -141,6 +141,9 @@ TEST_P(OFXDecode, HonoursDeclaration)
 const std::string kSgml1252 = "OFXHEADER:100\r\nENCODING:USASCII\r\nCHARSET:1252\r\n\r\n<OFX><NAME>";
 const std::string kSgmlLatin1 = "OFXHEADER:100\r\nENCODING:USASCII\r\nCHARSET:ISO-8859-1\r\n<OFX><NAME>";
 const std::string kSgmlUtf8 = "OFXHEADER:100\r\nENCODING:UTF-8\r\nCHARSET:NONE\r\n<OFX><NAME>";
+const std::string kSgml1250 = "OFXHEADER:100\r\nENCODING:USASCII\r\nCHARSET:1250\r\n\r\n<OFX><NAME>";
+const std::string kSgml1255 = "OFXHEADER:100\r\nENCODING:USASCII\r\nCHARSET:1255\r\n\r\n<OFX><NAME>";
+const std::string kSgml932 = "OFXHEADER:100\r\nENCODING:USASCII\r\nCHARSET:932\r\n\r\n<OFX><NAME>";
 const std::string kXml1252 = "<?xml version=\"1.0\" encoding=\"windows-1252\"?><OFX><NAME>";
 const std::string kXmlLatin1 = "<?xml version='1.0' encoding='ISO-8859-1'?>\n<OFX><NAME>";
 const std::string kXmlUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OFX><NAME>";
@@ -176,6 +179,14 @@ INSTANTIATE_TEST_SUITE_P(
                    kXml1252 + "\xE2\x82\xAC"},
         DecodeCase{"XmlLatin1SingleQuotes", kXmlLatin1 + "\x80", TOFXDeclaredEncoding::Latin1,
                    kXmlLatin1 + "\xC2\x80"},
+        // The code pages our OFX writer declares for Polish, Hebrew and
+        // Japanese: "Łódź", "שלום" and "東京".
+        DecodeCase{"Sgml1250", kSgml1250 + "\xA3\xF3" "d\x9F", TOFXDeclaredEncoding::Cp1250,
+                   kSgml1250 + "\xC5\x81\xC3\xB3" "d\xC5\xBA"},
+        DecodeCase{"Sgml1255", kSgml1255 + "\xF9\xEC\xE5\xED", TOFXDeclaredEncoding::Cp1255,
+                   kSgml1255 + "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},
+        DecodeCase{"Sgml932", kSgml932 + "\x93\x8C\x8B\x9E", TOFXDeclaredEncoding::Cp932,
+                   kSgml932 + "\xE6\x9D\xB1\xE4\xBA\xAC"},
         DecodeCase{"XmlUtf8", kXmlUtf8 + "\xE2\x82\xAC", TOFXDeclaredEncoding::Utf8,
                    kXmlUtf8 + "\xE2\x82\xAC"},
         DecodeCase{"NoDeclarationValidUtf8", "<OFX><NAME>\xC3\xA9", TOFXDeclaredEncoding::None,

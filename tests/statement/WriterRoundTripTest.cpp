@@ -24,6 +24,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/TextFile.h"
 #include "statement/OFXParser.h"
+#include "statement/OFXScanner.h"
 #include "statement/ParserHelper.h"
 #include "statement/QIFParser.h"
 
@@ -346,9 +347,8 @@ TEST_F(WriterRoundTrip, EveryCorpusFileThroughTheQIFWriter)
 
 TEST_F(WriterRoundTrip, NonWesternEncodingsReadBackThroughTheCodePage)
 {
-    // Our reader honours only Unicode and Western declarations, so the
-    // code-page files are checked by decoding them with the code page named
-    // in their header.
+    // Read back as a user would: our reader decodes the code page that the
+    // header names.
     const struct {
         const char* Encoding;
         int CodePage;
@@ -366,8 +366,7 @@ TEST_F(WriterRoundTrip, NonWesternEncodingsReadBackThroughTheCodePage)
                                              error))
             << error;
         EXPECT_NE(bytes.find("CHARSET:" + std::to_string(c.CodePage) + "\r\n"), std::string::npos);
-        std::string text;
-        ASSERT_TRUE(rtl::DecodeCodePage(c.CodePage, bytes, text));
+        const std::string text = DecodeOFXText(bytes);
         TReaderCollector collector;
         TOFXParser::ParseText(text, "decoded.ofx", collector.Load(), collector.Item(), rtl::FormatSettings::UsEnglish());
         ASSERT_EQ(collector.Items.size(), 1u);

@@ -65,7 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     int handed = 0;
     auto count = [&](std::unique_ptr<TParsedTransaction>) { ++handed; };
-    TQIFParser::ParseStrings(qif, "back.qif", {}, count, none, {}, {}, "m/d/y", "", fs);
+    std::string qifText;
+    for (const std::string& line : qif) qifText += line + "\r\n";
+    TQIFParser::ParseText(qifText, "back.qif", {}, count, none, {}, {}, "m/d/y", "", fs);
     if (handed != records) __builtin_trap();
     handed = 0;
     TOFXParser::ParseText(ofxBytes, "back.ofx", {}, count, fs);

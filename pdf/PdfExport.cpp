@@ -156,7 +156,7 @@ bool TPDFExport::Start()
             FileName = (dir / (name + DefaultExt)).string();
         }
     }
-    if (FileName.empty() && !Stream) return false;
+    if (FileName.empty() && !Stream) throw std::runtime_error("No file name was given for the PDF file");
     if (!FileName.empty() && !std::filesystem::path(FileName).has_parent_path() && !DefaultPath.empty())
         FileName = (std::filesystem::path(DefaultPath) / FileName).string();
 
@@ -165,6 +165,14 @@ bool TPDFExport::Start()
         // The PDF/A objects (metadata, output intent) are not written by
         // this build; refuse rather than write a file that claims PDF/A.
         throw std::runtime_error("PDF/A output is not available");
+    }
+    // Passwords are checked before any file is touched.
+    TPdfProtection passwords;
+    if (protection) {
+        // The owner password stands for the user's when it is not given;
+        // the setting keeps it.
+        if (OwnerPassword.empty()) OwnerPassword = UserPassword;
+        passwords = {PasswordBytes(OwnerPassword), PasswordBytes(UserPassword), FProtectionFlags};
     }
 
     CloseOutput(TOutputEnd::Discard);
@@ -177,14 +185,7 @@ bool TPDFExport::Start()
         ResetDocument();
 
         std::string fileId = Md5HexOfString(NewDocumentId());
-        TPdfProtection passwords;
-        if (protection) {
-            // The owner password stands for the user's when it is not given;
-            // the setting keeps it.
-            if (OwnerPassword.empty()) OwnerPassword = UserPassword;
-            passwords = {OwnerPassword, UserPassword, FProtectionFlags};
-            EmbeddedFonts = EmbedFontsIfProtected;
-        }
+        if (protection) EmbeddedFonts = EmbedFontsIfProtected;
         TPdfDocumentSettings settings;
         settings.Compression = Compressed ? TStreamCompression::Deflate : TStreamCompression::None;
         settings.Fonts = EmbeddedFonts ? TFontEmbedding::Embed : TFontEmbedding::None;

@@ -112,8 +112,10 @@ public:
     std::string Keywords;
     std::string Creator;
     std::string Producer;
-    std::string UserPassword;  // bytes
-    std::string OwnerPassword; // bytes
+    // Passwords as text (UTF-8); Start turns them into Latin-1 bytes and
+    // refuses one that holds another character.
+    std::string UserPassword;
+    std::string OwnerPassword;
     bool HideToolbar = false, HideMenubar = false, HideWindowUI = false;
     bool FitWindow = false, CenterWindow = false, PrintScaling = false;
     bool PdfA = false;

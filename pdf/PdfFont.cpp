@@ -333,7 +333,9 @@ void TPDFFont::WriteObjects(TPdfDocumentWriter& writer)
     const int systemInfo = writer.NewObjectNumber();
     writer.WriteObjectHeader(systemInfo);
     writer.WriteLine("<<");
-    writer.WriteLine("/Registry (Adobe) /Ordering (Identity) /Supplement 0");
+    // Strings like any other: encrypted in a protected document.
+    writer.WriteRawLine("/Registry (" + writer.EncryptLiteralString("Adobe", systemInfo) + ") /Ordering (" +
+                        writer.EncryptLiteralString("Identity", systemInfo) + ") /Supplement 0");
     writer.WriteLine(">>");
     writer.WriteLine("endobj");
 

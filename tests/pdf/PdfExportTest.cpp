@@ -421,6 +421,15 @@ TEST(PdfExport, PasswordProtectedFileOpensWithItsPassword)
     EXPECT_NE(json.Output.find("\"Secret \xC3\xA9\""), std::string::npos) << json.Output;
     const auto info = RunTool("pdfinfo -upw user " + Quote(path));
     EXPECT_EQ(Field(info.Output, "Author"), "Veskora");
+    // The file key we encrypted with is the one a reader derives.
+    std::string key;
+    for (std::uint8_t b : filter.Document().Security().FileKey()) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", b);
+        key += hex;
+    }
+    const auto shown = RunTool("qpdf --password=owner --show-encryption-key --show-encryption " + Quote(path));
+    EXPECT_NE(shown.Output.find("Encryption key = " + key + "\n"), std::string::npos) << shown.Output;
 }
 
 TEST(PdfExport, OutlineItemsAndTheirTargets)

@@ -24,15 +24,21 @@ struct Rendered {
     std::filesystem::path Dir;
     std::string Pdf;
     int Status = -1;
-    Rendered(const std::vector<std::string>& inputs, const std::string& name = "report.pdf")
+    std::string Errors; // what the tool wrote to standard error
+    Rendered(const std::vector<std::string>& inputs, const std::string& name = "report.pdf",
+             const std::vector<std::string>& options = {})
     {
         std::string tmpl = (std::filesystem::temp_directory_path() / "veskora-e2e-XXXXXX").string();
         if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
         Dir = tmpl;
         Pdf = (Dir / name).string();
-        std::string cmd = ShellQuote(VESKORA_RENDER_REPORT) + " " + ShellQuote(Pdf);
+        std::string cmd = ShellQuote(VESKORA_RENDER_REPORT);
+        for (const std::string& o : options) cmd += " " + ShellQuote(o);
+        cmd += " " + ShellQuote(Pdf);
         for (const std::string& in : inputs) cmd += " " + ShellQuote(in);
-        Status = RunTool(cmd + " 2>/dev/null").ExitCode;
+        const auto run = RunTool(cmd + " 2>&1 >/dev/null");
+        Status = run.ExitCode;
+        Errors = run.Output;
     }
     ~Rendered()
     {
@@ -129,6 +135,79 @@ TEST(EndToEnd, FailuresExitNonZeroWithoutAFile)
         EXPECT_NE(r.Status, 0);
         EXPECT_FALSE(std::filesystem::exists(r.Pdf));
     }
+}
+
+TEST(EndToEnd, PasswordProtectedReports)
+{
+    // Passwords go in as UTF-8 text and are written as Latin-1 bytes, the
+    // bytes a reader is given ("caf\xE9" for "café").
+    struct Case {
+        const char* Name;
+        std::string User, Owner;
+        std::string OpenWith; // shell word for the password that opens the text
+        bool NeedsPassword;
+    } cases[] = {
+        {"user only", "user", "", "user", true},
+        {"owner only", "", "owner", "''", false},
+        {"both, Latin-1 user", "caf\xC3\xA9", "owner", "\"$(printf 'caf\\351')\"", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> options;
+        if (!c.User.empty()) options.push_back("--user-password=" + c.User);
+        if (!c.Owner.empty()) options.push_back("--owner-password=" + c.Owner);
+        options.push_back("--no-copy");
+        Rendered r({Fixture}, "report.pdf", options);
+        ASSERT_EQ(r.Status, 0) << r.Errors;
+        const std::string pdf = ShellQuote(r.Pdf);
+        // 0: a password is needed; 3: encrypted, opens without one.
+        EXPECT_EQ(RunTool("qpdf --requires-password " + pdf).ExitCode, c.NeedsPassword ? 0 : 3);
+        const std::string password = c.Owner.empty() ? c.User : c.Owner;
+        const auto enc = RunTool("qpdf --show-encryption " + ShellQuote("--password=" + password) + " " + pdf);
+        EXPECT_EQ(enc.ExitCode, 0) << enc.Output;
+        EXPECT_NE(enc.Output.find("R = 3"), std::string::npos) << enc.Output;
+        EXPECT_NE(enc.Output.find("extract for any purpose: not allowed"), std::string::npos) << enc.Output;
+        const auto check = RunTool("qpdf --check " + ShellQuote("--password=" + password) + " " + pdf + " 2>&1");
+        EXPECT_EQ(check.ExitCode, 0) << check.Output;
+        const auto text = RunTool("pdftotext -upw " + c.OpenWith + " " + pdf + " - 2>&1");
+        EXPECT_EQ(text.ExitCode, 0) << text.Output;
+        EXPECT_NE(text.Output.find("Transactions"), std::string::npos) << text.Output;
+        // The font's system-info strings are encrypted like all others, so
+        // they read back as written once decrypted.
+        const std::string plain = (r.Dir / "plain.pdf").string();
+        ASSERT_EQ(RunTool("qpdf --qdf --decrypt " + ShellQuote("--password=" + password) + " " + pdf + " " +
+                          ShellQuote(plain)).ExitCode,
+                  0);
+        const std::string qdf = RunTool("cat " + ShellQuote(plain)).Output;
+        EXPECT_NE(qdf.find("/Registry (Adobe)"), std::string::npos);
+        EXPECT_NE(qdf.find("/Ordering (Identity)"), std::string::npos);
+    }
+}
+
+TEST(EndToEnd, PasswordOutsideLatin1IsRefusedByName)
+{
+    for (const char* option : {"--user-password=\xCE\xA9mega", "--owner-password=a\xCE\xA9"}) {
+        SCOPED_TRACE(option);
+        Rendered r({Fixture}, "report.pdf", {option});
+        EXPECT_NE(r.Status, 0);
+        EXPECT_FALSE(std::filesystem::exists(r.Pdf));
+        EXPECT_NE(r.Errors.find("\"\xCE\xA9\""), std::string::npos) << r.Errors;
+        EXPECT_NE(r.Errors.find("Latin-1"), std::string::npos) << r.Errors;
+    }
+}
+
+TEST(EndToEnd, WriterOptionsReachTheFile)
+{
+    Rendered r({Fixture}, "report.pdf", {"--pages=1", "--no-compress", "--no-embed-fonts"});
+    ASSERT_EQ(r.Status, 0) << r.Errors;
+    const std::string pdf = ShellQuote(r.Pdf);
+    EXPECT_EQ(RunTool("qpdf --show-npages " + pdf).Output, "1\n");
+    const std::string raw = RunTool("cat " + pdf).Output;
+    EXPECT_EQ(raw.find("/FlateDecode"), std::string::npos);
+    EXPECT_EQ(raw.find("/FontFile2"), std::string::npos);
+    Rendered bad({Fixture}, "report.pdf", {"--no-such-option"});
+    EXPECT_EQ(bad.Status, 2);
+    EXPECT_FALSE(std::filesystem::exists(bad.Pdf));
 }
 
 TEST(EndToEnd, CheckNumbersOfABankExportPrintWholeInsideTheirCell)

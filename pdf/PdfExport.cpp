@@ -87,6 +87,8 @@ TPDFExport::TPDFExport()
     Creator.clear();
     FilterDesc = ResourceText(rtPdfFilterDesc);
     DefaultExt = ResourceText(rtPdfDefaultExt);
+    OptionsDialog = InstalledPdfOptionsDialog();
+    SaveDialog = InstalledPdfSaveDialog();
 }
 
 TPDFExport::~TPDFExport()
@@ -100,7 +102,24 @@ std::string TPDFExport::Description() { return ResourceText("PDFexport"); }
 
 TModalResult TPDFExport::ShowModal()
 {
-    return OptionsDialog ? OptionsDialog(*this) : TModalResult::mrOk;
+    if (Stream) return TModalResult::mrOk;
+    if (SlaveExport) OpenAfterExport = false;
+    TPDFExportDialogValues values = DialogValuesOf(*this);
+    if (OptionsDialog && OptionsDialog(values) != TModalResult::mrOk) return TModalResult::mrCancel;
+    ApplyDialogValues(values, *this);
+    if (SlaveExport || !SaveDialog) return TModalResult::mrOk;
+
+    TPdfSaveRequest request;
+    request.InitialFolder = DefaultPath;
+    request.Filter = FilterDesc;
+    request.DefaultExtension = DefaultExt.size() > 1 && DefaultExt[0] == '.' ? DefaultExt.substr(1) : DefaultExt;
+    if (!FileName.empty()) request.DefaultName = FileName;
+    else if (Report && !Report->FileName.empty())
+        request.DefaultName = std::filesystem::path(Report->FileName).filename().replace_extension(DefaultExt).string();
+    const std::optional<std::string> chosen = SaveDialog(request);
+    if (!chosen || chosen->empty()) return TModalResult::mrCancel;
+    FileName = *chosen;
+    return TModalResult::mrOk;
 }
 
 void TPDFExport::SetProtectionFlags(TPDFEncBits flags) { FProtectionFlags = flags; }
@@ -160,7 +179,8 @@ bool TPDFExport::Start()
     if (!FileName.empty() && !std::filesystem::path(FileName).has_parent_path() && !DefaultPath.empty())
         FileName = (std::filesystem::path(DefaultPath) / FileName).string();
 
-    const bool protection = !OwnerPassword.empty() || !UserPassword.empty();
+    // PDF/A excludes encryption: passwords are then ignored.
+    const bool protection = !PdfA && (!OwnerPassword.empty() || !UserPassword.empty());
     if (PdfA) {
         // The PDF/A objects (metadata, output intent) are not written by
         // this build; refuse rather than write a file that claims PDF/A.

@@ -16,6 +16,7 @@
 
 #include "pdf/PdfContentBuilder.h"
 #include "pdf/PdfDocumentWriter.h"
+#include "pdf/PdfExportDialog.h"
 #include "pdf/PdfSecurity.h"
 #include "platform/report/ExportFilter.h"
 #include "platform/report/ReportComponents.h"
@@ -124,10 +125,13 @@ public:
     // The permission value P that ProtectionFlags give.
     std::int32_t PermissionValue() const { return TPdfSecurityHandler::PermissionValue(FProtectionFlags); }
 
-    // Seams: the options dialog (ShowModal answers OK without one), opening
-    // the written file when OpenAfterExport is on, and the source of the
-    // document id (a new random GUID text without one).
-    std::function<engine::TModalResult(TPDFExport&)> OptionsDialog;
+    // Seams: the options dialog and the save dialog (a new writer takes
+    // the installed ones; without an options dialog the settings stand,
+    // without a save dialog FileName does), opening the written file when
+    // OpenAfterExport is on, and the source of the document id (a new
+    // random GUID text without one).
+    TPdfOptionsDialog OptionsDialog;
+    TPdfSaveDialog SaveDialog;
     std::function<void(const std::string&)> OpenDocument;
     std::function<std::string()> DocumentIdSource;
 

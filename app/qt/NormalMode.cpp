@@ -16,6 +16,7 @@
 #include "platform/ui/qt/AboutDialog.h"
 #include "platform/ui/qt/QtIdle.h"
 #include "platform/ui/qt/QtLoadingWindow.h" // needs QDialog, QLabel and QPushButton complete
+#include "platform/ui/qt/PdfExportDialog.h"
 #include "platform/ui/qt/ReportPreviewWindow.h"
 #include "platform/ui/qt/SelfUpdateDialog.h"
 #include "platform/ui/qt/TranslationEditorDialog.h"
@@ -64,6 +65,7 @@ int RunNormalMode(const std::vector<std::string>& params)
     // An error no handler expected is shown, and the program goes on.
     ui::SetGuardErrorHandler([](const std::string& message) { services::ShowMessageBox(message, services::MB_OK_ERROR); });
     ui::RegisterReportPreviewWindow();
+    ui::RegisterPdfExportDialogs();
     ui::TQtEventPump pump;
     TfmImportLoading::SetEventPump(&pump);
     // Files named on the command line load while the window is made; their

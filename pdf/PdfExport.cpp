@@ -181,11 +181,8 @@ bool TPDFExport::Start()
 
     // PDF/A excludes encryption: passwords are then ignored.
     const bool protection = !PdfA && (!OwnerPassword.empty() || !UserPassword.empty());
-    if (PdfA) {
-        // The PDF/A objects (metadata, output intent) are not written by
-        // this build; refuse rather than write a file that claims PDF/A.
-        throw std::runtime_error("PDF/A output is not available");
-    }
+    // A PDF/A file carries every font it uses.
+    if (PdfA) EmbeddedFonts = true;
     // Passwords are checked before any file is touched.
     TPdfProtection passwords;
     if (protection) {
@@ -208,7 +205,10 @@ bool TPDFExport::Start()
         if (protection) EmbeddedFonts = EmbedFontsIfProtected;
         TPdfDocumentSettings settings;
         settings.Compression = Compressed ? TStreamCompression::Deflate : TStreamCompression::None;
-        settings.Fonts = EmbeddedFonts ? TFontEmbedding::Embed : TFontEmbedding::None;
+        settings.Fonts = PdfA            ? TFontEmbedding::Required
+                         : EmbeddedFonts ? TFontEmbedding::Embed
+                                         : TFontEmbedding::None;
+        FMetadataObject = FOutputIntentObject = 0;
 
         FAllPagesSelected = PageNumbers.find_first_not_of(" \t") == std::string::npos;
         FSelectedPages.clear();
@@ -394,7 +394,7 @@ std::string TPDFExport::CreationDate() const
     return text;
 }
 
-int TPDFExport::WriteInfo()
+int TPDFExport::WriteInfo(const TPdfDates& dates)
 {
     TPdfDocumentWriter& w = FDocument;
     const int i = w.NewObjectNumber();
@@ -404,8 +404,13 @@ int TPDFExport::WriteInfo()
         {"/Title ", &Title},       {"/Author ", &Author},   {"/Subject ", &Subject},
         {"/Keywords ", &Keywords}, {"/Creator ", &Creator}, {"/Producer ", &Producer},
     };
-    for (const auto& [key, value] : values) w.WriteRawLine(std::string(key) + w.ToTextString(*value, i));
-    const std::string d = CreationDate();
+    for (const auto& [key, value] : values) {
+        // In PDF/A the information must equal the XMP, which leaves empty
+        // values out.
+        if (PdfA && value->empty()) continue;
+        w.WriteRawLine(std::string(key) + w.ToTextString(*value, i));
+    }
+    const std::string d = PdfA ? dates.Info : CreationDate();
     if (w.Protected()) {
         w.WriteRawLine("/CreationDate " + w.ToTextString(d, i));
         w.WriteRawLine("/ModDate " + w.ToTextString(d, i));
@@ -430,6 +435,8 @@ int TPDFExport::WriteCatalog(int outline)
     w.WriteLine("/Pages " + Ref(1));
     w.WriteLine(std::string("/PageMode ") + (Outline ? "/UseOutlines" : "/UseNone"));
     if (outline) w.WriteLine("/Outlines " + Ref(outline));
+    if (FMetadataObject) w.WriteLine("/Metadata " + Ref(FMetadataObject));
+    if (FOutputIntentObject) w.WriteLine("/OutputIntents [ " + Ref(FOutputIntentObject) + " ]");
     w.WriteLine("/ViewerPreferences <<");
     if (!Title.empty()) w.WriteLine("/DisplayDocTitle true");
     if (HideToolbar) w.WriteLine("/HideToolbar true");
@@ -449,7 +456,9 @@ void TPDFExport::Finish()
     try {
         for (auto& font : FFonts.All) font->WriteObjects(FDocument);
         FDocument.WritePageTree();
-        const int info = WriteInfo();
+        const TPdfDates dates = PdfDatesNow();
+        if (PdfA) WriteArchiveObjects(dates);
+        const int info = WriteInfo(dates);
         if (FDocument.Protected()) FDocument.WriteEncryptionDict();
         const int outline = Outline ? WriteOutline() : 0;
         if (!FLinks.All.empty()) WriteLinkAnnotations();

@@ -82,6 +82,18 @@ std::recursive_mutex& PdfExportLock();
 const std::vector<std::string>& NoStyleSuffixFonts();
 bool IsNoStyleSuffixFont(std::string_view name);
 
+// The moment a document is written, in the document information's form and
+// in the XMP's, both with the local zone's offset.
+struct TPdfDates {
+    std::string Info; // D:YYYYMMDDHHmmSS+HH'mm'
+    std::string Xmp;  // YYYY-MM-DDTHH:mm:SS+HH:mm
+};
+TPdfDates PdfDatesNow();
+
+// The XMP template with each "{Name}" of `values` put in XML-escaped, in one
+// pass; a line holding a placeholder whose value is empty is left out.
+std::string FillXmpTemplate(std::string_view tmpl, const std::vector<std::pair<std::string, std::string>>& values);
+
 class TPDFExport : public engine::TReportExportFilter {
 public:
     TPDFExport();
@@ -190,7 +202,11 @@ private:
     void DrawPageFrame(const engine::TReportPage& page);
     void WritePageObject(int content, int index);
     std::string CreationDate() const;
-    int WriteInfo();
+    int WriteInfo(const TPdfDates& dates);
+    // PDF/A: the metadata stream and the output intent.
+    void WriteArchiveObjects(const TPdfDates& dates);
+    int FMetadataObject = 0;
+    int FOutputIntentObject = 0;
     int WriteCatalog(int outline);
     int WriteOutline();
     void WriteLinkAnnotations();

@@ -432,6 +432,34 @@ TEST(PdfExport, PasswordProtectedFileOpensWithItsPassword)
     EXPECT_NE(shown.Output.find("Encryption key = " + key + "\n"), std::string::npos) << shown.Output;
 }
 
+TEST(PdfExport, XmpValuesAreEscapedAndFilledInOnePass)
+{
+    const std::string filled = pdf::FillXmpTemplate("<a>{Title}</a>\r\n<b>{Keywords}</b>\r\n<c>{Date}</c>\r\n{x}\r\n",
+                                                    {{"Title", "A & B {Date} <\"x\">"}, {"Keywords", ""},
+                                                     {"Date", "2026"}});
+    EXPECT_EQ(filled, "<a>A &amp; B {Date} &lt;&quot;x&quot;&gt;</a>\r\n<c>2026</c>\r\n{x}\r\n");
+
+    FixedDocument fixed;
+    TempDir dir;
+    TReport report;
+    BuildSampleReport(report);
+    TPDFExport filter;
+    filter.PdfA = true;
+    filter.Title = "A & B {3} \xC3\xA9";
+    filter.Keywords.clear();
+    const std::string path = dir / "archive.pdf";
+    ASSERT_TRUE(ExportTo(report, filter, path)) << report.LastError;
+    const std::string raw = ReadFile(path);
+    EXPECT_NE(raw.find("<rdf:li xml:lang=\"x-default\">A &amp; B {3} \xC3\xA9</rdf:li>"), std::string::npos);
+    EXPECT_EQ(raw.find("pdf:Keywords"), std::string::npos);
+    EXPECT_EQ(raw.find("/Keywords"), std::string::npos);
+    EXPECT_EQ(Field(RunTool("pdfinfo " + Quote(path)).Output, "Title"), "A & B {3} \xC3\xA9");
+    // Links print with the page.
+    EXPECT_EQ(Count(raw, "/Subtype /Link\r\n/F 4\r\n"), Count(raw, "/Subtype /Link"));
+    EXPECT_GT(Count(raw, "/Subtype /Link"), 0);
+    EXPECT_EQ(RunTool("qpdf --check " + Quote(path)).Status, 0);
+}
+
 TEST(PdfExport, OutlineItemsAndTheirTargets)
 {
     FixedDocument fixed;

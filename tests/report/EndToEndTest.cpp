@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -208,6 +209,83 @@ TEST(EndToEnd, WriterOptionsReachTheFile)
     Rendered bad({Fixture}, "report.pdf", {"--no-such-option"});
     EXPECT_EQ(bad.Status, 2);
     EXPECT_FALSE(std::filesystem::exists(bad.Pdf));
+}
+
+TEST(EndToEnd, PdfAReportIsSelfContainedAndItsInformationMatchesTheXmp)
+{
+    // A password with PDF/A is ignored: an archived file can't be encrypted.
+    Rendered r({Fixture}, "report.pdf", {"--pdfa", "--user-password=secret", "--no-embed-fonts"});
+    ASSERT_EQ(r.Status, 0) << r.Errors;
+    const std::string pdf = ShellQuote(r.Pdf);
+    const auto check = RunTool("qpdf --check " + pdf + " 2>&1");
+    EXPECT_EQ(check.ExitCode, 0) << check.Output;
+    EXPECT_EQ(RunTool("qpdf --requires-password " + pdf).ExitCode, 2); // not encrypted
+    const std::string raw = RunTool("cat " + pdf).Output;
+    EXPECT_EQ(raw.find("/Encrypt"), std::string::npos);
+
+    // Every font embedded.
+    const auto fonts = Lines(RunTool("pdffonts " + pdf).Output);
+    ASSERT_GT(fonts.size(), 2u);
+    for (std::size_t i = 2; i < fonts.size(); ++i)
+        EXPECT_NE(fonts[i].find(" yes yes yes "), std::string::npos) << fonts[i];
+
+    // The XMP parses, claims PDF/A-2B and says what the information says.
+    const std::string script = R"PY(
+import re, subprocess, sys
+from xml.dom import minidom
+raw = open(sys.argv[1], 'rb').read()
+xmp = re.search(rb'<\?xpacket begin.*?<\?xpacket end="w"\?>', raw, re.S).group(0)
+open(sys.argv[2], 'wb').write(xmp)
+doc = minidom.parseString(xmp)
+def text(tag):
+    nodes = doc.getElementsByTagName(tag)
+    return nodes[0].getElementsByTagName('rdf:li')[0].firstChild.data if nodes and nodes[0].getElementsByTagName('rdf:li') else (nodes[0].firstChild.data if nodes else '')
+info = subprocess.run(['pdfinfo', '-isodates', sys.argv[1]], capture_output=True, text=True).stdout
+field = lambda k: next((l.split(':', 1)[1].strip() for l in info.splitlines() if l.startswith(k + ':')), '')
+pairs = [('Title', 'dc:title'), ('Author', 'dc:creator'), ('Subject', 'dc:description'),
+         ('Keywords', 'pdf:Keywords'), ('Creator', 'xmp:CreatorTool'), ('Producer', 'pdf:Producer'),
+         ('CreationDate', 'xmp:CreateDate'), ('ModDate', 'xmp:ModifyDate')]
+import datetime
+same = lambda k, a, b: datetime.datetime.fromisoformat(a) == datetime.datetime.fromisoformat(b) if k.endswith('Date') else a == b
+bad = [(k, field(k), text(t)) for k, t in pairs if not same(k, field(k), text(t))]
+print('part', text('pdfaid:part'), text('pdfaid:conformance'))
+print('mismatch', bad)
+)PY";
+    const std::string scriptFile = (r.Dir / "xmp.py").string();
+    const std::string xmpFile = (r.Dir / "report.xmp").string();
+    {
+        std::ofstream out(scriptFile);
+        out << script;
+    }
+    const auto compared = RunTool("/usr/bin/python3 " + ShellQuote(scriptFile) + " " + pdf + " " + ShellQuote(xmpFile));
+    EXPECT_NE(compared.Output.find("part 2 B"), std::string::npos) << compared.Output;
+    EXPECT_NE(compared.Output.find("mismatch []"), std::string::npos) << compared.Output;
+    EXPECT_EQ(RunTool("xmllint --noout " + ShellQuote(xmpFile) + " 2>&1").ExitCode, 0);
+
+    // The output intent carries an RGB display profile of version 2.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(raw, m, std::regex("/DestOutputProfile ([0-9]+) 0 R")));
+    const std::string profile =
+        RunTool("qpdf --show-object=" + m[1].str() + " --filtered-stream-data " + pdf).Output;
+    ASSERT_GT(profile.size(), 40u);
+    EXPECT_EQ(profile[8], '\x02');
+    EXPECT_EQ(profile.substr(12, 8), "mntrRGB ");
+    EXPECT_EQ(profile.substr(36, 4), "acsp");
+}
+
+TEST(EndToEnd, PdfADatesCarryTheRealZoneOffset)
+{
+    // TZ=XYZ5 is five hours west of UTC all year.
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    ::setenv("TZ", "XYZ5", 1);
+    Rendered r({Fixture}, "report.pdf", {"--pdfa", "--no-compress"});
+    if (old) ::setenv("TZ", saved.c_str(), 1);
+    else ::unsetenv("TZ");
+    ASSERT_EQ(r.Status, 0) << r.Errors;
+    const std::string raw = RunTool("cat " + ShellQuote(r.Pdf)).Output;
+    EXPECT_TRUE(std::regex_search(raw, std::regex("<xmp:CreateDate>[-0-9T:]+-05:00</xmp:CreateDate>")));
+    EXPECT_TRUE(std::regex_search(raw, std::regex("/CreationDate \\(D:[0-9]{14}-05'00'\\)")));
 }
 
 TEST(EndToEnd, CheckNumbersOfABankExportPrintWholeInsideTheirCell)

@@ -130,6 +130,7 @@ void TPDFExport::ResetDocument()
     FFonts.Page.clear();
     FLinks.All.clear();
     FLinks.PageAnnots.clear();
+    FXObjects.clear();
 }
 
 void TPDFExport::CloseOutput(TOutputEnd end)
@@ -328,7 +329,6 @@ void TPDFExport::FinishPage(TReportPage& page, int index)
             font->Saved = true;
         }
     WritePageObject(c, index);
-    for (auto& x : FXObjects) x = TPDFXObject{};
 }
 
 // The page object of report page `index`, just finished, whose content

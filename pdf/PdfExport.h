@@ -154,7 +154,8 @@ public:
     TPdfContentBuilder& Content() { return FContent; }
     TPdfDocumentFonts& Fonts() { return FFonts; }
     TPdfLinks& Links() { return FLinks; }
-    // The document's picture cache (index = the "/Im" number).
+    // The document's picture cache (index = the "/Im" number); each
+    // distinct image is written once per document.
     std::vector<TPDFXObject>& XObjects() { return FXObjects; }
 
     // Page content: report pixels to points, colours, drawing paths.
@@ -181,6 +182,9 @@ public:
     // The text and picture paths.
     void WriteMemo(engine::TReportMemoView& memo);
     void WritePicture(engine::TReportView& view);
+    // The index in XObjects() of the image or mask written with that
+    // digest in this document, or -1.
+    int SharedXObject(const TPDFXObjectHash& hash);
 
 private:
     TPDFEncBits FProtectionFlags = ePrint | eModify | eCopy | eAnnot;

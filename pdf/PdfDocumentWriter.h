@@ -26,7 +26,8 @@ enum class TStreamCompression { None, Deflate };
 // ("<</Length ...>>"), or the caller, which has written "<<" and its own
 // entries already and leaves the writer to add /Length and close it.
 enum class TStreamDictionary { Whole, Continued };
-enum class TFontEmbedding { None, Embed };
+// Required: a font that can't be embedded fails the document (PDF/A).
+enum class TFontEmbedding { None, Embed, Required };
 
 struct TPdfStreamOptions {
     TStreamCompression Compression = TStreamCompression::Deflate;
@@ -75,7 +76,7 @@ public:
     bool IsOpen() const { return FOut != nullptr; }
 
     const TPdfDocumentSettings& Settings() const { return FSettings; }
-    bool EmbedsFonts() const { return FSettings.Fonts == TFontEmbedding::Embed; }
+    bool EmbedsFonts() const { return FSettings.Fonts != TFontEmbedding::None; }
     // Stream options with the document's compression.
     TPdfStreamOptions StreamOptions(TStreamDictionary dictionary = TStreamDictionary::Whole) const
     {

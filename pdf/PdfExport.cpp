@@ -87,6 +87,8 @@ TPDFExport::TPDFExport()
     Creator.clear();
     FilterDesc = ResourceText(rtPdfFilterDesc);
     DefaultExt = ResourceText(rtPdfDefaultExt);
+    OptionsDialog = InstalledPdfOptionsDialog();
+    SaveDialog = InstalledPdfSaveDialog();
 }
 
 TPDFExport::~TPDFExport()
@@ -100,7 +102,24 @@ std::string TPDFExport::Description() { return ResourceText("PDFexport"); }
 
 TModalResult TPDFExport::ShowModal()
 {
-    return OptionsDialog ? OptionsDialog(*this) : TModalResult::mrOk;
+    if (Stream) return TModalResult::mrOk;
+    if (SlaveExport) OpenAfterExport = false;
+    TPDFExportDialogValues values = DialogValuesOf(*this);
+    if (OptionsDialog && OptionsDialog(values) != TModalResult::mrOk) return TModalResult::mrCancel;
+    ApplyDialogValues(values, *this);
+    if (SlaveExport || !SaveDialog) return TModalResult::mrOk;
+
+    TPdfSaveRequest request;
+    request.InitialFolder = DefaultPath;
+    request.Filter = FilterDesc;
+    request.DefaultExtension = DefaultExt.size() > 1 && DefaultExt[0] == '.' ? DefaultExt.substr(1) : DefaultExt;
+    if (!FileName.empty()) request.DefaultName = FileName;
+    else if (Report && !Report->FileName.empty())
+        request.DefaultName = std::filesystem::path(Report->FileName).filename().replace_extension(DefaultExt).string();
+    const std::optional<std::string> chosen = SaveDialog(request);
+    if (!chosen || chosen->empty()) return TModalResult::mrCancel;
+    FileName = *chosen;
+    return TModalResult::mrOk;
 }
 
 void TPDFExport::SetProtectionFlags(TPDFEncBits flags) { FProtectionFlags = flags; }
@@ -111,6 +130,7 @@ void TPDFExport::ResetDocument()
     FFonts.Page.clear();
     FLinks.All.clear();
     FLinks.PageAnnots.clear();
+    FXObjects.clear();
 }
 
 void TPDFExport::CloseOutput(TOutputEnd end)
@@ -156,15 +176,21 @@ bool TPDFExport::Start()
             FileName = (dir / (name + DefaultExt)).string();
         }
     }
-    if (FileName.empty() && !Stream) return false;
+    if (FileName.empty() && !Stream) throw std::runtime_error("No file name was given for the PDF file");
     if (!FileName.empty() && !std::filesystem::path(FileName).has_parent_path() && !DefaultPath.empty())
         FileName = (std::filesystem::path(DefaultPath) / FileName).string();
 
-    const bool protection = !OwnerPassword.empty() || !UserPassword.empty();
-    if (PdfA) {
-        // The PDF/A objects (metadata, output intent) are not written by
-        // this build; refuse rather than write a file that claims PDF/A.
-        throw std::runtime_error("PDF/A output is not available");
+    // PDF/A excludes encryption: passwords are then ignored.
+    const bool protection = !PdfA && (!OwnerPassword.empty() || !UserPassword.empty());
+    // A PDF/A file carries every font it uses.
+    if (PdfA) EmbeddedFonts = true;
+    // Passwords are checked before any file is touched.
+    TPdfProtection passwords;
+    if (protection) {
+        // The owner password stands for the user's when it is not given;
+        // the setting keeps it.
+        if (OwnerPassword.empty()) OwnerPassword = UserPassword;
+        passwords = {PasswordBytes(OwnerPassword), PasswordBytes(UserPassword), FProtectionFlags};
     }
 
     CloseOutput(TOutputEnd::Discard);
@@ -177,17 +203,13 @@ bool TPDFExport::Start()
         ResetDocument();
 
         std::string fileId = rtl::Md5HexOfString(NewDocumentId());
-        TPdfProtection passwords;
-        if (protection) {
-            // The owner password stands for the user's when it is not given;
-            // the setting keeps it.
-            if (OwnerPassword.empty()) OwnerPassword = UserPassword;
-            passwords = {OwnerPassword, UserPassword, FProtectionFlags};
-            EmbeddedFonts = EmbedFontsIfProtected;
-        }
+        if (protection) EmbeddedFonts = EmbedFontsIfProtected;
         TPdfDocumentSettings settings;
         settings.Compression = Compressed ? TStreamCompression::Deflate : TStreamCompression::None;
-        settings.Fonts = EmbeddedFonts ? TFontEmbedding::Embed : TFontEmbedding::None;
+        settings.Fonts = PdfA            ? TFontEmbedding::Required
+                         : EmbeddedFonts ? TFontEmbedding::Embed
+                                         : TFontEmbedding::None;
+        FMetadataObject = FOutputIntentObject = 0;
 
         FAllPagesSelected = PageNumbers.find_first_not_of(" \t") == std::string::npos;
         FSelectedPages.clear();
@@ -307,7 +329,6 @@ void TPDFExport::FinishPage(TReportPage& page, int index)
             font->Saved = true;
         }
     WritePageObject(c, index);
-    for (auto& x : FXObjects) x = TPDFXObject{};
 }
 
 // The page object of report page `index`, just finished, whose content
@@ -373,7 +394,7 @@ std::string TPDFExport::CreationDate() const
     return text;
 }
 
-int TPDFExport::WriteInfo()
+int TPDFExport::WriteInfo(const TPdfDates& dates)
 {
     TPdfDocumentWriter& w = FDocument;
     const int i = w.NewObjectNumber();
@@ -383,8 +404,13 @@ int TPDFExport::WriteInfo()
         {"/Title ", &Title},       {"/Author ", &Author},   {"/Subject ", &Subject},
         {"/Keywords ", &Keywords}, {"/Creator ", &Creator}, {"/Producer ", &Producer},
     };
-    for (const auto& [key, value] : values) w.WriteRawLine(std::string(key) + w.ToTextString(*value, i));
-    const std::string d = CreationDate();
+    for (const auto& [key, value] : values) {
+        // In PDF/A the information must equal the XMP, which leaves empty
+        // values out.
+        if (PdfA && value->empty()) continue;
+        w.WriteRawLine(std::string(key) + w.ToTextString(*value, i));
+    }
+    const std::string d = PdfA ? dates.Info : CreationDate();
     if (w.Protected()) {
         w.WriteRawLine("/CreationDate " + w.ToTextString(d, i));
         w.WriteRawLine("/ModDate " + w.ToTextString(d, i));
@@ -409,6 +435,8 @@ int TPDFExport::WriteCatalog(int outline)
     w.WriteLine("/Pages " + Ref(1));
     w.WriteLine(std::string("/PageMode ") + (Outline ? "/UseOutlines" : "/UseNone"));
     if (outline) w.WriteLine("/Outlines " + Ref(outline));
+    if (FMetadataObject) w.WriteLine("/Metadata " + Ref(FMetadataObject));
+    if (FOutputIntentObject) w.WriteLine("/OutputIntents [ " + Ref(FOutputIntentObject) + " ]");
     w.WriteLine("/ViewerPreferences <<");
     if (!Title.empty()) w.WriteLine("/DisplayDocTitle true");
     if (HideToolbar) w.WriteLine("/HideToolbar true");
@@ -428,7 +456,9 @@ void TPDFExport::Finish()
     try {
         for (auto& font : FFonts.All) font->WriteObjects(FDocument);
         FDocument.WritePageTree();
-        const int info = WriteInfo();
+        const TPdfDates dates = PdfDatesNow();
+        if (PdfA) WriteArchiveObjects(dates);
+        const int info = WriteInfo(dates);
         if (FDocument.Protected()) FDocument.WriteEncryptionDict();
         const int outline = Outline ? WriteOutline() : 0;
         if (!FLinks.All.empty()) WriteLinkAnnotations();

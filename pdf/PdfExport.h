@@ -16,6 +16,7 @@
 
 #include "pdf/PdfContentBuilder.h"
 #include "pdf/PdfDocumentWriter.h"
+#include "pdf/PdfExportDialog.h"
 #include "pdf/PdfSecurity.h"
 #include "platform/report/ExportFilter.h"
 #include "platform/report/ReportComponents.h"
@@ -81,6 +82,18 @@ std::recursive_mutex& PdfExportLock();
 const std::vector<std::string>& NoStyleSuffixFonts();
 bool IsNoStyleSuffixFont(std::string_view name);
 
+// The moment a document is written, in the document information's form and
+// in the XMP's, both with the local zone's offset.
+struct TPdfDates {
+    std::string Info; // D:YYYYMMDDHHmmSS+HH'mm'
+    std::string Xmp;  // YYYY-MM-DDTHH:mm:SS+HH:mm
+};
+TPdfDates PdfDatesNow();
+
+// The XMP template with each "{Name}" of `values` put in XML-escaped, in one
+// pass; a line holding a placeholder whose value is empty is left out.
+std::string FillXmpTemplate(std::string_view tmpl, const std::vector<std::pair<std::string, std::string>>& values);
+
 class TPDFExport : public engine::TReportExportFilter {
 public:
     TPDFExport();
@@ -112,8 +125,10 @@ public:
     std::string Keywords;
     std::string Creator;
     std::string Producer;
-    std::string UserPassword;  // bytes
-    std::string OwnerPassword; // bytes
+    // Passwords as text (UTF-8); Start turns them into Latin-1 bytes and
+    // refuses one that holds another character.
+    std::string UserPassword;
+    std::string OwnerPassword;
     bool HideToolbar = false, HideMenubar = false, HideWindowUI = false;
     bool FitWindow = false, CenterWindow = false, PrintScaling = false;
     bool PdfA = false;
@@ -122,10 +137,13 @@ public:
     // The permission value P that ProtectionFlags give.
     std::int32_t PermissionValue() const { return TPdfSecurityHandler::PermissionValue(FProtectionFlags); }
 
-    // Seams: the options dialog (ShowModal answers OK without one), opening
-    // the written file when OpenAfterExport is on, and the source of the
-    // document id (a new random GUID text without one).
-    std::function<engine::TModalResult(TPDFExport&)> OptionsDialog;
+    // Seams: the options dialog and the save dialog (a new writer takes
+    // the installed ones; without an options dialog the settings stand,
+    // without a save dialog FileName does), opening the written file when
+    // OpenAfterExport is on, and the source of the document id (a new
+    // random GUID text without one).
+    TPdfOptionsDialog OptionsDialog;
+    TPdfSaveDialog SaveDialog;
     std::function<void(const std::string&)> OpenDocument;
     std::function<std::string()> DocumentIdSource;
 
@@ -136,7 +154,8 @@ public:
     TPdfContentBuilder& Content() { return FContent; }
     TPdfDocumentFonts& Fonts() { return FFonts; }
     TPdfLinks& Links() { return FLinks; }
-    // The document's picture cache (index = the "/Im" number).
+    // The document's picture cache (index = the "/Im" number); each
+    // distinct image is written once per document.
     std::vector<TPDFXObject>& XObjects() { return FXObjects; }
 
     // Page content: report pixels to points, colours, drawing paths.
@@ -163,6 +182,9 @@ public:
     // The text and picture paths.
     void WriteMemo(engine::TReportMemoView& memo);
     void WritePicture(engine::TReportView& view);
+    // The index in XObjects() of the image or mask written with that
+    // digest in this document, or -1.
+    int SharedXObject(const TPDFXObjectHash& hash);
 
 private:
     TPDFEncBits FProtectionFlags = ePrint | eModify | eCopy | eAnnot;
@@ -184,7 +206,11 @@ private:
     void DrawPageFrame(const engine::TReportPage& page);
     void WritePageObject(int content, int index);
     std::string CreationDate() const;
-    int WriteInfo();
+    int WriteInfo(const TPdfDates& dates);
+    // PDF/A: the metadata stream and the output intent.
+    void WriteArchiveObjects(const TPdfDates& dates);
+    int FMetadataObject = 0;
+    int FOutputIntentObject = 0;
     int WriteCatalog(int outline);
     int WriteOutline();
     void WriteLinkAnnotations();

@@ -5,8 +5,10 @@
 #include "platform/fonts/FontFace.h"
 #include "platform/fonts/FontLookup.h"
 #include "platform/fonts/TextShaper.h"
+#include "platform/rtl/Strings.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace pdf {
 namespace {
@@ -142,6 +144,7 @@ std::u16string TPDFFont::RemapString(std::u16string_view str, bool rtl)
         // Glyph 0 stands for every character the font lacks; no one text
         // is right for it.
         RecordGlyph(glyph, g.Advance, glyph == 0 ? std::u16string() : g.Text);
+        if (glyph == 0 && Missing.empty()) Missing = g.Text;
         result.push_back(static_cast<char16_t>(glyph));
     }
     GetFontFile();
@@ -290,6 +293,13 @@ void TPDFFont::WriteObjects(TPdfDocumentWriter& writer)
     if (writer.EmbedsFonts()) {
         PackTTFFont();
         embedded = !FontData.empty();
+        // A PDF/A file may not show the missing-glyph box either.
+        if (writer.Settings().Fonts == TFontEmbedding::Required && FGlyphIndex.count(0))
+            throw std::runtime_error("No installed font has \"" + rtl::Utf16ToUtf8(Missing) +
+                                     "\", and a PDF/A file can't show a character without its glyph");
+        if (!embedded && writer.Settings().Fonts == TFontEmbedding::Required)
+            throw std::runtime_error("The font \"" + SourceFont.Name +
+                                     "\" can't be embedded, and a PDF/A file must carry every font it uses");
     }
     const std::string name = embedded ? SubsetTag() + "+" + baseName : baseName;
 
@@ -333,7 +343,9 @@ void TPDFFont::WriteObjects(TPdfDocumentWriter& writer)
     const int systemInfo = writer.NewObjectNumber();
     writer.WriteObjectHeader(systemInfo);
     writer.WriteLine("<<");
-    writer.WriteLine("/Registry (Adobe) /Ordering (Identity) /Supplement 0");
+    // Strings like any other: encrypted in a protected document.
+    writer.WriteRawLine("/Registry (" + writer.EncryptLiteralString("Adobe", systemInfo) + ") /Ordering (" +
+                        writer.EncryptLiteralString("Identity", systemInfo) + ") /Supplement 0");
     writer.WriteLine(">>");
     writer.WriteLine("endobj");
 

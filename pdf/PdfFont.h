@@ -93,6 +93,7 @@ public:
     std::vector<std::uint8_t> FontData;            // the cut-down face after PackTTFFont
     std::string FSubstitutedFont;                  // "wanted - used" when another face stands in
     std::string EmbedProblem;                      // why the font is not embedded, if so
+    std::u16string Missing;                        // the first text set with glyph 0, if any
     // Receives table checksum warnings of the font file.
     std::function<void(const std::string&)> OnWarning;
 

@@ -47,6 +47,8 @@ std::vector<TPDFFont::TGlyphRun> TPDFFont::RemapRuns(std::u16string_view str, bo
             ++LastRemappedStrSpacesCount;
         LastRemappedSpaces.push_back(space);
         font.RecordGlyph(glyph, g.Advance, missing ? std::u16string() : g.Text);
+        if (missing && font.Missing.empty())
+            font.Missing = g.Text;
     }
     for (const TGlyphRun& run : runs)
         run.Font->GetFontFile();

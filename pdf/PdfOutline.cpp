@@ -117,6 +117,7 @@ void TPDFExport::WriteLinkAnnotations()
         w.WriteLine("<<");
         w.WriteLine("/Type /Annot");
         w.WriteLine("/Subtype /Link");
+        w.WriteLine("/F 4"); // printed with the page
         w.WriteLine("/Rect [" + a.Rect + "]");
         if (!a.Hyperlink.empty()) {
             w.WriteLine("/BS << /W 0 >>");

@@ -4,6 +4,7 @@
 #include "pdf/PdfSecurity.h"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "pdf/Rc4.h"
 #include "platform/rtl/Md5.h"
@@ -56,6 +57,35 @@ std::string FileIdBytes(const std::string& hex)
 }
 
 } // namespace
+
+std::string PasswordBytes(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<std::uint8_t>(text[i]);
+        std::size_t len = 1;
+        std::uint32_t cp = b;
+        if (b >= 0x80) {
+            len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
+            if (len == 0 || i + len > text.size())
+                throw std::runtime_error("The password is not valid UTF-8 text");
+            cp = b & (0x7F >> len);
+            for (std::size_t k = 1; k < len; ++k) {
+                const auto c = static_cast<std::uint8_t>(text[i + k]);
+                if ((c & 0xC0) != 0x80) throw std::runtime_error("The password is not valid UTF-8 text");
+                cp = (cp << 6) | (c & 0x3F);
+            }
+        }
+        if (cp > 0xFF)
+            throw std::runtime_error("The password holds \"" + std::string(text.substr(i, len)) +
+                                     "\", which a PDF password cannot hold: use only letters, digits and signs "
+                                     "of Western European languages (Latin-1)");
+        out += static_cast<char>(cp);
+        i += len;
+    }
+    return out;
+}
 
 std::int32_t TPdfSecurityHandler::PermissionValue(TPDFEncBits flags)
 {

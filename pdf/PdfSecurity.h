@@ -13,6 +13,11 @@ namespace pdf {
 enum TPDFEncBit : std::uint8_t { ePrint = 1, eModify = 2, eCopy = 4, eAnnot = 8 };
 using TPDFEncBits = std::uint8_t;
 
+// A password as the handler takes it: the text (UTF-8) as Latin-1 bytes.
+// A character outside Latin-1 throws std::runtime_error naming it, since
+// no reader could type the byte it would become.
+std::string PasswordBytes(std::string_view text);
+
 class TPdfSecurityHandler {
 public:
     // The permission value P for the flags: bits 3 to 6 follow the flags,
@@ -31,6 +36,7 @@ public:
     const std::string& OValue() const { return FOPass; }
     const std::string& UValue() const { return FUPass; }
     std::int32_t Permissions() const { return FEncBits; }
+    const std::array<std::uint8_t, 16>& FileKey() const { return FEncKey; }
 
 private:
     std::array<std::uint8_t, 16> FEncKey{};

@@ -18,6 +18,7 @@
 #include "platform/ui/qt/AboutDialog.h"
 #include "platform/ui/qt/QtIdle.h"
 #include "platform/ui/qt/QtLoadingWindow.h" // needs QDialog, QLabel and QPushButton complete
+#include "app/qt/PdfExportDialog.h"
 #include "platform/ui/qt/ReportPreviewWindow.h"
 #include "platform/ui/qt/SelfUpdateDialog.h"
 #include "platform/ui/qt/TranslationEditorDialog.h"
@@ -85,6 +86,11 @@ int RunMainWindow(const std::vector<std::string>& params, const std::function<in
             ui::TReportPreviewWindow window(report, QApplication::activeWindow());
             window.exec();
         });
+    // The preview's Export asks for the PDF's options and file through these.
+    ui::RegisterPdfExportDialogs();
+    struct TPdfDialogsHook {
+        ~TPdfDialogsHook() { pdf::InstallPdfExportDialogs({}, {}); }
+    } const pdfDialogsHook;
     ui::TQtEventPump pump;
     const TScopedHook<ui::IEventPump*> pumpHook(TfmImportLoading::SetEventPump, &pump);
     // Files named on the command line load while the window is made; their

@@ -63,9 +63,10 @@ void TReport::RecordError(const std::string& message)
 bool TReport::Export(TReportExportFilter& filter)
 {
     LastError.clear();
+    // The dialog offers the report's name and outline.
+    filter.Report = this;
     if (filter.ShowDialog && filter.ShowModal() != TModalResult::mrOk) return false;
     if (filter.CurPage) filter.PageNumbers = std::to_string(PreviewPageIndex + 1);
-    filter.Report = this;
     filter.ExportFailed = false;
 
     std::vector<int> indexes;
@@ -82,7 +83,11 @@ bool TReport::Export(TReportExportFilter& filter)
     }
 
     try {
-        if (!filter.Start()) return false;
+        if (!filter.Start()) {
+            // A refusal without a reason still reaches the user.
+            RecordError(ResourceText("ExportError"));
+            return false;
+        }
     } catch (...) {
         RecordError(ExceptionMessage(std::current_exception()));
         return false;

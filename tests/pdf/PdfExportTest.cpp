@@ -421,6 +421,43 @@ TEST(PdfExport, PasswordProtectedFileOpensWithItsPassword)
     EXPECT_NE(json.Output.find("\"Secret \xC3\xA9\""), std::string::npos) << json.Output;
     const auto info = RunTool("pdfinfo -upw user " + Quote(path));
     EXPECT_EQ(Field(info.Output, "Author"), "Veskora");
+    // The file key we encrypted with is the one a reader derives.
+    std::string key;
+    for (std::uint8_t b : filter.Document().Security().FileKey()) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", b);
+        key += hex;
+    }
+    const auto shown = RunTool("qpdf --password=owner --show-encryption-key --show-encryption " + Quote(path));
+    EXPECT_NE(shown.Output.find("Encryption key = " + key + "\n"), std::string::npos) << shown.Output;
+}
+
+TEST(PdfExport, XmpValuesAreEscapedAndFilledInOnePass)
+{
+    const std::string filled = pdf::FillXmpTemplate("<a>{Title}</a>\r\n<b>{Keywords}</b>\r\n<c>{Date}</c>\r\n{x}\r\n",
+                                                    {{"Title", "A & B {Date} <\"x\">"}, {"Keywords", ""},
+                                                     {"Date", "2026"}});
+    EXPECT_EQ(filled, "<a>A &amp; B {Date} &lt;&quot;x&quot;&gt;</a>\r\n<c>2026</c>\r\n{x}\r\n");
+
+    FixedDocument fixed;
+    TempDir dir;
+    TReport report;
+    BuildSampleReport(report);
+    TPDFExport filter;
+    filter.PdfA = true;
+    filter.Title = "A & B {3} \xC3\xA9";
+    filter.Keywords.clear();
+    const std::string path = dir / "archive.pdf";
+    ASSERT_TRUE(ExportTo(report, filter, path)) << report.LastError;
+    const std::string raw = ReadFile(path);
+    EXPECT_NE(raw.find("<rdf:li xml:lang=\"x-default\">A &amp; B {3} \xC3\xA9</rdf:li>"), std::string::npos);
+    EXPECT_EQ(raw.find("pdf:Keywords"), std::string::npos);
+    EXPECT_EQ(raw.find("/Keywords"), std::string::npos);
+    EXPECT_EQ(Field(RunTool("pdfinfo " + Quote(path)).Output, "Title"), "A & B {3} \xC3\xA9");
+    // Links print with the page.
+    EXPECT_EQ(Count(raw, "/Subtype /Link\r\n/F 4\r\n"), Count(raw, "/Subtype /Link"));
+    EXPECT_GT(Count(raw, "/Subtype /Link"), 0);
+    EXPECT_EQ(RunTool("qpdf --check " + Quote(path)).Status, 0);
 }
 
 TEST(PdfExport, OutlineItemsAndTheirTargets)

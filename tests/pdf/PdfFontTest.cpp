@@ -279,6 +279,42 @@ INSTANTIATE_TEST_SUITE_P(
                         u"AB\u00C1", "AB\xC3\x81", true}),
     [](const ::testing::TestParamInfo<TUnembeddedCase>& info) { return std::string(info.param.Name); });
 
+// PDF/A must carry every font: one that can't be embedded fails the file
+// with a message naming it, and no file is left.
+TEST(PdfFontDocument, PdfAFailsOnAFontThatCannotBeEmbedded)
+{
+    pdftest::FixedDocument fixed;
+    TempDir dir;
+    const std::string path = dir / "archive.pdf";
+    std::vector<std::unique_ptr<TPDFFont>> fonts;
+    fonts.push_back(FontFromFile("Veskora Test CFF", 0, ReadBytes(SyntheticCff)));
+    TWriteOptions options;
+    options.PdfA = true;
+    try {
+        WriteTextPdf(path, std::move(fonts), {{0, u"AAA"}}, options);
+        ADD_FAILURE() << "a PDF/A file was written without its font";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Veskora Test CFF"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("PDF/A"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    // Nor may it show the missing-glyph box: the character is named.
+    std::vector<std::unique_ptr<TPDFFont>> arial;
+    arial.push_back(std::make_unique<TPDFFont>(ReportFont("Arial")));
+    try {
+        WriteTextPdf(path, std::move(arial), {{0, u"A\u4E00"}}, options);
+        ADD_FAILURE() << "a PDF/A file was written with a missing glyph";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("\"\xE4\xB8\x80\""), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    // Without PDF/A the file is written, the box standing in.
+    std::vector<std::unique_ptr<TPDFFont>> plain;
+    plain.push_back(std::make_unique<TPDFFont>(ReportFont("Arial")));
+    EXPECT_TRUE(WriteTextPdf(path, std::move(plain), {{0, u"A\u4E00"}}));
+}
+
 // The face the font system picked inside a collection is the face shaped,
 // cut down and embedded; the embedded font is that face alone.
 TEST(PdfFontDocument, FaceOfACollectionIsTheOneEmbedded)

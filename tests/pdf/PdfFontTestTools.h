@@ -42,6 +42,7 @@ inline std::string HexGlyphs(const std::u16string& glyphs)
 struct TWriteOptions {
     bool Embedded = true;
     bool Compressed = true;
+    bool PdfA = false;
 };
 
 // One Letter page: each line at its own height, 12 points, in its font.
@@ -55,6 +56,7 @@ inline bool WriteTextPdf(const std::string& path, std::vector<std::unique_ptr<pd
     filter.FileName = path;
     filter.EmbeddedFonts = options.Embedded;
     filter.Compressed = options.Compressed;
+    filter.PdfA = options.PdfA;
     if (!filter.Start())
         return false;
     auto page = engine::NewLetterPage();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,15 +25,21 @@ struct Rendered {
     std::filesystem::path Dir;
     std::string Pdf;
     int Status = -1;
-    Rendered(const std::vector<std::string>& inputs, const std::string& name = "report.pdf")
+    std::string Errors; // what the tool wrote to standard error
+    Rendered(const std::vector<std::string>& inputs, const std::string& name = "report.pdf",
+             const std::vector<std::string>& options = {})
     {
         std::string tmpl = (std::filesystem::temp_directory_path() / "veskora-e2e-XXXXXX").string();
         if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
         Dir = tmpl;
         Pdf = (Dir / name).string();
-        std::string cmd = ShellQuote(VESKORA_RENDER_REPORT) + " " + ShellQuote(Pdf);
+        std::string cmd = ShellQuote(VESKORA_RENDER_REPORT);
+        for (const std::string& o : options) cmd += " " + ShellQuote(o);
+        cmd += " " + ShellQuote(Pdf);
         for (const std::string& in : inputs) cmd += " " + ShellQuote(in);
-        Status = RunTool(cmd + " 2>/dev/null").ExitCode;
+        const auto run = RunTool(cmd + " 2>&1 >/dev/null");
+        Status = run.ExitCode;
+        Errors = run.Output;
     }
     ~Rendered()
     {
@@ -129,6 +136,156 @@ TEST(EndToEnd, FailuresExitNonZeroWithoutAFile)
         EXPECT_NE(r.Status, 0);
         EXPECT_FALSE(std::filesystem::exists(r.Pdf));
     }
+}
+
+TEST(EndToEnd, PasswordProtectedReports)
+{
+    // Passwords go in as UTF-8 text and are written as Latin-1 bytes, the
+    // bytes a reader is given ("caf\xE9" for "café").
+    struct Case {
+        const char* Name;
+        std::string User, Owner;
+        std::string OpenWith; // shell word for the password that opens the text
+        bool NeedsPassword;
+    } cases[] = {
+        {"user only", "user", "", "user", true},
+        {"owner only", "", "owner", "''", false},
+        {"both, Latin-1 user", "caf\xC3\xA9", "owner", "\"$(printf 'caf\\351')\"", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> options;
+        if (!c.User.empty()) options.push_back("--user-password=" + c.User);
+        if (!c.Owner.empty()) options.push_back("--owner-password=" + c.Owner);
+        options.push_back("--no-copy");
+        Rendered r({Fixture}, "report.pdf", options);
+        ASSERT_EQ(r.Status, 0) << r.Errors;
+        const std::string pdf = ShellQuote(r.Pdf);
+        // 0: a password is needed; 3: encrypted, opens without one.
+        EXPECT_EQ(RunTool("qpdf --requires-password " + pdf).ExitCode, c.NeedsPassword ? 0 : 3);
+        const std::string password = c.Owner.empty() ? c.User : c.Owner;
+        const auto enc = RunTool("qpdf --show-encryption " + ShellQuote("--password=" + password) + " " + pdf);
+        EXPECT_EQ(enc.ExitCode, 0) << enc.Output;
+        EXPECT_NE(enc.Output.find("R = 3"), std::string::npos) << enc.Output;
+        EXPECT_NE(enc.Output.find("extract for any purpose: not allowed"), std::string::npos) << enc.Output;
+        const auto check = RunTool("qpdf --check " + ShellQuote("--password=" + password) + " " + pdf + " 2>&1");
+        EXPECT_EQ(check.ExitCode, 0) << check.Output;
+        const auto text = RunTool("pdftotext -upw " + c.OpenWith + " " + pdf + " - 2>&1");
+        EXPECT_EQ(text.ExitCode, 0) << text.Output;
+        EXPECT_NE(text.Output.find("Transactions"), std::string::npos) << text.Output;
+        // The font's system-info strings are encrypted like all others, so
+        // they read back as written once decrypted.
+        const std::string plain = (r.Dir / "plain.pdf").string();
+        ASSERT_EQ(RunTool("qpdf --qdf --decrypt " + ShellQuote("--password=" + password) + " " + pdf + " " +
+                          ShellQuote(plain)).ExitCode,
+                  0);
+        const std::string qdf = RunTool("cat " + ShellQuote(plain)).Output;
+        EXPECT_NE(qdf.find("/Registry (Adobe)"), std::string::npos);
+        EXPECT_NE(qdf.find("/Ordering (Identity)"), std::string::npos);
+    }
+}
+
+TEST(EndToEnd, PasswordOutsideLatin1IsRefusedByName)
+{
+    for (const char* option : {"--user-password=\xCE\xA9mega", "--owner-password=a\xCE\xA9"}) {
+        SCOPED_TRACE(option);
+        Rendered r({Fixture}, "report.pdf", {option});
+        EXPECT_NE(r.Status, 0);
+        EXPECT_FALSE(std::filesystem::exists(r.Pdf));
+        EXPECT_NE(r.Errors.find("\"\xCE\xA9\""), std::string::npos) << r.Errors;
+        EXPECT_NE(r.Errors.find("Latin-1"), std::string::npos) << r.Errors;
+    }
+}
+
+TEST(EndToEnd, WriterOptionsReachTheFile)
+{
+    Rendered r({Fixture}, "report.pdf", {"--pages=1", "--no-compress", "--no-embed-fonts"});
+    ASSERT_EQ(r.Status, 0) << r.Errors;
+    const std::string pdf = ShellQuote(r.Pdf);
+    EXPECT_EQ(RunTool("qpdf --show-npages " + pdf).Output, "1\n");
+    const std::string raw = RunTool("cat " + pdf).Output;
+    EXPECT_EQ(raw.find("/FlateDecode"), std::string::npos);
+    EXPECT_EQ(raw.find("/FontFile2"), std::string::npos);
+    Rendered bad({Fixture}, "report.pdf", {"--no-such-option"});
+    EXPECT_EQ(bad.Status, 2);
+    EXPECT_FALSE(std::filesystem::exists(bad.Pdf));
+}
+
+TEST(EndToEnd, PdfAReportIsSelfContainedAndItsInformationMatchesTheXmp)
+{
+    // A password with PDF/A is ignored: an archived file can't be encrypted.
+    Rendered r({Fixture}, "report.pdf", {"--pdfa", "--user-password=secret", "--no-embed-fonts"});
+    ASSERT_EQ(r.Status, 0) << r.Errors;
+    const std::string pdf = ShellQuote(r.Pdf);
+    const auto check = RunTool("qpdf --check " + pdf + " 2>&1");
+    EXPECT_EQ(check.ExitCode, 0) << check.Output;
+    EXPECT_EQ(RunTool("qpdf --requires-password " + pdf).ExitCode, 2); // not encrypted
+    const std::string raw = RunTool("cat " + pdf).Output;
+    EXPECT_EQ(raw.find("/Encrypt"), std::string::npos);
+
+    // Every font embedded.
+    const auto fonts = Lines(RunTool("pdffonts " + pdf).Output);
+    ASSERT_GT(fonts.size(), 2u);
+    for (std::size_t i = 2; i < fonts.size(); ++i)
+        EXPECT_NE(fonts[i].find(" yes yes yes "), std::string::npos) << fonts[i];
+
+    // The XMP parses, claims PDF/A-2B and says what the information says.
+    const std::string script = R"PY(
+import re, subprocess, sys
+from xml.dom import minidom
+raw = open(sys.argv[1], 'rb').read()
+xmp = re.search(rb'<\?xpacket begin.*?<\?xpacket end="w"\?>', raw, re.S).group(0)
+open(sys.argv[2], 'wb').write(xmp)
+doc = minidom.parseString(xmp)
+def text(tag):
+    nodes = doc.getElementsByTagName(tag)
+    return nodes[0].getElementsByTagName('rdf:li')[0].firstChild.data if nodes and nodes[0].getElementsByTagName('rdf:li') else (nodes[0].firstChild.data if nodes else '')
+info = subprocess.run(['pdfinfo', '-isodates', sys.argv[1]], capture_output=True, text=True).stdout
+field = lambda k: next((l.split(':', 1)[1].strip() for l in info.splitlines() if l.startswith(k + ':')), '')
+pairs = [('Title', 'dc:title'), ('Author', 'dc:creator'), ('Subject', 'dc:description'),
+         ('Keywords', 'pdf:Keywords'), ('Creator', 'xmp:CreatorTool'), ('Producer', 'pdf:Producer'),
+         ('CreationDate', 'xmp:CreateDate'), ('ModDate', 'xmp:ModifyDate')]
+import datetime
+same = lambda k, a, b: datetime.datetime.fromisoformat(a) == datetime.datetime.fromisoformat(b) if k.endswith('Date') else a == b
+bad = [(k, field(k), text(t)) for k, t in pairs if not same(k, field(k), text(t))]
+print('part', text('pdfaid:part'), text('pdfaid:conformance'))
+print('mismatch', bad)
+)PY";
+    const std::string scriptFile = (r.Dir / "xmp.py").string();
+    const std::string xmpFile = (r.Dir / "report.xmp").string();
+    {
+        std::ofstream out(scriptFile);
+        out << script;
+    }
+    const auto compared = RunTool("/usr/bin/python3 " + ShellQuote(scriptFile) + " " + pdf + " " + ShellQuote(xmpFile));
+    EXPECT_NE(compared.Output.find("part 2 B"), std::string::npos) << compared.Output;
+    EXPECT_NE(compared.Output.find("mismatch []"), std::string::npos) << compared.Output;
+    EXPECT_EQ(RunTool("xmllint --noout " + ShellQuote(xmpFile) + " 2>&1").ExitCode, 0);
+
+    // The output intent carries an RGB display profile of version 2.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(raw, m, std::regex("/DestOutputProfile ([0-9]+) 0 R")));
+    const std::string profile =
+        RunTool("qpdf --show-object=" + m[1].str() + " --filtered-stream-data " + pdf).Output;
+    ASSERT_GT(profile.size(), 40u);
+    EXPECT_EQ(profile[8], '\x02');
+    EXPECT_EQ(profile.substr(12, 8), "mntrRGB ");
+    EXPECT_EQ(profile.substr(36, 4), "acsp");
+}
+
+TEST(EndToEnd, PdfADatesCarryTheRealZoneOffset)
+{
+    // TZ=XYZ5 is five hours west of UTC all year.
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    ::setenv("TZ", "XYZ5", 1);
+    Rendered r({Fixture}, "report.pdf", {"--pdfa", "--no-compress"});
+    if (old) ::setenv("TZ", saved.c_str(), 1);
+    else ::unsetenv("TZ");
+    ASSERT_EQ(r.Status, 0) << r.Errors;
+    const std::string raw = RunTool("cat " + ShellQuote(r.Pdf)).Output;
+    EXPECT_TRUE(std::regex_search(raw, std::regex("<xmp:CreateDate>[-0-9T:]+-05:00</xmp:CreateDate>")));
+    EXPECT_TRUE(std::regex_search(raw, std::regex("/CreationDate \\(D:[0-9]{14}-05'00'\\)")));
 }
 
 TEST(EndToEnd, CheckNumbersOfABankExportPrintWholeInsideTheirCell)

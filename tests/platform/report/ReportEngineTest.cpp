@@ -339,6 +339,7 @@ TEST(ResourceTexts, EnglishTexts)
     EXPECT_EQ(ResourceText("pdfexport"), "PDF file");
     EXPECT_EQ(ResourceText(rtPdfFilterDesc), "PDF file (*.pdf)");
     EXPECT_EQ(ResourceText(rtPdfDefaultExt), ".pdf");
-    EXPECT_EQ(ResourceText(1), "");
+    EXPECT_EQ(ResourceText(6), "");
+    EXPECT_EQ(ResourceText(8700), "Export to PDF");
     EXPECT_EQ(ResourceText("nothing"), "");
 }

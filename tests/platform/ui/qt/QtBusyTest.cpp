@@ -20,7 +20,7 @@ class TCountingButton : public QPushButton {
 public:
     using QPushButton::QPushButton;
     std::atomic<bool>* JobRunning = nullptr;
-    int PaintsWhileBusy = 0;
+    std::atomic<int> PaintsWhileBusy{0}; // read by the job's thread
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -66,10 +66,13 @@ TEST(QtBusy, ShowsTheBusyCursorKeepsPaintingAndDropsInput)
     });
     const bool result = ui::RunBusy([&] {
         running = true;
-        while (!clicked)
+        // Until the loop has painted and seen the click; a loaded machine
+        // (the sanitizer run) may take a while, so the bound is generous.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((!clicked || button.PaintsWhileBusy == 0) && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        // Long enough for the loop to paint and to see the click.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // A little longer, for the posted click to be taken off the queue.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         running = false;
         return true;
     });

@@ -347,20 +347,7 @@ private:
             memo.Font = memo.Highlight.Font;
             memo.Color = memo.Highlight.Color;
         }
-        dt.SetFont(memo.Font);
-        TDrawTextOptions options;
-        options.WordWrap = memo.WordWrap;
-        options.HTMLTags = memo.AllowHTMLTags;
-        options.RTLReading = memo.RTLReading;
-        options.WordBreak = memo.WordBreak;
-        options.Clipped = memo.Clipped;
-        options.Wysiwyg = memo.Wysiwyg;
-        options.Rotation = memo.Rotation;
-        dt.SetOptions(options);
-        dt.SetGaps(memo.ParagraphGap, memo.CharSpacing, memo.LineSpacing);
-        const TIntRect rect = MemoTextRect(FLeft, FTop, memo.Width, memo.Height, memo.Frame, memo.GapX, memo.GapY);
-        dt.SetDimensions(1, 1, 1, rect, rect);
-        dt.SetText(memo.Memo, false);
+        SetUpMemoLayout(dt, memo, FLeft, FTop);
         FLineHeight = dt.LineHeight();
     }
 

@@ -298,11 +298,8 @@ TIntRect MemoTextRect(double absLeft, double absTop, double width, double height
     return {l + gx, t + gy, r - gx + 1, b - gy + 1};
 }
 
-std::vector<TMemoLine> LayOutMemoLines(const TReportMemoView& memo)
+void SetUpMemoLayout(TReportDrawText& dt, const TReportMemoView& memo, double absLeft, double absTop)
 {
-    std::vector<TMemoLine> out;
-    TReportDrawText& dt = ReportDrawText();
-    TDrawTextLock lock(dt);
     dt.SetFont(memo.Font);
     TDrawTextOptions options;
     options.WordWrap = memo.WordWrap;
@@ -314,10 +311,18 @@ std::vector<TMemoLine> LayOutMemoLines(const TReportMemoView& memo)
     options.Rotation = memo.Rotation;
     dt.SetOptions(options);
     dt.SetGaps(memo.ParagraphGap, memo.CharSpacing, memo.LineSpacing);
-    const double absLeft = memo.AbsLeft(), absTop = memo.AbsTop();
     const TIntRect rect = MemoTextRect(absLeft, absTop, memo.Width, memo.Height, memo.Frame, memo.GapX, memo.GapY);
     dt.SetDimensions(1, 1, 1, rect, rect);
     dt.SetText(memo.Memo, false);
+}
+
+std::vector<TMemoLine> LayOutMemoLines(const TReportMemoView& memo)
+{
+    std::vector<TMemoLine> out;
+    TReportDrawText& dt = ReportDrawText();
+    TDrawTextLock lock(dt);
+    const double absLeft = memo.AbsLeft(), absTop = memo.AbsTop();
+    SetUpMemoLayout(dt, memo, absLeft, absTop);
     const double lh = dt.LineHeight();
     const double shadow = memo.Frame.DropShadow ? memo.Frame.ShadowWidth : 0;
     const double wObj = memo.Width - shadow, hObj = memo.Height - shadow;

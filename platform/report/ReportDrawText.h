@@ -93,6 +93,11 @@ TIntRect MemoTextRect(double absLeft, double absTop, double width, double height
 
 class TReportMemoView;
 
+// Sets `dt` up for the memo placed at (absLeft, absTop): its font, options,
+// gaps and text rectangle, then its text. The one layout the PDF writer and
+// the other devices share.
+void SetUpMemoLayout(TReportDrawText& dt, const TReportMemoView& memo, double absLeft, double absTop);
+
 // One displayed line of a memo, placed as the PDF text path places it:
 // X is the line's start and Baseline its baseline, report pixels on the
 // page; Width is the line's advance.

@@ -115,19 +115,35 @@ std::string PrepareCSVValue(std::string_view s, std::string_view sep, bool clean
 std::string TCsvFormat::Line(const std::vector<std::string>& cells) const
 {
     std::string line;
-    std::size_t size = 0;
+    AppendLine(line, cells);
+    return line;
+}
+
+void TCsvFormat::AppendLine(std::string& out, const std::vector<std::string>& cells) const
+{
+    // Rows hold a few dozen cells: a bit per column beats a search per cell.
+    constexpr std::size_t kMasked = 64;
+    std::uint64_t numbers = 0;
+    for (std::size_t c : NumberColumns)
+        if (c < kMasked)
+            numbers |= std::uint64_t{1} << c;
+    auto isNumber = [&](std::size_t i) {
+        if (i < kMasked)
+            return (numbers >> i & 1) != 0;
+        for (std::size_t c : NumberColumns)
+            if (c == i)
+                return true;
+        return false;
+    };
+    std::size_t size = out.size();
     for (const std::string& cell : cells)
         size += cell.size() + Separator.size() + 3;
-    line.reserve(size);
+    out.reserve(size);
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i > 0)
-            line += Separator;
-        bool number = false;
-        for (std::size_t c : NumberColumns)
-            number = number || c == i;
-        AppendCSVValue(line, cells[i], Separator, Clean, number ? TFormulaGuard::Off : TFormulaGuard::On);
+            out += Separator;
+        AppendCSVValue(out, cells[i], Separator, Clean, isNumber(i) ? TFormulaGuard::Off : TFormulaGuard::On);
     }
-    return line;
 }
 
 TCsvExport::TCsvExport(TParsedFilePresenter& presenter, ui::IMessageSink* messages)
@@ -242,6 +258,10 @@ bool TCsvExport::SaveCSVFile(const std::string& aFileName)
         // separator would otherwise shift every column after it.
         if (Options.FirstRowColumnNames)
             put(PopulateTransactionLine(format, nullptr));
+        // One set of cells and one line, written over for every row.
+        std::vector<std::string> texts;
+        std::string line;
+        TParsedFilePresenter::TRowMemo memo;
         for (std::size_t i = 0; lv && i < lv->ItemCount(); ++i) {
             ui::TListItem& item = lv->Item(i);
             TParsedTransaction* T = item.DataAs<TParsedTransaction>();
@@ -251,7 +271,10 @@ bool TCsvExport::SaveCSVFile(const std::string& aFileName)
                 T->SetReference("R" + T->Reference());
                 FPresenter.FillTransactionListItem(item);
             }
-            put(PopulateTransactionLine(format, T));
+            FPresenter.PopulateHeaderOrRow(texts, T, Grouping(format), &memo);
+            line.clear();
+            format.AppendLine(line, texts);
+            put(line);
         }
     });
     if (lv)

@@ -383,10 +383,8 @@ std::size_t TParsedFilePresenter::GetLastLoadCountCategories() const
 // --- Row texts -----------------------------------------------------------
 
 void TParsedFilePresenter::PopulateHeaderOrRow(std::vector<std::string>& list, const TParsedTransaction* T,
-                                               TDigitGrouping grouping) const
+                                               TDigitGrouping grouping, TRowMemo* memo) const
 {
-    list.clear();
-    list.reserve(27);
     std::unique_ptr<TParsedTransaction> blank;
     const bool header = T == nullptr;
     if (header) {
@@ -399,15 +397,33 @@ void TParsedFilePresenter::PopulateHeaderOrRow(std::vector<std::string>& list, c
     TTransactionColumnPositions& pos = cc.TransactionPosition;
     auto money = [&](double v) { return rtl::FormatFloat(FCurrencyFormat, v, fs); };
     auto shares = [&](double v) { return rtl::FormatFloat(FSharesFormat, v, fs); };
+    // A row's own dates are mostly one date (posted and initiated).
+    TRowMemo rowMemo;
+    TRowMemo& dates = memo ? *memo : rowMemo;
     auto date = [&](TDate d) -> std::string {
+        if (dates.HasDate && dates.Date == d && dates.Grouping == grouping)
+            return dates.DateText;
+        std::string text;
         try {
-            return rtl::FormatDateTime(FDateFormat, d, fs);
+            text = rtl::FormatDateTime(FDateFormat, d, fs);
         } catch (const rtl::EConvertError&) {
-            return std::string(); // a date beyond the calendar shows nothing
+            // a date beyond the calendar shows nothing
         }
+        dates.HasDate = true;
+        dates.Date = d;
+        dates.Grouping = grouping;
+        dates.DateText = text;
+        return text;
     };
-    auto add = [&](const std::string& caption, const std::string& value) {
-        return services::AddHeaderOrValue(list, header, caption, value);
+    // Each cell goes into the next slot, over whatever text it held.
+    std::size_t used = 0;
+    auto add = [&](const std::string& caption, auto&& value) {
+        std::string& slot = used < list.size() ? list[used] : list.emplace_back();
+        if (header)
+            slot.assign(caption);
+        else
+            slot = std::forward<decltype(value)>(value);
+        return static_cast<int>(used++);
     };
     const bool part = T->SplitPart();
     const bool noTradeDate = T->TradeDate() == 0;
@@ -458,6 +474,7 @@ void TParsedFilePresenter::PopulateHeaderOrRow(std::vector<std::string>& list, c
     Place(pos.AccountNo, add(cap.AccountNo, cell([&] { return T->AccountID(); })));
     Place(pos.AccountType, add(cap.AccountType, T->AccountRawType()));
     Place(pos.FileName, add(cap.FileName, T->FileName()));
+    list.resize(used);
 }
 
 void TParsedFilePresenter::PopulateHeaderOrRowCategory(std::vector<std::string>& list, const TParsedCategory* C,

@@ -17,6 +17,7 @@
 
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/CheckListView.h"
+#include "statement/StatementDate.h"
 #include "statement/StatementReader.h"
 
 class TParsedTransaction;
@@ -105,10 +106,22 @@ public:
     void PopulateColumnHeaderCategories();
     void PopulateColumnHeaderMemorized();
 
+    // The last date an export of many rows formatted, and its text: a
+    // statement's rows share few dates. Good for one pass over the rows,
+    // while the presenter's formats stay as they are.
+    struct TRowMemo {
+        bool HasDate = false;
+        TDate Date = 0;
+        TDigitGrouping Grouping = TDigitGrouping::Keep;
+        std::string DateText;
+    };
+
     // The captions (no object) or the display texts of one row, in column
-    // order; records each column's position.
+    // order; records each column's position. The strings already in `list`
+    // are written over, so a caller that passes the same list for every row
+    // allocates nothing once the first rows have given it room.
     void PopulateHeaderOrRow(std::vector<std::string>& list, const TParsedTransaction* T,
-                             TDigitGrouping grouping = TDigitGrouping::Keep) const;
+                             TDigitGrouping grouping = TDigitGrouping::Keep, TRowMemo* memo = nullptr) const;
     void PopulateHeaderOrRowCategory(std::vector<std::string>& list, const TParsedCategory* C,
                                      TDigitGrouping grouping = TDigitGrouping::Keep) const;
     void PopulateHeaderOrRowMemorized(std::vector<std::string>& list, const TParsedTransaction* M,

@@ -55,12 +55,17 @@ public:
     // was written but some input gave nothing or could not be read.
     int Run(const std::vector<std::string>& params);
 
+    // The process ends when Run returns: the loaded rows are left to the
+    // system instead of being freed one by one.
+    void SetProcessEndsAfterRun(bool ends) { FProcessEndsAfterRun = ends; }
+
 private:
     void Tell(const std::string& line) const;
 
     TQuietOptions FOptions;
     rtl::FormatSettings FFormatSettings;
     TMessageChannel FMessages;
+    bool FProcessEndsAfterRun = false;
 };
 
 // QuietConversion under the process's format settings, messages to stderr.

@@ -17,6 +17,9 @@ namespace rtl {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
+// Written bytes handed to the disk ahead of the sync in steps of this size,
+// so that the sync before the rename has little left to wait for.
+constexpr off_t kWritebackStep = 4 << 20;
 constexpr std::size_t kNameMax = 255; // NAME_MAX of the usual file systems
 
 std::atomic<unsigned> gTempCounter{0};
@@ -176,8 +179,14 @@ void TAtomicFile::Flush()
             Fail("Cannot write file", error);
         }
         rest.remove_prefix(static_cast<std::size_t>(n));
+        FWritten += n;
     }
     FBuffer.clear();
+    if (!FDirect && FWritten - FWritebackFrom >= kWritebackStep) {
+        // Only a hint: the sync at Commit reports any failure.
+        ::sync_file_range(FFd, FWritebackFrom, FWritten - FWritebackFrom, SYNC_FILE_RANGE_WRITE);
+        FWritebackFrom = FWritten;
+    }
 }
 
 void TAtomicFile::HandOverToNamedWriter()

@@ -63,6 +63,8 @@ private:
     std::string FTempPath; // empty once committed or aborted
     std::string FBuffer;
     int FFd = -1;
+    off_t FWritten = 0;       // bytes written to FFd
+    off_t FWritebackFrom = 0; // where the disk has not been asked to write yet
     bool FDirect = false;
     bool FNamedWriter = false;
 };

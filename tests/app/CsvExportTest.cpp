@@ -114,6 +114,42 @@ TEST_F(CsvExport, TransactionsFileParsesWithTheHeaderAndTickedRows)
     EXPECT_EQ(shape.Output, "3 [27]\n");
 }
 
+TEST_F(CsvExport, EveryRowEqualsTheListsOwnCellsWhateverTheRowBeforeIt)
+{
+    // The writer reuses one set of cells and remembers the last date: long
+    // texts before short and empty ones, repeated and changing dates, a row
+    // without a date, and settle and trade dates that differ from the
+    // posted one must each come out as the row alone shows them.
+    const std::string longText(300, 'x');
+    Load(File("a.ofx", {"T|" + longText + "|-1234.5|20240105|10|memo=" + longText + "|check=1001",
+                        "T|b|1|20240105|0|settle=20240107",
+                        "T||2|20240106|0|memo=short|trade=20231231|type=DEBIT",
+                        "T|c|3|0|0",
+                        "T|" + longText + "|4|20240106|0|ref=77|settle=20240106",
+                        "T|d|-5|20991231|0"}));
+    const std::string out = Dir / "rows.csv";
+    ASSERT_TRUE(Export.SaveCSVFile(out));
+    std::string expected = "[";
+    for (std::size_t i = 0; i < Transactions.ItemCount(); ++i) {
+        expected += i == 0 ? "[" : ", [";
+        for (std::size_t c = 0; c < TransactionColumnCount; ++c) {
+            std::string cell;
+            for (char ch : Transactions.Item(i).CellText(c))
+                cell += ch == '"' ? std::string("\\\"") : std::string(1, ch);
+            expected += (c == 0 ? "\"" : ", \"") + cell + "\"";
+        }
+        expected += "]";
+    }
+    expected += "]";
+    const testsupport::TToolResult rows = testsupport::RunPython(
+        "import csv, json\n"
+        "rows = list(csv.reader(open('" + out + "', newline='', encoding='utf-8')))[1:]\n"
+        "print(json.dumps(rows))\n");
+    ASSERT_EQ(rows.ExitCode, 0) << rows.Output;
+    EXPECT_EQ(rows.Output, expected + "\n");
+    EXPECT_NE(rows.Output.find("\"1/7/2024\""), std::string::npos) << rows.Output; // a settle date of its own
+}
+
 TEST_F(CsvExport, CleanModeWritesAmountsWithoutGroupingAndNeverQuotes)
 {
     Load(File("a.ofx", {"T|Smith, John|-1234.5|20240105|10|memo=a;\"b\""}));

@@ -2,7 +2,7 @@
 // files: SGML OFX (one element per line), XML OFX on a single line, and QIF
 // (LF and CR-only line ends), and on crafted files that once cost quadratic
 // time: 100,000 statements in one OFX file, 50,000 card targets in one
-// statement, 100,000 split lines. Each run goes through the statement entry
+// statement, 100,000 split lines, payees and memos of 300,000 blanks. Each run goes through the statement entry
 // from the file on disk to handed-over transactions (reading, text decoding,
 // scanning, the model and the hand-over), and frees what it read. Counters:
 // bytes per second of the file, and the peak resident memory of one read
@@ -70,6 +70,16 @@ public:
                 text += "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240105<TRNAMT>-1.00<NAME>Shop<CCACCTTO><ACCTID>" +
                         std::to_string(i % 50000) + "</CCACCTTO></STMTTRN>\n";
             slot = Write("cards.ofx", text + "</BANKTRANLIST></CCSTMTRS></CCSTMTTRNRS></CREDITCARDMSGSRSV1></OFX>\n");
+        } else if (format == "ofx-blank-runs") {
+            // Three transactions whose payee and memo hold runs of 300,000
+            // blanks (about as many bytes as 10,000 plain transactions).
+            const std::string run(300000, ' ');
+            std::string text = "OFXHEADER:100\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>USD"
+                               "<BANKACCTFROM><BANKID>1<ACCTID>2</BANKACCTFROM><BANKTRANLIST>\n";
+            for (int i = 0; i < 3; ++i)
+                text += "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240105<TRNAMT>-1.00<NAME>A" + run +
+                        "B<MEMO>POS PURCHASE" + run + "X</STMTTRN>\n";
+            slot = Write("blank-runs.ofx", text + "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n");
         } else if (format == "qif-splits") {
             std::string text = "!Type:Bank\nD01/05/2024\nT-100000.00\nPShop\n";
             for (int i = 0; i < kTransactions; ++i) text += "SFood\nEpart\n$-1.00\n";
@@ -172,6 +182,7 @@ BENCHMARK_CAPTURE(BM_Read, qif_100k, std::string("qif"), kTransactions)->Unit(be
 BENCHMARK_CAPTURE(BM_Read, qif_100k_cr_line_ends, std::string("qif-cr"), kTransactions)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK_CAPTURE(BM_Read, ofx_100k_statements, std::string("ofx-statements"), kTransactions)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_Read, ofx_50k_card_targets, std::string("ofx-cards"), kTransactions)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_Read, ofx_600k_blank_runs, std::string("ofx-blank-runs"), 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_Read, qif_100k_split_lines, std::string("qif-splits"), 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace

@@ -28,13 +28,17 @@ std::string JoinWithBlank(const std::string& a, const std::string& b)
     return a + " " + b;
 }
 
+// Every run of blanks becomes one blank; one pass, however long the runs.
 void CollapseBlanks(std::string& s)
 {
     std::size_t p = s.find("  ");
-    while (p != std::string::npos) {
-        s.erase(p, 1);
-        p = s.find("  ", p);
-    }
+    if (p == std::string::npos)
+        return;
+    std::size_t out = p + 1;
+    for (std::size_t i = p + 2; i < s.size(); ++i)
+        if (s[i] != ' ' || s[out - 1] != ' ')
+            s[out++] = s[i];
+    s.resize(out);
 }
 
 const std::string& EmptyText()

@@ -23,8 +23,11 @@ TDateTime SystemClock::Now() const
 
 std::uint64_t SystemClock::TickCountMs() const
 {
+    // A tick count needs no finer steps than the clock's few milliseconds,
+    // and the coarse clock is read without the cost of the precise one: the
+    // readers ask for it at every tag or line they read.
     timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
     return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec / 1000000);
 }
 

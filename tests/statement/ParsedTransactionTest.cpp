@@ -350,6 +350,9 @@ TEST_F(ParsedTransactionTest, EnhanceMemoNamesTheMerchant)
         // with a blank.
         {"POS PURCHASE", "", "POS PURCHASE", ""},
         {"", "DEBIT PURCHASE 55", "", "DEBIT PURCHASE 55"},
+        // Every run of blanks becomes one, at the ends too.
+        {"  A  B   C  ", " ", " A B C ", " "},
+        {"A B", "  x", "A B", " x"},
     };
     for (const auto& c : cases) {
         TParsedTransaction t;
@@ -361,6 +364,19 @@ TEST_F(ParsedTransactionTest, EnhanceMemoNamesTheMerchant)
         EXPECT_EQ(t.Memo(), c.NewMemo) << c.Payee << " | " << c.Memo;
         EXPECT_FALSE(t.isTouched());
     }
+}
+
+TEST_F(ParsedTransactionTest, EnhanceMemoCollapsesLongRunsOfBlanks)
+{
+    // A damaged file's field of a hundred thousand blanks (such runs once
+    // cost time by the square of their length).
+    const std::string run(100000, ' ');
+    TParsedTransaction t;
+    t.SetPayee("A" + run + "B" + run);
+    t.SetMemo(run + "C" + run + "D");
+    t.EnhanceMemo();
+    EXPECT_EQ(t.Payee(), "A B ");
+    EXPECT_EQ(t.Memo(), " C D");
 }
 
 TEST_F(ParsedTransactionTest, NeedReverseHints)

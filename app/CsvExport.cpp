@@ -55,21 +55,43 @@ bool LooksLikeFormula(std::string_view s)
 
 namespace {
 
+// The bytes that make an unclean field quoted: CR, LF, the quote and a
+// one-byte separator.
+class TQuoteBytes {
+public:
+    explicit TQuoteBytes(std::string_view sep)
+    {
+        for (char ch : {'\r', '\n', '"'})
+            FQuotes[static_cast<unsigned char>(ch)] = true;
+        if (sep.size() == 1)
+            FQuotes[static_cast<unsigned char>(sep[0])] = true;
+    }
+    bool In(std::string_view s) const
+    {
+        for (char ch : s)
+            if (FQuotes[static_cast<unsigned char>(ch)])
+                return true;
+        return false;
+    }
+
+private:
+    bool FQuotes[256] = {};
+};
+
 // Whether an unclean field must be quoted: it holds CR, LF, a quote or the
 // separator, or is all digits and longer than 11 (a spreadsheet would round
 // it). One pass for the usual one-character separator.
-bool NeedsQuotes(std::string_view s, std::string_view sep)
+bool NeedsQuotes(std::string_view s, std::string_view sep, const TQuoteBytes& quoteBytes)
 {
-    const char single = sep.size() == 1 ? sep[0] : '\r';
-    for (char ch : s)
-        if (ch == '\r' || ch == '\n' || ch == '"' || ch == single)
-            return true;
+    if (quoteBytes.In(s))
+        return true;
     if (sep.size() > 1 && s.find(sep) != std::string_view::npos)
         return true;
     return s.size() > 11 && AllDigits(s);
 }
 
-void AppendCSVValue(std::string& out, std::string_view s, std::string_view sep, bool clean, TFormulaGuard guard)
+void AppendCSVValue(std::string& out, std::string_view s, std::string_view sep, bool clean, TFormulaGuard guard,
+                    const TQuoteBytes& quoteBytes)
 {
     const bool guarded = guard == TFormulaGuard::On && LooksLikeFormula(s);
     if (clean) {
@@ -85,7 +107,7 @@ void AppendCSVValue(std::string& out, std::string_view s, std::string_view sep, 
         return;
     }
     // The apostrophe is part of the field: it never needs quotes itself.
-    if (!NeedsQuotes(s, sep)) {
+    if (!NeedsQuotes(s, sep, quoteBytes)) {
         if (guarded)
             out += '\'';
         out.append(s);
@@ -108,7 +130,7 @@ std::string PrepareCSVValue(std::string_view s, std::string_view sep, bool clean
 {
     std::string r;
     r.reserve(s.size() + 3);
-    AppendCSVValue(r, s, sep, clean, guard);
+    AppendCSVValue(r, s, sep, clean, guard, TQuoteBytes(sep));
     return r;
 }
 
@@ -135,6 +157,7 @@ void TCsvFormat::AppendLine(std::string& out, const std::vector<std::string>& ce
                 return true;
         return false;
     };
+    const TQuoteBytes quoteBytes(Separator);
     std::size_t size = out.size();
     for (const std::string& cell : cells)
         size += cell.size() + Separator.size() + 3;
@@ -142,7 +165,8 @@ void TCsvFormat::AppendLine(std::string& out, const std::vector<std::string>& ce
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i > 0)
             out += Separator;
-        AppendCSVValue(out, cells[i], Separator, Clean, isNumber(i) ? TFormulaGuard::Off : TFormulaGuard::On);
+        AppendCSVValue(out, cells[i], Separator, Clean, isNumber(i) ? TFormulaGuard::Off : TFormulaGuard::On,
+                       quoteBytes);
     }
 }
 

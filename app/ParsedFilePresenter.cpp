@@ -6,6 +6,7 @@
 #include <utility>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -398,8 +399,8 @@ void TParsedFilePresenter::PopulateHeaderOrRow(std::vector<std::string>& list, c
     auto money = [&](double v) { return rtl::FormatFloat(FCurrencyFormat, v, fs); };
     auto shares = [&](double v) { return rtl::FormatFloat(FSharesFormat, v, fs); };
     // A row's own dates are mostly one date (posted and initiated).
-    TRowMemo rowMemo;
-    TRowMemo& dates = memo ? *memo : rowMemo;
+    std::optional<TRowMemo> rowMemo;
+    TRowMemo& dates = memo ? *memo : rowMemo.emplace();
     auto date = [&](TDate d) -> std::string {
         if (dates.HasDate && dates.Date == d && dates.Grouping == grouping)
             return dates.DateText;

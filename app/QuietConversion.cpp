@@ -14,6 +14,7 @@
 #include "platform/ui/MessageSink.h"
 #include "services/Settings.h"
 #include "statement/DateHelper.h"
+#include "statement/ParsedAccount.h"
 
 namespace {
 
@@ -154,10 +155,11 @@ int QuietConversion::Run(const std::vector<std::string>& params)
     }
 
     if (FProcessEndsAfterRun) {
-        // Freeing a hundred thousand rows costs more than the rest of the
-        // exit; the system takes them back at once. Kept reachable, so a
-        // leak checker does not count them.
+        // Freeing a hundred thousand rows and their accounts costs more
+        // than the rest of the exit; the system takes them back at once.
+        // Kept reachable, so a leak checker does not count them.
         leftToTheSystem = loadedRows.release();
+        LeaveAccountsToTheSystemAtShutdown();
     } else {
         // The rows' objects go before the lists do.
         presenter.ClearListView(nullptr, 0);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <utility>
 
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Strings.h"
@@ -14,6 +15,9 @@
 namespace {
 
 std::unique_ptr<std::vector<TParsedAccount*>> gAccounts;
+bool gLeaveAccountsAtShutdown = false;
+// The accounts left to the system (volatile: kept though never read).
+std::vector<TParsedAccount*>* volatile gLeftAccounts = nullptr;
 
 std::vector<TParsedAccount*>& Registry()
 {
@@ -38,11 +42,17 @@ void Widen(TDate& minDate, TDate& maxDate, TDate d)
 
 void InitAccountRegistry() { Registry(); }
 
+void LeaveAccountsToTheSystemAtShutdown() { gLeaveAccountsAtShutdown = true; }
+
 void ShutdownAccountRegistry()
 {
     FreeSecurityRegistry();
     if (!gAccounts)
         return;
+    if (std::exchange(gLeaveAccountsAtShutdown, false)) {
+        gLeftAccounts = gAccounts.release();
+        return;
+    }
     // Each destructor takes its account out of the list.
     while (!gAccounts->empty())
         delete gAccounts->back();

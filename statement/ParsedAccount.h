@@ -142,6 +142,11 @@ private:
 // creates the registry on first use.
 void InitAccountRegistry();
 void ShutdownAccountRegistry();
+// For a process that is about to end (the quiet conversion): the next
+// ShutdownAccountRegistry keeps every account and its transactions where
+// they are, still reachable, instead of freeing them one by one; the system
+// takes the memory back at once. The registry after it starts empty.
+void LeaveAccountsToTheSystemAtShutdown();
 const std::vector<TParsedAccount*>& AccountRegistry();
 // The first account whose AccountLabel equals `label`, or null.
 TParsedAccount* FindAccountByLabel(std::string_view label);

@@ -60,13 +60,41 @@ void RoundDigits(DecimalValue& d, int keep)
     StripTrailingZeros(d);
 }
 
+// The digits of a count of hundredths, without trailing zeros.
+DecimalValue FromHundredths(long long hundredths)
+{
+    DecimalValue d;
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, hundredths);
+    d.Digits.assign(buf, res.ptr);
+    d.Exponent = static_cast<int>(d.Digits.size()) - 2;
+    StripTrailingZeros(d);
+    return d;
+}
+
+// The general conversion of ToDecimal.
+DecimalValue ToDecimalByShortestText(double magnitude);
+
 // The shortest decimal text that reads back as the same double, cut to the
 // significant digits a double holds.
 DecimalValue ToDecimal(double magnitude)
 {
-    DecimalValue d;
     if (magnitude == 0)
-        return d;
+        return {};
+    // Amounts are mostly whole hundredths. When n / 100 reads back as the
+    // value, its digits are the shortest text's: below 10^12 the doubles
+    // lie far closer together than 0.01, so no shorter text reads back too.
+    if (magnitude < 1e12) {
+        const long long hundredths = std::llround(magnitude * 100);
+        if (hundredths > 0 && static_cast<double>(hundredths) / 100 == magnitude)
+            return FromHundredths(hundredths);
+    }
+    return ToDecimalByShortestText(magnitude);
+}
+
+DecimalValue ToDecimalByShortestText(double magnitude)
+{
+    DecimalValue d;
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
     const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));

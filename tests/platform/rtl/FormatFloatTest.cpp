@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/rtl/Format.h"
 
@@ -146,6 +147,32 @@ TEST(FormatFloat, SeparatorsMayBeSeveralBytes)
 {
     const FormatSettings fs = Settings(",", "\u202F");
     EXPECT_EQ(FormatFloat("#,##0.00", -1234567.891, fs), "-1\u202F234\u202F567,89");
+}
+
+TEST(FormatFloat, WholeHundredthsShowExactlyTheirDigits)
+{
+    // Every count of hundredths up to 200,000, and a spread up to 10^14, as
+    // amounts of either sign: the digits beyond the hundredths are zeros and
+    // the digits before them are the count's own.
+    const FormatSettings fs = FormatSettings::UsEnglish();
+    std::vector<long long> counts;
+    for (long long n = 1; n <= 200000; ++n)
+        counts.push_back(n);
+    for (long long n = 999999937; n < 100000000000000; n = n * 7 + 13)
+        counts.push_back(n);
+    counts.push_back(99999999999999); // 999,999,999,999.99
+    counts.push_back(100000000000000);
+    for (long long n : counts) {
+        const std::string whole = std::to_string(n / 100);
+        const std::string cents = std::to_string(100 + n % 100).substr(1);
+        const double value = static_cast<double>(n) / 100;
+        ASSERT_EQ(FormatFloat("0.0000", value, fs), whole + "." + cents + "00") << n;
+        ASSERT_EQ(FormatFloat("0.0000", -value, fs), "-" + whole + "." + cents + "00") << n;
+    }
+    // Neighbours of whole hundredths keep their own digits.
+    EXPECT_EQ(FormatFloat("0.00000000", 0.1 + 0.2, fs), "0.30000000");
+    EXPECT_EQ(FormatFloat("0.000000000000000", 1234.56 + 1e-9, fs), "1234.560000001000000");
+    EXPECT_EQ(FormatFloat("0.000", 0.005, fs), "0.005");
 }
 
 TEST(FormatFloat, NonFiniteValuesGiveWords)

@@ -118,7 +118,7 @@ bool KeywordMatches(std::string_view text, std::string_view keyword, bool HasToB
     if (keyword.empty())
         return false;
     if (HastoStartWith)
-        return text.starts_with(keyword);
+        return !text.empty() && text[0] == keyword[0] && text.starts_with(keyword);
     return text.find(keyword) != std::string_view::npos;
 }
 

@@ -161,7 +161,9 @@ bool TOFXScanner::Next(TOFXToken& token)
     const std::size_t n = FBody.size();
     // A ">" before the next "<" is dropped with what precedes it, so the tag
     // runs from the first "<" to the first ">" after it.
-    const std::size_t p = FBody.find('<', FOffset);
+    // The last value ended where the next tag begins.
+    const std::size_t p =
+        FOffset < n && FBody[FOffset] == '<' ? FOffset : FBody.find('<', FOffset);
     if (p == std::string_view::npos) {
         FOffset = n;
         return false;

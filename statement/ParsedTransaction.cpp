@@ -31,8 +31,11 @@ std::string JoinWithBlank(const std::string& a, const std::string& b)
 // Every run of blanks becomes one blank; one pass, however long the runs.
 void CollapseBlanks(std::string& s)
 {
-    std::size_t p = s.find("  ");
-    if (p == std::string::npos)
+    // Most texts have no two blanks together: one plain look at each byte.
+    std::size_t p = 0;
+    while (p + 1 < s.size() && (s[p] != ' ' || s[p + 1] != ' '))
+        ++p;
+    if (p + 1 >= s.size())
         return;
     std::size_t out = p + 1;
     for (std::size_t i = p + 2; i < s.size(); ++i)

@@ -22,6 +22,10 @@ void PrepareHeapForBulkWork(std::size_t expectedBytes)
     // their own mappings.
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(expectedBytes + kLarge));
     mallopt(M_TOP_PAD, static_cast<int>(expectedBytes));
+    // Small blocks freed go back at once rather than into the fast lists,
+    // which every larger request would otherwise sweep (the temporary texts
+    // of a hundred thousand lines fill them).
+    mallopt(M_MXFAST, 0);
     // Small blocks taken (below the size that gets a mapping of its own)
     // until the heap grows, and given back: the heap has grown now, so the
     // whole range can be advised at once.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -90,6 +91,37 @@ bool NeedsQuotes(std::string_view s, std::string_view sep, const TQuoteBytes& qu
     return s.size() > 11 && AllDigits(s);
 }
 
+// The room WriteField may take for `s`: every byte a doubled quote, the two
+// quotes and the apostrophe.
+std::size_t FieldRoom(std::string_view s)
+{
+    return 2 * s.size() + 3;
+}
+
+// Writes an unclean field at `w` (FieldRoom(s) bytes free) and returns its
+// end. The apostrophe is part of the field: it never needs quotes itself.
+[[gnu::always_inline]] inline char* WriteField(char* w, std::string_view s, std::string_view sep, bool guarded,
+                                               const TQuoteBytes& quoteBytes)
+{
+    const bool quoted = NeedsQuotes(s, sep, quoteBytes);
+    if (quoted)
+        *w++ = '"';
+    if (guarded)
+        *w++ = '\'';
+    if (!quoted) {
+        if (!s.empty())
+            std::memcpy(w, s.data(), s.size());
+        return w + s.size();
+    }
+    for (char ch : s) {
+        *w++ = ch;
+        if (ch == '"')
+            *w++ = '"';
+    }
+    *w++ = '"';
+    return w;
+}
+
 void AppendCSVValue(std::string& out, std::string_view s, std::string_view sep, bool clean, TFormulaGuard guard,
                     const TQuoteBytes& quoteBytes)
 {
@@ -106,22 +138,10 @@ void AppendCSVValue(std::string& out, std::string_view s, std::string_view sep, 
         out += r;
         return;
     }
-    // The apostrophe is part of the field: it never needs quotes itself.
-    if (!NeedsQuotes(s, sep, quoteBytes)) {
-        if (guarded)
-            out += '\'';
-        out.append(s);
-        return;
-    }
-    out += '"';
-    if (guarded)
-        out += '\'';
-    for (char ch : s) {
-        out += ch;
-        if (ch == '"')
-            out += '"';
-    }
-    out += '"';
+    const std::size_t at = out.size();
+    out.resize(at + FieldRoom(s));
+    char* end = WriteField(out.data() + at, s, sep, guarded, quoteBytes);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 } // namespace
@@ -158,16 +178,35 @@ void TCsvFormat::AppendLine(std::string& out, const std::vector<std::string>& ce
         return false;
     };
     const TQuoteBytes quoteBytes(Separator);
-    std::size_t size = out.size();
-    for (const std::string& cell : cells)
-        size += cell.size() + Separator.size() + 3;
-    out.reserve(size);
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i > 0)
-            out += Separator;
-        AppendCSVValue(out, cells[i], Separator, Clean, isNumber(i) ? TFormulaGuard::Off : TFormulaGuard::On,
-                       quoteBytes);
+    if (Clean) {
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (i > 0)
+                out += Separator;
+            AppendCSVValue(out, cells[i], Separator, Clean, isNumber(i) ? TFormulaGuard::Off : TFormulaGuard::On,
+                           quoteBytes);
+        }
+        return;
     }
+    // The whole line written into room taken at once.
+    const std::size_t at = out.size();
+    std::size_t room = 0;
+    for (const std::string& cell : cells)
+        room += FieldRoom(cell) + Separator.size();
+    out.resize(at + room);
+    char* w = out.data() + at;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0) {
+            if (Separator.size() == 1)
+                *w++ = Separator[0];
+            else {
+                std::memcpy(w, Separator.data(), Separator.size());
+                w += Separator.size();
+            }
+        }
+        const bool guarded = !isNumber(i) && LooksLikeFormula(cells[i]);
+        w = WriteField(w, cells[i], Separator, guarded, quoteBytes);
+    }
+    out.resize(static_cast<std::size_t>(w - out.data()));
 }
 
 TCsvExport::TCsvExport(TParsedFilePresenter& presenter, ui::IMessageSink* messages)

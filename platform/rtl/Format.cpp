@@ -72,6 +72,18 @@ DecimalValue FromHundredths(long long hundredths)
     return d;
 }
 
+// Amounts are mostly whole hundredths: true, with their count, when
+// n / 100 reads back as the positive `magnitude`. Then n's digits are the
+// shortest text's: below 10^12 the doubles lie far closer together than
+// 0.01, so no shorter text reads back too.
+bool WholeHundredths(double magnitude, long long& hundredths)
+{
+    if (!(magnitude > 0 && magnitude < 1e12))
+        return false;
+    hundredths = std::llround(magnitude * 100);
+    return hundredths > 0 && static_cast<double>(hundredths) / 100 == magnitude;
+}
+
 // The general conversion of ToDecimal.
 DecimalValue ToDecimalByShortestText(double magnitude);
 
@@ -81,14 +93,9 @@ DecimalValue ToDecimal(double magnitude)
 {
     if (magnitude == 0)
         return {};
-    // Amounts are mostly whole hundredths. When n / 100 reads back as the
-    // value, its digits are the shortest text's: below 10^12 the doubles
-    // lie far closer together than 0.01, so no shorter text reads back too.
-    if (magnitude < 1e12) {
-        const long long hundredths = std::llround(magnitude * 100);
-        if (hundredths > 0 && static_cast<double>(hundredths) / 100 == magnitude)
-            return FromHundredths(hundredths);
-    }
+    long long hundredths = 0;
+    if (WholeHundredths(magnitude, hundredths))
+        return FromHundredths(hundredths);
     return ToDecimalByShortestText(magnitude);
 }
 
@@ -134,8 +141,62 @@ struct NumSection {
     int RequiredInt = 0;  // digits shown even when zero
     int RequiredFrac = 0; // decimals kept even when zero
     bool Empty = true;    // no characters at all
+    // Money's usual shape: text, integer digits, the point, two "0"
+    // decimals, text; Prefix and Suffix hold the texts.
+    bool Plain = false;
+    std::string Prefix, Suffix;
     bool HasDigits() const { return IntPlaceholders + FracPlaceholders > 0; }
 };
+
+// Sets Plain, Prefix and Suffix of a parsed section.
+void FindPlainShape(NumSection& sec)
+{
+    if (sec.HasExponent || sec.IntPlaceholders == 0 || sec.FracPlaceholders != 2 || sec.RequiredFrac != 2)
+        return;
+    const std::vector<NumToken>& t = sec.Tokens;
+    std::size_t i = 0;
+    if (i < t.size() && t[i].Kind == TokKind::Literal)
+        sec.Prefix = t[i++].Text;
+    const std::size_t ints = i;
+    while (i < t.size() && t[i].Kind == TokKind::IntDigit)
+        ++i;
+    if (i - ints != static_cast<std::size_t>(sec.IntPlaceholders) || i >= t.size() || t[i].Kind != TokKind::Point)
+        return;
+    ++i;
+    if (i + 2 > t.size() || t[i].Kind != TokKind::FracDigit || t[i + 1].Kind != TokKind::FracDigit)
+        return;
+    i += 2;
+    if (i < t.size() && t[i].Kind == TokKind::Literal)
+        sec.Suffix = t[i++].Text;
+    sec.Plain = i == t.size();
+}
+
+// What EmitSection writes for a Plain section and a whole number of
+// hundredths: every integer digit (grouped), the point and two decimals.
+void EmitPlain(const NumSection& sec, long long hundredths, bool minus, const FormatSettings& fs, std::string& out)
+{
+    char digits[24];
+    const long long whole = hundredths / 100;
+    int count = 0;
+    if (whole > 0)
+        count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, whole).ptr - digits);
+    const int zeros = sec.RequiredInt > count ? sec.RequiredInt - count : 0;
+    if (minus)
+        out.push_back('-');
+    out.append(sec.Prefix);
+    const int total = zeros + count;
+    for (int i = 0; i < total; ++i) {
+        out.push_back(i < zeros ? '0' : digits[i - zeros]);
+        const int fromRight = total - 1 - i;
+        if (sec.Grouping && fromRight > 0 && fromRight % 3 == 0)
+            out.append(fs.ThousandSeparator);
+    }
+    out.append(fs.DecimalSeparator);
+    const int cents = static_cast<int>(hundredths % 100);
+    out.push_back(static_cast<char>('0' + cents / 10));
+    out.push_back(static_cast<char>('0' + cents % 10));
+    out.append(sec.Suffix);
+}
 
 [[noreturn]] void InvalidPattern(std::string_view pattern, const char* why)
 {
@@ -248,6 +309,7 @@ NumSection ParseNumSection(std::string_view pattern, std::string_view text)
         }
     }
     sec.RequiredInt = firstIntZero < 0 ? 0 : sec.IntPlaceholders - firstIntZero;
+    FindPlainShape(sec);
     return sec;
 }
 
@@ -627,6 +689,11 @@ std::string FormatFloat(std::string_view pattern, double value, const FormatSett
     // as the first section would show it.
     if (!section->HasDigits() && (value == 0 || !RenderDigits(positive, std::fabs(value)).IsZero)) {
         EmitSection(*section, Rendered{}, false, fs, out);
+        return out;
+    }
+    long long hundredths = 0;
+    if (section->Plain && WholeHundredths(std::fabs(value), hundredths)) {
+        EmitPlain(*section, hundredths, minus, fs, out);
         return out;
     }
     Rendered r = RenderDigits(section->HasDigits() ? *section : positive, std::fabs(value));

@@ -175,6 +175,38 @@ TEST(FormatFloat, WholeHundredthsShowExactlyTheirDigits)
     EXPECT_EQ(FormatFloat("0.000", 0.005, fs), "0.005");
 }
 
+TEST(FormatFloat, MoneyShapedPatternsMatchTheGeneralRendering)
+{
+    // Money patterns take a shorter road for whole hundredths; the same
+    // pattern with an empty literal after each point takes the general one,
+    // and both must write the same text.
+    auto general = [](std::string pattern) {
+        for (std::size_t at = pattern.find('.'); at != std::string::npos; at = pattern.find('.', at + 3))
+            pattern.insert(at + 1, "''");
+        return pattern;
+    };
+    const char* patterns[] = {
+        ",0.00;-,0.00", "#,##0.00", "0.00", "#.00", "000.00", "#,##0000.00", "'$'#,##0.00;('$'#,##0.00)",
+        "0.00 'EUR';0.00- 'EUR'", "#,##0.00;;'nil'",
+    };
+    std::vector<double> values = {0.01, 0.05, 0.1, 0.99, 1, 9.99, 10, 999.99, 1000, 1234.5, 99999.99, 100000,
+                                   1234567.89, 999999999999.99, 1e12, 1e13, 0.001, 1.005, 2.675, 0.1 + 0.2};
+    for (int n = 1; n < 3000; n += 7)
+        values.push_back(n / 100.0);
+    for (long long n = 12345; n < 100000000000000; n = n * 3 + 1)
+        values.push_back(static_cast<double>(n) / 100);
+    const FormatSettings settings[] = {FormatSettings::UsEnglish(), Settings(",", "."), Settings(",", "\u202F")};
+    for (const FormatSettings& fs : settings)
+        for (const char* pattern : patterns)
+            for (double v : values)
+                for (double value : {v, -v}) {
+                    ASSERT_EQ(FormatFloat(pattern, value, fs), FormatFloat(general(pattern), value, fs))
+                        << pattern << " " << value;
+                }
+    EXPECT_EQ(FormatFloat("'$'#,##0.00;('$'#,##0.00)", -1234.5, FormatSettings::UsEnglish()), "($1,234.50)");
+    EXPECT_EQ(FormatFloat("000.00", 0.05, FormatSettings::UsEnglish()), "000.05");
+}
+
 TEST(FormatFloat, NonFiniteValuesGiveWords)
 {
     const FormatSettings fs = FormatSettings::UsEnglish();

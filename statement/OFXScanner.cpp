@@ -1,6 +1,8 @@
 #include "statement/OFXScanner.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/rtl/CodePages.h"
@@ -114,6 +116,25 @@ std::string DecodeUtf16(std::string_view b, bool bigEndian)
 
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
+// Whether `t` holds CR or LF. Eight bytes at a time: a word without a byte
+// below 0x0E has neither.
+bool HasLineEnd(std::string_view t)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= t.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, t.data() + i, 8);
+        if (((word - kOnes * 0x0E) & ~word & kHighs) == 0) continue;
+        for (std::size_t k = i; k < i + 8; ++k)
+            if (IsLineEnd(t[k])) return true;
+    }
+    for (; i < t.size(); ++i)
+        if (IsLineEnd(t[i])) return true;
+    return false;
+}
+
 // `span` with its line ends dropped as the body join drops them: the pieces
 // between line ends trimmed and run together. A view of `span` when at most
 // one piece holds text (nearly always), else of `joined`.
@@ -122,13 +143,7 @@ std::string_view JoinPieces(std::string_view span, std::string& joined)
     // The blanks at both ends go in any case; most often no line end is left
     // inside.
     const std::string_view t = TrimView(span);
-    bool inner = false;
-    for (char c : t)
-        if (static_cast<unsigned char>(c) <= '\r' && IsLineEnd(c)) {
-            inner = true;
-            break;
-        }
-    if (!inner) return t;
+    if (!HasLineEnd(t)) return t;
     joined.clear();
     std::size_t at = 0;
     while (true) {

@@ -101,6 +101,32 @@ TEST_P(OFXBodyJoin, ReadsAsTheTrimmedLinesAfterTheStartTagJoined)
     }
 }
 
+TEST(OFXScanner, ALineEndAnywhereInAValueJoinsItsPieces)
+{
+    // A break at every position of values up to 40 bytes long, tabs beside
+    // it (bytes near the line ends that are not line ends), in tags as well.
+    const std::string value = "ABCDEFGHIJ\tKLMNOPQRSTUVWXYZ0123456789abcd";
+    for (std::size_t length = 1; length <= value.size(); ++length)
+        for (std::size_t at = 1; at < length; ++at)
+            for (const char* end : {"\n", "\r\n", "\r"}) {
+                const std::string piece = value.substr(0, length);
+                const std::string broken = piece.substr(0, at) + end + " " + piece.substr(at);
+                std::string joined = piece;
+                // Each piece loses its own blanks at both ends.
+                auto trim = [](std::string t) {
+                    while (!t.empty() && static_cast<unsigned char>(t.back()) <= 0x20) t.pop_back();
+                    std::size_t b = 0;
+                    while (b < t.size() && static_cast<unsigned char>(t[b]) <= 0x20) ++b;
+                    return t.substr(b);
+                };
+                joined = trim(piece.substr(0, at)) + trim(piece.substr(at));
+                ASSERT_EQ(ScannedPairs("<MEMO>" + broken + "<NAME>x"),
+                          (std::vector<std::string>{"<MEMO>=" + joined, "<NAME>=x"}))
+                    << length << " " << at;
+            }
+    EXPECT_EQ(ScannedPairs("<ME\r\nMO>a<NAME>\tb\t"), (std::vector<std::string>{"<MEMO>=a", "<NAME>=b"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, OFXBodyJoin,
     testing::Values(

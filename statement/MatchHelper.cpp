@@ -1,6 +1,7 @@
 #include "statement/MatchHelper.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/rtl/Strings.h"
 
@@ -12,14 +13,23 @@ constexpr std::string_view kIgnoredOthers[] = {
     "\u20AC", "\u00A3", "\u00A5", "\u00C2", "\u2122", "\u00AE",
 };
 
+// Bit n of the pair stands for the ASCII character n.
+constexpr std::uint64_t IgnoredBits(int half)
+{
+    std::uint64_t bits = 0;
+    for (char c : {'(', ')', ':', '/', '$', '*', '&', '\\', '|', '.'})
+        if (c / 64 == half)
+            bits |= std::uint64_t{1} << (c % 64);
+    return bits;
+}
+constexpr std::uint64_t kIgnoredLow = IgnoredBits(0);
+constexpr std::uint64_t kIgnoredHigh = IgnoredBits(1);
+
+// `c` is ASCII (below 0x80).
 bool IsIgnoredAscii(char c)
 {
-    switch (c) {
-    case '(': case ')': case ':': case '/': case '$': case '*': case '&': case '\\': case '|': case '.':
-        return true;
-    default:
-        return false;
-    }
+    const auto u = static_cast<unsigned char>(c);
+    return (((u < 64 ? kIgnoredLow : kIgnoredHigh) >> (u % 64)) & 1) != 0;
 }
 
 void RemoveBlanks(std::string& s)
@@ -110,8 +120,8 @@ bool AnyKeyword(std::string_view MatchesAsString, Visit visit)
     return false;
 }
 
-bool KeywordMatches(std::string_view text, std::string_view keyword, bool HasToBeExact,
-                    bool HastoStartWith)
+[[gnu::always_inline]] inline bool KeywordMatches(std::string_view text, std::string_view keyword, bool HasToBeExact,
+                                                  bool HastoStartWith)
 {
     if (HasToBeExact)
         return text == keyword;

@@ -98,6 +98,22 @@ TEST_P(MatchTable, Answers)
 INSTANTIATE_TEST_SUITE_P(Keywords, MatchTable, testing::ValuesIn(kMatches));
 
 // Merchant test of the model: both flags off.
+TEST(Match, NormalizingDropsExactlyTheTenSigns)
+{
+    // Every ASCII character: the ten signs go, letters become capitals,
+    // blanks go, everything else stays as it is.
+    const std::string dropped = "()/:$*&\\|.";
+    for (int c = 1; c < 0x80; ++c) {
+        const char ch = static_cast<char>(c);
+        std::string expected;
+        if (ch == ' ' || dropped.find(ch) != std::string::npos)
+            expected = "AB";
+        else
+            expected = std::string("A") + static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch) + "B";
+        EXPECT_EQ(TMatchHelper::NormalizeTested(std::string("a") + ch + "b"), expected) << c;
+    }
+}
+
 TEST(Match, FindsAMerchantAnywhere)
 {
     const char* merchants = "\"STARBUCKS\",\"DONALDS\",\"SHELL\",\"EXXO\"";

@@ -82,7 +82,7 @@ private:
 // Whether an unclean field must be quoted: it holds CR, LF, a quote or the
 // separator, or is all digits and longer than 11 (a spreadsheet would round
 // it). One pass for the usual one-character separator.
-bool NeedsQuotes(std::string_view s, std::string_view sep, const TQuoteBytes& quoteBytes)
+[[gnu::always_inline]] inline bool NeedsQuotes(std::string_view s, std::string_view sep, const TQuoteBytes& quoteBytes)
 {
     if (quoteBytes.In(s))
         return true;

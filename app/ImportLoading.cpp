@@ -196,6 +196,11 @@ void TfmImportLoading::RequestCancel()
     State().CancelPending = true;
 }
 
+bool TfmImportLoading::CancelRequested()
+{
+    return State().CancelPending;
+}
+
 bool TfmImportLoading::WindowShown()
 {
     return State().Current != nullptr;

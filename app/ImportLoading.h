@@ -45,6 +45,8 @@ public:
     // main window closing while a load runs). Forgotten when the next load
     // starts.
     static void RequestCancel();
+    // Whether a cancel waits for the running load's next progress call.
+    static bool CancelRequested();
 
     // Whether a window is up (tests and the main window).
     static bool WindowShown();

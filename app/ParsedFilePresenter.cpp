@@ -150,9 +150,22 @@ public:
     void Transaction(std::unique_ptr<TParsedTransaction> T) override { FItem(T.release()); }
     void Category(std::unique_ptr<TParsedCategory> C) override { FCategory(C.release()); }
     void Memorized(std::unique_ptr<TParsedTransaction> M) override { FMemorized(M.release()); }
-    bool Progress(int count) override { return TfmImportLoading::Loading(LoadModeProgress, count); }
+    bool Progress(int count) override
+    {
+        // The readers report every tag or line. The loading monitor (which
+        // reads the clock) hears of each new count, of every so many reports
+        // without one, and at once of a waiting cancel.
+        if (count == FLastCount && ++FUnheard < kReportsPerCheck && !TfmImportLoading::CancelRequested())
+            return true;
+        FLastCount = count;
+        FUnheard = 0;
+        return TfmImportLoading::Loading(LoadModeProgress, count);
+    }
 
 private:
+    static constexpr int kReportsPerCheck = 32;
+    int FLastCount = -1;
+    int FUnheard = 0;
     std::function<void(TParsedTransaction*)> FItem;
     std::function<void(TParsedCategory*)> FCategory;
     std::function<void(TParsedTransaction*)> FMemorized;

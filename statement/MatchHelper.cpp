@@ -1,6 +1,7 @@
 #include "statement/MatchHelper.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "platform/rtl/Strings.h"
@@ -26,11 +27,29 @@ constexpr std::uint64_t kIgnoredLow = IgnoredBits(0);
 constexpr std::uint64_t kIgnoredHigh = IgnoredBits(1);
 
 // `c` is ASCII (below 0x80).
-bool IsIgnoredAscii(char c)
+constexpr bool IsIgnoredAscii(char c)
 {
     const auto u = static_cast<unsigned char>(c);
     return (((u < 64 ? kIgnoredLow : kIgnoredHigh) >> (u % 64)) & 1) != 0;
 }
+
+// What each ASCII character becomes in a tested text: its capital, and
+// whether it is kept at all.
+struct TAsciiTested {
+    char Capital = 0;
+    std::uint8_t Kept = 0;
+};
+constexpr auto MakeAsciiTested()
+{
+    std::array<TAsciiTested, 128> table{};
+    for (int c = 0; c < 128; ++c) {
+        const char ch = static_cast<char>(c);
+        table[static_cast<std::size_t>(c)] = {(ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch,
+                                              static_cast<std::uint8_t>(IsIgnoredAscii(ch) ? 0 : 1)};
+    }
+    return table;
+}
+constexpr std::array<TAsciiTested, 128> kAsciiTested = MakeAsciiTested();
 
 void RemoveBlanks(std::string& s)
 {
@@ -199,8 +218,9 @@ void TMatchHelper::NormalizeTestedInto(std::string_view s, std::string& t)
     while (i < s.size()) {
         const char c = s[i];
         if (static_cast<unsigned char>(c) < 0x80) {
-            if (!IsIgnoredAscii(c))
-                *out++ = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+            const TAsciiTested& a = kAsciiTested[static_cast<unsigned char>(c)];
+            *out = a.Capital;
+            out += a.Kept;
             ++i;
             continue;
         }

@@ -16,7 +16,7 @@ namespace {
 // UTF-8 sequence are all above 0x7F, so trimming bytes trims characters.
 bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
-std::string_view TrimView(std::string_view s)
+[[gnu::always_inline]] inline std::string_view TrimView(std::string_view s)
 {
     std::size_t b = 0;
     std::size_t e = s.size();
@@ -135,15 +135,10 @@ bool HasLineEnd(std::string_view t)
     return false;
 }
 
-// `span` with its line ends dropped as the body join drops them: the pieces
-// between line ends trimmed and run together. A view of `span` when at most
-// one piece holds text (nearly always), else of `joined`.
-std::string_view JoinPieces(std::string_view span, std::string& joined)
+// The pieces of `t` between its line ends, trimmed and run together, into
+// `joined`.
+std::string_view JoinLines(std::string_view t, std::string& joined)
 {
-    // The blanks at both ends go in any case; most often no line end is left
-    // inside.
-    const std::string_view t = TrimView(span);
-    if (!HasLineEnd(t)) return t;
     joined.clear();
     std::size_t at = 0;
     while (true) {
@@ -154,6 +149,18 @@ std::string_view JoinPieces(std::string_view span, std::string& joined)
         at = end + 1;
     }
     return joined;
+}
+
+// `span` with its line ends dropped as the body join drops them: the pieces
+// between line ends trimmed and run together. A view of `span` when at most
+// one piece holds text (nearly always), else of `joined`.
+[[gnu::always_inline]] inline std::string_view JoinPieces(std::string_view span, std::string& joined)
+{
+    // The blanks at both ends go in any case; most often no line end is left
+    // inside.
+    const std::string_view t = TrimView(span);
+    if (!HasLineEnd(t)) return t;
+    return JoinLines(t, joined);
 }
 
 } // namespace

@@ -366,6 +366,11 @@ private:
     TCollected FTexts;
     TSecurityTexts FSecurity;
     int FAccepted = 0;
+    // The last date text read and its date: a statement's lines mostly
+    // share their dates.
+    std::string FLastDateText;
+    TDate FLastDate = 0;
+    bool FHasLastDate = false;
 };
 
 void TOFXRead::SecurityList(TTag t, std::string_view value, bool decoded)
@@ -414,7 +419,12 @@ void TOFXRead::AddAccount(TParsedAccount* A)
 
 TDate TOFXRead::Date(const std::string& text)
 {
-    const TDate d = TOFXParser::OFXStrToDate(text);
+    if (!FHasLastDate || text != FLastDateText) {
+        FLastDate = TOFXParser::OFXStrToDate(text);
+        FLastDateText = text;
+        FHasLastDate = true;
+    }
+    const TDate d = FLastDate;
     if (d == 0 && !text.empty()) ++FReport.UnreadDates;
     return d;
 }

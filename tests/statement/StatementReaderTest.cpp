@@ -210,6 +210,27 @@ TEST(StatementEntry, ATruncatedOfxFileKeepsItsLastTransaction)
     }
 }
 
+TEST(StatementEntry, RepeatedAndAlternatingOfxDatesEachReadAsWritten)
+{
+    TStatementImportScope scope;
+    const char* dates[] = {"20240105", "20240105", "20240106", "20240105", "20240106120000", "20240106",
+                           "20240107[-5:EST]", "20240107[-5:EST]"};
+    const TDate day = rtl::EncodeDate(2024, 1, 5);
+    const double expected[] = {day, day, day + 1, day, day + 1.5, day + 1, day + 2, day + 2};
+    std::string text = "<OFX><STMTRS>";
+    for (const char* d : dates)
+        text += std::string("<STMTTRN><DTPOSTED>") + d + "<DTUSER>20231231<TRNAMT>1</STMTTRN>";
+    text += "</STMTRS></OFX>";
+    TKeep keep;
+    const TStatementReport r = ReadStatementText(Request("d.ofx"), text, keep);
+    ASSERT_EQ(keep.Items.size(), std::size(dates));
+    for (std::size_t i = 0; i < std::size(dates); ++i) {
+        EXPECT_DOUBLE_EQ(keep.Items[i]->Date(), expected[i]) << dates[i];
+        EXPECT_DOUBLE_EQ(keep.Items[i]->InitiatedDate(), rtl::EncodeDate(2023, 12, 31)) << i;
+    }
+    EXPECT_EQ(r.UnreadDates, 0);
+}
+
 TEST(StatementEntry, FieldsThatDoNotReadAreCounted)
 {
     TStatementImportScope scope;
@@ -225,6 +246,11 @@ TEST(StatementEntry, FieldsThatDoNotReadAreCounted)
         {"u.ofx", "<OFX><STMTRS><STMTTRN><DTPOSTED>2024XX01<TRNAMT>9999999999999.00</STMTTRN></STMTRS></OFX>", 1, 1,
          "1 date and 1 amount could not be read in u.ofx"},
         {"u.ofx", "<OFX><STMTRS><STMTTRN><DTPOSTED>20240101<TRNAMT>1.00</STMTTRN></STMTRS></OFX>", 0, 0, ""},
+        // The same unreadable date on consecutive lines counts each time.
+        {"u.ofx",
+         "<OFX><STMTRS><STMTTRN><DTPOSTED>2024XX01<TRNAMT>1</STMTTRN><STMTTRN><DTPOSTED>2024XX01<TRNAMT>2</STMTTRN>"
+         "<STMTTRN><DTPOSTED>20240102<TRNAMT>3</STMTTRN><STMTTRN><DTPOSTED>2024XX01<TRNAMT>4</STMTTRN></STMTRS></OFX>",
+         3, 0, "3 dates could not be read in u.ofx"},
     };
     for (const auto& c : cases) {
         TKeep keep;

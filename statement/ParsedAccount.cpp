@@ -47,9 +47,11 @@ void LeaveAccountsToTheSystemAtShutdown() { gLeaveAccountsAtShutdown = true; }
 void ShutdownAccountRegistry()
 {
     FreeSecurityRegistry();
+    // The wish holds for one shutdown, whether or not accounts were made.
+    const bool leave = std::exchange(gLeaveAccountsAtShutdown, false);
     if (!gAccounts)
         return;
-    if (std::exchange(gLeaveAccountsAtShutdown, false)) {
+    if (leave) {
         gLeftAccounts = gAccounts.release();
         return;
     }

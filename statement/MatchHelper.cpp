@@ -14,27 +14,8 @@ constexpr std::string_view kIgnoredOthers[] = {
     "\u20AC", "\u00A3", "\u00A5", "\u00C2", "\u2122", "\u00AE",
 };
 
-// Bit n of the pair stands for the ASCII character n.
-constexpr std::uint64_t IgnoredBits(int half)
-{
-    std::uint64_t bits = 0;
-    for (char c : {'(', ')', ':', '/', '$', '*', '&', '\\', '|', '.'})
-        if (c / 64 == half)
-            bits |= std::uint64_t{1} << (c % 64);
-    return bits;
-}
-constexpr std::uint64_t kIgnoredLow = IgnoredBits(0);
-constexpr std::uint64_t kIgnoredHigh = IgnoredBits(1);
-
-// `c` is ASCII (below 0x80).
-constexpr bool IsIgnoredAscii(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return (((u < 64 ? kIgnoredLow : kIgnoredHigh) >> (u % 64)) & 1) != 0;
-}
-
 // What each ASCII character becomes in a tested text: its capital, and
-// whether it is kept at all.
+// whether it is kept at all (the signs below are dropped).
 struct TAsciiTested {
     char Capital = 0;
     std::uint8_t Kept = 0;
@@ -44,9 +25,10 @@ constexpr auto MakeAsciiTested()
     std::array<TAsciiTested, 128> table{};
     for (int c = 0; c < 128; ++c) {
         const char ch = static_cast<char>(c);
-        table[static_cast<std::size_t>(c)] = {(ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch,
-                                              static_cast<std::uint8_t>(IsIgnoredAscii(ch) ? 0 : 1)};
+        table[static_cast<std::size_t>(c)] = {(ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch, 1};
     }
+    for (char sign : {'(', ')', ':', '/', '$', '*', '&', '\\', '|', '.'})
+        table[static_cast<std::size_t>(sign)].Kept = 0;
     return table;
 }
 constexpr std::array<TAsciiTested, 128> kAsciiTested = MakeAsciiTested();

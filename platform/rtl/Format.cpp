@@ -85,20 +85,6 @@ bool WholeHundredths(double magnitude, long long& hundredths)
 }
 
 // The general conversion of ToDecimal.
-DecimalValue ToDecimalByShortestText(double magnitude);
-
-// The shortest decimal text that reads back as the same double, cut to the
-// significant digits a double holds.
-DecimalValue ToDecimal(double magnitude)
-{
-    if (magnitude == 0)
-        return {};
-    long long hundredths = 0;
-    if (WholeHundredths(magnitude, hundredths))
-        return FromHundredths(hundredths);
-    return ToDecimalByShortestText(magnitude);
-}
-
 DecimalValue ToDecimalByShortestText(double magnitude)
 {
     DecimalValue d;
@@ -118,6 +104,18 @@ DecimalValue ToDecimalByShortestText(double magnitude)
     StripTrailingZeros(d);
     RoundDigits(d, kSignificantDigits);
     return d;
+}
+
+// The shortest decimal text that reads back as the same double, cut to the
+// significant digits a double holds.
+DecimalValue ToDecimal(double magnitude)
+{
+    if (magnitude == 0)
+        return {};
+    long long hundredths = 0;
+    if (WholeHundredths(magnitude, hundredths))
+        return FromHundredths(hundredths);
+    return ToDecimalByShortestText(magnitude);
 }
 
 // ---------------------------------------------------------------------------

@@ -380,8 +380,7 @@ bool TCsvExport::SaveCSVMintFile(const std::string& aFileName)
     rtl::FormatSettings fs = FPresenter.FormatSettings();
     fs.DecimalSeparator = ".";
     fs.ThousandSeparator = ",";
-    TCsvFormat format = FormatWith({0, 3}); // Date, Amount
-    format.Separator = fs.ListSeparator;
+    const TCsvFormat format = FormatWith({0, 3}); // Date, Amount
     std::vector<std::string> lines;
     std::vector<std::string> fields = {"Date",     "Description",  "Original Description", "Amount", "Transaction Type",
                                        "Category", "Account Name", "Labels",               "Notes"};

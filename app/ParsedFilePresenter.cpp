@@ -263,7 +263,7 @@ int TParsedFilePresenter::ShowFile(const std::string& aFileName, const std::stri
     if (!FLastReport.Succeeded())
         SetStatusBar(FStatusBar, FTexts.NoRecords + " (" + aFileName + ": " + FLastReport.Reason() + ")");
     else
-        SetStatusBar(FStatusBar, rtl::Trim(JoinStrings(" ", FLastReport.Notices(aFileName))));
+        SetStatusBar(FStatusBar, rtl::Trim(JoinStrings(" ", notices)));
     endUpdates();
     if (FSourceView)
         *FSourceView = rtl::SplitLines(text);

@@ -415,8 +415,7 @@ void TfmSelfTranslate::btSaveClick()
     } else {
         fileName = folder + language + ".lng";
         // The folder is made at start; it may have gone since.
-        if (!sys::DirectoryExists(folder))
-            sys::ForceDirectories(folder);
+        sys::ForceDirectories(folder);
         saved = WriteLanguageFile(fileName, error);
     }
     while (!saved) {

@@ -1,5 +1,7 @@
 #include "services/ZipRecords.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -284,6 +286,17 @@ std::string TEndOfCentralDirectoryRecord::Store() const
     Put16(out, FCommentLen);
     out += FComment;
     return out;
+}
+
+std::uint32_t UpdateCrc(std::uint32_t crc, const unsigned char* data, std::size_t size)
+{
+    while (size > 0) {
+        const auto chunk = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
+        crc = static_cast<std::uint32_t>(crc32(crc, data, chunk));
+        data += chunk;
+        size -= chunk;
+    }
+    return crc;
 }
 
 } // namespace services

@@ -6,6 +6,7 @@
 // Names are kept as UTF-8: decoded from UTF-8 when general-purpose flag bit
 // 11 is set, otherwise from code page 437, the format's default.
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -61,6 +62,9 @@ std::string DecodeZipName(std::string_view bytes, std::uint16_t flags);
 // local date-time; dates outside 1980..2107 are clamped to that range.
 double DosDateTimeToDateTime(std::uint32_t dosDateTime);
 std::uint32_t DateTimeToDosDateTime(double dateTime);
+
+// `crc` carried on over `size` more bytes (the CRC-32 of the records).
+std::uint32_t UpdateCrc(std::uint32_t crc, const unsigned char* data, std::size_t size);
 
 class TLocalFile {
 public:

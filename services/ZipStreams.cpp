@@ -15,17 +15,6 @@ namespace {
     throw EZipError("Zip entry \"" + name + "\": " + what);
 }
 
-std::uint32_t UpdateCrc(std::uint32_t crc, const unsigned char* data, std::size_t size)
-{
-    while (size > 0) {
-        const auto chunk = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
-        crc = static_cast<std::uint32_t>(crc32(crc, data, chunk));
-        data += chunk;
-        size -= chunk;
-    }
-    return crc;
-}
-
 } // namespace
 
 TZipSubStream::TZipSubStream(TStream& stream, std::int64_t Offset, std::int64_t Size)

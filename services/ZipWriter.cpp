@@ -97,12 +97,7 @@ std::size_t TZipOutputStream::Write(const void* buffer, std::size_t count)
     if (count > kMax32 - FPosition)
         throw EZipError(TooLarge(FZipEntry->FileName()));
     Deflate(buffer, count, Z_NO_FLUSH);
-    const auto* bytes = static_cast<const Bytef*>(buffer);
-    for (std::size_t done = 0; done < count;) {
-        const auto chunk = static_cast<uInt>(std::min<std::size_t>(count - done, 1u << 30));
-        FCrc32 = static_cast<std::uint32_t>(crc32(FCrc32, bytes + done, chunk));
-        done += chunk;
-    }
+    FCrc32 = UpdateCrc(FCrc32, static_cast<const unsigned char*>(buffer), count);
     FPosition += count;
     return count;
 }
@@ -148,8 +143,7 @@ void TZipArchive::CreateArchive(const std::string& filename)
         throw EZipError("Invalid operation!");
     // Refuse early what the final write would refuse late: a folder that
     // does not exist or cannot be written into, or a folder in the file's place.
-    const std::size_t slash = filename.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : filename.substr(0, slash));
+    const std::string folder = rtl::FolderOf(filename);
     int error = 0;
     if (filename.empty() || filename.back() == '/')
         error = EISDIR;

@@ -369,8 +369,7 @@ private:
     // The last date text read and its date: a statement's lines mostly
     // share their dates.
     std::string FLastDateText;
-    TDate FLastDate = 0;
-    bool FHasLastDate = false;
+    TDate FLastDate = TOFXParser::OFXStrToDate("");
 };
 
 void TOFXRead::SecurityList(TTag t, std::string_view value, bool decoded)
@@ -419,10 +418,9 @@ void TOFXRead::AddAccount(TParsedAccount* A)
 
 TDate TOFXRead::Date(const std::string& text)
 {
-    if (!FHasLastDate || text != FLastDateText) {
+    if (text != FLastDateText) {
         FLastDate = TOFXParser::OFXStrToDate(text);
         FLastDateText = text;
-        FHasLastDate = true;
     }
     const TDate d = FLastDate;
     if (d == 0 && !text.empty()) ++FReport.UnreadDates;

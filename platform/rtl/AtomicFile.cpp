@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/rtl/Errors.h"
+#include "platform/rtl/TextFile.h"
 
 namespace rtl {
 
@@ -23,12 +24,6 @@ constexpr off_t kWritebackStep = 4 << 20;
 constexpr std::size_t kNameMax = 255; // NAME_MAX of the usual file systems
 
 std::atomic<unsigned> gTempCounter{0};
-
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-}
 
 // The file a symbolic link leads to, followed link by link, so a link whose
 // file does not exist yet still names where to write.

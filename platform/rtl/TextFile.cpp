@@ -288,6 +288,12 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes)
     file.Commit();
 }
 
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
 std::string ExtractFileName(std::string_view path)
 {
     const std::size_t slash = path.rfind('/');

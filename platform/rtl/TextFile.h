@@ -41,6 +41,8 @@ private:
 // The name part of a path: what follows its last "/" (the whole path when
 // it has none).
 std::string ExtractFileName(std::string_view path);
+// The folder part of `path`: "." without one, "/" for a file at the root.
+std::string FolderOf(const std::string& path);
 
 // The whole file as bytes; raises EFileError naming the file.
 std::string ReadFileBytes(const std::string& path);

@@ -14,16 +14,12 @@
 #include <string>
 
 #include "platform/ui/Guard.h"
+#include "platform/ui/qt/FixedDialog.h"
 #include "platform/ui/qt/QtFileDialogs.h"
 
 namespace ui {
 
 namespace {
-
-QString Q(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 void Apply(QWidget& widget, const TEditorControl& c)
 {
@@ -38,7 +34,7 @@ void ApplyCombo(QComboBox& combo, const TLanguageComboBox& c, std::vector<TLangu
     if (shown != c.Items) {
         combo.clear();
         for (const TLanguageItem& item : c.Items)
-            combo.addItem(Q(item.Text), Q(item.Language));
+            combo.addItem(ToQString(item.Text), ToQString(item.Language));
         shown = c.Items;
     }
     combo.setCurrentIndex(c.ItemIndex < combo.count() ? c.ItemIndex : -1);
@@ -156,10 +152,10 @@ void TTranslationEditorDialog::OnItemChanged(QTableWidgetItem* item)
 void TTranslationEditorDialog::Refresh()
 {
     FRefreshing = true;
-    setWindowTitle(Q(FForm.Caption));
-    rbCreateNewTranslation->setText(Q(FForm.rbCreateNewTranslation.Caption));
+    setWindowTitle(ToQString(FForm.Caption));
+    rbCreateNewTranslation->setText(ToQString(FForm.rbCreateNewTranslation.Caption));
     rbCreateNewTranslation->setChecked(FForm.rbCreateNewTranslation.Checked);
-    rbEditExistingTranslation->setText(Q(FForm.rbEditExistingTranslation.Caption));
+    rbEditExistingTranslation->setText(ToQString(FForm.rbEditExistingTranslation.Caption));
     rbEditExistingTranslation->setChecked(FForm.rbEditExistingTranslation.Checked);
     {
         const QSignalBlocker a(cbLanguageLocale);
@@ -167,15 +163,15 @@ void TTranslationEditorDialog::Refresh()
         ApplyCombo(*cbLanguageLocale, FForm.cbLanguageLocale, FShownLanguages);
         ApplyCombo(*cbExistingLanguageLocale, FForm.cbExistingLanguageLocale, FShownExisting);
     }
-    laBasedOn->setText(Q(FForm.laBasedOn.Caption));
+    laBasedOn->setText(ToQString(FForm.laBasedOn.Caption));
     Apply(*laBasedOn, FForm.laBasedOn);
-    btLoad->setText(Q(FForm.btLoad.Caption));
+    btLoad->setText(ToQString(FForm.btLoad.Caption));
     Apply(*btLoad, FForm.btLoad);
-    laStep3->setText(Q(FForm.laStep3.Caption));
-    btSave->setText(Q(FForm.btSave.Caption));
+    laStep3->setText(ToQString(FForm.laStep3.Caption));
+    btSave->setText(ToQString(FForm.btSave.Caption));
     Apply(*btSave, FForm.btSave);
     listTranslation->setHorizontalHeaderLabels(
-        {Q(FForm.listTranslation.TitleOriginal), Q(FForm.listTranslation.TitleTranslation)});
+        {ToQString(FForm.listTranslation.TitleOriginal), ToQString(FForm.listTranslation.TitleTranslation)});
     RefreshRows();
     FRefreshing = false;
 
@@ -200,9 +196,9 @@ void TTranslationEditorDialog::RefreshRows()
     for (std::size_t i = 0; i < list.Rows.size(); ++i) {
         const TTranslationRow& row = list.Rows[i];
         const int r = static_cast<int>(i);
-        auto* original = new QTableWidgetItem(Q(row.HasValue ? row.KeyDesc : row.Name));
+        auto* original = new QTableWidgetItem(ToQString(row.HasValue ? row.KeyDesc : row.Name));
         original->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        auto* translation = new QTableWidgetItem(Q(row.Value));
+        auto* translation = new QTableWidgetItem(ToQString(row.Value));
         if (row.ReadOnly) {
             translation->setFlags(Qt::ItemIsEnabled);
             original->setBackground(fixed);
@@ -213,7 +209,7 @@ void TTranslationEditorDialog::RefreshRows()
         } else {
             translation->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
             // The key the text belongs to, for those who know the files.
-            original->setToolTip(Q(row.Name));
+            original->setToolTip(ToQString(row.Name));
         }
         listTranslation->setItem(r, 0, original);
         listTranslation->setItem(r, 1, translation);

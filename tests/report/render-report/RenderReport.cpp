@@ -119,7 +119,7 @@ int main(int argc, char** argv)
             TStatementRequest request;
             request.FileName = argv[i];
             request.Format = fs;
-            request.DateOrder = TDateHelper::GetDateFormatByIndex(TDateHelper::GetDateFormatIndex(""));
+            request.DateOrder = TDateHelper::GetCurrentDateFormat();
             const std::size_t before = rows.Rows.size();
             try {
                 const TStatementReport report = ReadStatementFile(request, rows);

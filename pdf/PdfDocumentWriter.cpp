@@ -13,12 +13,6 @@ namespace {
 
 constexpr std::string_view CRLF = "\r\n";
 
-void AppendRef(std::string& out, int number)
-{
-    AppendInt(out, number);
-    out += " 0 R";
-}
-
 std::string Deflate(std::string_view data)
 {
     uLongf size = compressBound(static_cast<uLong>(data.size()));

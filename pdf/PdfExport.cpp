@@ -51,12 +51,6 @@ bool IsNoStyleSuffixFont(std::string_view name)
 
 namespace {
 
-void AppendRef(std::string& out, int number)
-{
-    AppendInt(out, number);
-    out += " 0 R";
-}
-
 std::string Ref(int number)
 {
     std::string s;
@@ -383,17 +377,6 @@ void TPDFExport::WritePageObject(int content, int index)
     FDocument.AddPage({index, g.Height, p});
 }
 
-std::string TPDFExport::CreationDate() const
-{
-    const rtl::TDateTime now = rtl::Now();
-    int y, mo, d, h, mi, se, ms;
-    rtl::DecodeDate(now, y, mo, d);
-    rtl::DecodeTime(now, h, mi, se, ms);
-    char text[32];
-    std::snprintf(text, sizeof text, "D:%04d%02d%02d%02d%02d%02d", y, mo, d, h, mi, se);
-    return text;
-}
-
 int TPDFExport::WriteInfo(const TPdfDates& dates)
 {
     TPdfDocumentWriter& w = FDocument;
@@ -410,7 +393,8 @@ int TPDFExport::WriteInfo(const TPdfDates& dates)
         if (PdfA && value->empty()) continue;
         w.WriteRawLine(std::string(key) + w.ToTextString(*value, i));
     }
-    const std::string d = PdfA ? dates.Info : CreationDate();
+    // Without PDF/A the date stands without its zone ("D:" and 14 digits).
+    const std::string d = PdfA ? dates.Info : dates.Info.substr(0, 16);
     if (w.Protected()) {
         w.WriteRawLine("/CreationDate " + w.ToTextString(d, i));
         w.WriteRawLine("/ModDate " + w.ToTextString(d, i));

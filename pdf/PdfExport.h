@@ -171,8 +171,6 @@ public:
     void AddUrlLink(const std::string& url);
     void AddUriAnnot(const std::string& address);
     void AddGoToAnnot(int page, double top);
-    void DrawFrameLine(engine::TColor color, engine::TReportFrameStyle style, double width, double x1, double y1,
-                       double x2, double y2);
     void DrawFrame(const engine::TReportView& view);
     void DrawLineObject(const engine::TReportLineView& view);
     void DrawArrow(const engine::TReportLineView& view, double tx, double ty, double ox, double oy);
@@ -205,7 +203,6 @@ private:
     void DrawPageColor(const engine::TReportPage& page);
     void DrawPageFrame(const engine::TReportPage& page);
     void WritePageObject(int content, int index);
-    std::string CreationDate() const;
     int WriteInfo(const TPdfDates& dates);
     // PDF/A: the metadata stream and the output intent.
     void WriteArchiveObjects(const TPdfDates& dates);

@@ -36,6 +36,12 @@ void AppendInt(std::string& out, long long value)
     out.append(buf, r.ptr);
 }
 
+void AppendRef(std::string& out, int number)
+{
+    AppendInt(out, number);
+    out += " 0 R";
+}
+
 void AppendOffset(std::string& out, unsigned long long offset)
 {
     char buf[24];

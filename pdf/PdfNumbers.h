@@ -15,6 +15,8 @@ std::string FormatReal(double value);
 void AppendXY(std::string& out, double x, double y);
 
 void AppendInt(std::string& out, long long value);
+// "n 0 R": a reference to object n.
+void AppendRef(std::string& out, int number);
 
 // Ten decimal digits with leading zeros, as a cross-reference offset.
 void AppendOffset(std::string& out, unsigned long long offset);

@@ -93,14 +93,6 @@ TPDFXObjectHash Digest(std::string_view bytes)
     return h;
 }
 
-// The bitmap written for a picture: its pixels, and where the picture has
-// no pixel of its own (a centred picture's surroundings) transparent.
-struct TBitmap {
-    int Width = 0, Height = 0;
-    std::vector<std::uint32_t> Pixels; // 0xAARRGGBB
-    std::vector<bool> Outside;         // no picture pixel here
-};
-
 } // namespace
 
 int TPDFExport::SharedXObject(const TPDFXObjectHash& hash)
@@ -128,24 +120,24 @@ void TPDFExport::WritePicture(TReportView& view)
     // The bitmap: a stretched picture at its own size (the page scales it,
     // so it is not squeezed twice), a centred one on the object's box, any
     // other cut to the object's box.
-    TBitmap bmp;
+    int bmpWidth = 0, bmpHeight = 0;
     int srcX = 0, srcY = 0;
     if (picture->Center) {
-        bmp.Width = nearest(bw);
-        bmp.Height = nearest(bh);
-        srcX = (gw - bmp.Width) / 2;
-        srcY = (gh - bmp.Height) / 2;
+        bmpWidth = nearest(bw);
+        bmpHeight = nearest(bh);
+        srcX = (gw - bmpWidth) / 2;
+        srcY = (gh - bmpHeight) / 2;
     } else if (picture->Stretched) {
-        bmp.Width = gw;
-        bmp.Height = gh;
+        bmpWidth = gw;
+        bmpHeight = gh;
     } else {
-        bmp.Width = bw >= gw ? gw : nearest(bw);
-        bmp.Height = bh >= gh ? gh : nearest(bh);
+        bmpWidth = bw >= gw ? gw : nearest(bw);
+        bmpHeight = bh >= gh ? gh : nearest(bh);
     }
     // Capped: a huge picture is sampled down.
-    const double scale = std::min(1.0, static_cast<double>(MaxBitmapSide) / std::max(bmp.Width, bmp.Height));
-    const int outW = std::max(1, static_cast<int>(bmp.Width * scale));
-    const int outH = std::max(1, static_cast<int>(bmp.Height * scale));
+    const double scale = std::min(1.0, static_cast<double>(MaxBitmapSide) / std::max(bmpWidth, bmpHeight));
+    const int outW = std::max(1, static_cast<int>(bmpWidth * scale));
+    const int outH = std::max(1, static_cast<int>(bmpHeight * scale));
 
     const bool masked = picture->Transparent && Transparency;
     const std::uint32_t key = static_cast<std::uint32_t>(picture->TransparentColor) & 0xFFFFFF;

@@ -18,12 +18,6 @@ constexpr std::string_view CRLF = "\r\n";
 
 } // namespace
 
-void TPDFExport::DrawFrameLine(TColor color, TReportFrameStyle style, double w, double x1, double y1, double x2,
-                               double y2)
-{
-    FContent.StrokeLine(color, style, w, x1, y1, x2, y2);
-}
-
 void TPDFExport::DrawFrame(const TReportView& view)
 {
     const TReportFrame& f = view.Frame;
@@ -38,7 +32,7 @@ void TPDFExport::DrawFrame(const TReportView& view)
     const double xo = f.DropShadow ? L + W - s : L + W + oR;
     const double yo = f.DropShadow ? T + H - s : T + H + oB;
     auto line = [this](const TReportFrameLine& l, double x1, double y1, double x2, double y2) {
-        DrawFrameLine(l.Color, l.Style, l.Width, PdfX(x1), PdfY(y1), PdfX(x2), PdfY(y2));
+        FContent.StrokeLine(l.Color, l.Style, l.Width, PdfX(x1), PdfY(y1), PdfX(x2), PdfY(y2));
     };
     if (f.Has(ftLeft)) {
         const auto& l = f.LeftLine;

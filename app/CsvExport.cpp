@@ -154,59 +154,80 @@ std::string PrepareCSVValue(std::string_view s, std::string_view sep, bool clean
     return r;
 }
 
-std::string TCsvFormat::Line(const std::vector<std::string>& cells) const
-{
-    std::string line;
-    AppendLine(line, cells);
-    return line;
-}
+namespace {
 
-void TCsvFormat::AppendLine(std::string& out, const std::vector<std::string>& cells) const
-{
+// Writes the lines of one format: what depends on the format alone (the
+// number columns as bits, the bytes that call for quotes) is worked out
+// once, not for every row.
+class TLineWriter {
+public:
+    explicit TLineWriter(const TCsvFormat& format) : FFormat(format), FQuoteBytes(format.Separator)
+    {
+        for (std::size_t c : format.NumberColumns)
+            if (c < kMasked)
+                FNumbers |= std::uint64_t{1} << c;
+    }
+
+    void Append(std::string& out, const std::vector<std::string>& cells) const
+    {
+        const std::string& sep = FFormat.Separator;
+        if (FFormat.Clean) {
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                if (i > 0)
+                    out += sep;
+                AppendCSVValue(out, cells[i], sep, true, IsNumber(i) ? TFormulaGuard::Off : TFormulaGuard::On,
+                               FQuoteBytes);
+            }
+            return;
+        }
+        // The whole line written into room taken at once.
+        const std::size_t at = out.size();
+        std::size_t room = 0;
+        for (const std::string& cell : cells)
+            room += FieldRoom(cell) + sep.size();
+        out.resize(at + room);
+        char* w = out.data() + at;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (i > 0) {
+                if (sep.size() == 1)
+                    *w++ = sep[0];
+                else {
+                    std::memcpy(w, sep.data(), sep.size());
+                    w += sep.size();
+                }
+            }
+            const bool guarded = !IsNumber(i) && LooksLikeFormula(cells[i]);
+            w = WriteField(w, cells[i], sep, guarded, FQuoteBytes);
+        }
+        out.resize(static_cast<std::size_t>(w - out.data()));
+    }
+
+private:
     // Rows hold a few dozen cells: a bit per column beats a search per cell.
-    constexpr std::size_t kMasked = 64;
-    std::uint64_t numbers = 0;
-    for (std::size_t c : NumberColumns)
-        if (c < kMasked)
-            numbers |= std::uint64_t{1} << c;
-    auto isNumber = [&](std::size_t i) {
+    static constexpr std::size_t kMasked = 64;
+
+    bool IsNumber(std::size_t i) const
+    {
         if (i < kMasked)
-            return (numbers >> i & 1) != 0;
-        for (std::size_t c : NumberColumns)
+            return (FNumbers >> i & 1) != 0;
+        for (std::size_t c : FFormat.NumberColumns)
             if (c == i)
                 return true;
         return false;
-    };
-    const TQuoteBytes quoteBytes(Separator);
-    if (Clean) {
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            if (i > 0)
-                out += Separator;
-            AppendCSVValue(out, cells[i], Separator, Clean, isNumber(i) ? TFormulaGuard::Off : TFormulaGuard::On,
-                           quoteBytes);
-        }
-        return;
     }
-    // The whole line written into room taken at once.
-    const std::size_t at = out.size();
-    std::size_t room = 0;
-    for (const std::string& cell : cells)
-        room += FieldRoom(cell) + Separator.size();
-    out.resize(at + room);
-    char* w = out.data() + at;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i > 0) {
-            if (Separator.size() == 1)
-                *w++ = Separator[0];
-            else {
-                std::memcpy(w, Separator.data(), Separator.size());
-                w += Separator.size();
-            }
-        }
-        const bool guarded = !isNumber(i) && LooksLikeFormula(cells[i]);
-        w = WriteField(w, cells[i], Separator, guarded, quoteBytes);
-    }
-    out.resize(static_cast<std::size_t>(w - out.data()));
+
+    const TCsvFormat& FFormat;
+    TQuoteBytes FQuoteBytes;
+    std::uint64_t FNumbers = 0;
+};
+
+} // namespace
+
+std::string TCsvFormat::Line(const std::vector<std::string>& cells) const
+{
+    std::string line;
+    TLineWriter(*this).Append(line, cells);
+    return line;
 }
 
 TCsvExport::TCsvExport(TParsedFilePresenter& presenter, ui::IMessageSink* messages)
@@ -325,6 +346,7 @@ bool TCsvExport::SaveCSVFile(const std::string& aFileName)
         std::vector<std::string> texts;
         std::string line;
         TParsedFilePresenter::TRowMemo memo;
+        const TLineWriter writer(format);
         for (std::size_t i = 0; lv && i < lv->ItemCount(); ++i) {
             ui::TListItem& item = lv->Item(i);
             TParsedTransaction* T = item.DataAs<TParsedTransaction>();
@@ -336,7 +358,7 @@ bool TCsvExport::SaveCSVFile(const std::string& aFileName)
             }
             FPresenter.PopulateHeaderOrRow(texts, T, Grouping(format), &memo);
             line.clear();
-            format.AppendLine(line, texts);
+            writer.Append(line, texts);
             put(line);
         }
     });

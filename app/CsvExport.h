@@ -44,8 +44,6 @@ struct TCsvFormat {
     std::vector<std::size_t> NumberColumns;
 
     std::string Line(const std::vector<std::string>& cells) const;
-    // The same line appended to `out` (no line end).
-    void AppendLine(std::string& out, const std::vector<std::string>& cells) const;
 };
 
 struct TCsvOptions {

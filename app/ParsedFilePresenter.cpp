@@ -217,13 +217,11 @@ int TParsedFilePresenter::ShowFile(const std::string& aFileName, const std::stri
         FLastReport = ReadStatementFile(RequestFor(aFileName, DateFormatIndex), receiver,
                                         FSourceView ? &text : nullptr);
     } catch (const std::exception& e) {
-        // Nothing half-read stays: the rows of this load go again.
+        // Nothing half-read stays: the rows of this load go again, and the
+        // failure is told as one that kept the file from opening.
         RollBackCurrentLoad();
-        endUpdates();
         FLastReport.Outcome = TStatementOutcome::CannotOpen;
         FLastReport.Error = e.what();
-        ShowError(FTexts.CannotOpen + ": " + aFileName + " (" + e.what() + ")");
-        return -1;
     }
     if (FLastReport.Outcome == TStatementOutcome::CannotOpen) {
         endUpdates();

@@ -333,27 +333,22 @@ TOFXDecoding ChooseOFXDecoding(std::string_view bytes)
     if (LooksLikeUtf16(bytes, bigEndian))
         return bigEndian ? TOFXDecoding::Utf16BE : TOFXDecoding::Utf16LE;
 
+    // The decoding of bytes that are not valid UTF-8. Valid UTF-8 under a
+    // single-byte declaration is UTF-8 (plain ASCII reads the same either way).
+    TOFXDecoding declared = TOFXDecoding::Default;
     switch (FindOFXDeclaredEncoding(bytes)) {
-    case TOFXDeclaredEncoding::Utf8:
-        // Invalid bytes in declared UTF-8: read one by one (the default rule).
-        return rtl::IsValidUtf8(bytes) ? TOFXDecoding::Keep : TOFXDecoding::Default;
-    // Valid UTF-8 under a single-byte declaration is UTF-8 (plain ASCII reads
-    // the same either way).
-    case TOFXDeclaredEncoding::Cp1252:
-        return rtl::IsValidUtf8(bytes) ? TOFXDecoding::Keep : TOFXDecoding::Cp1252;
-    case TOFXDeclaredEncoding::Latin1:
-        return rtl::IsValidUtf8(bytes) ? TOFXDecoding::Keep : TOFXDecoding::Latin1;
-    case TOFXDeclaredEncoding::Cp1250:
-        return rtl::IsValidUtf8(bytes) ? TOFXDecoding::Keep : TOFXDecoding::Cp1250;
-    case TOFXDeclaredEncoding::Cp1255:
-        return rtl::IsValidUtf8(bytes) ? TOFXDecoding::Keep : TOFXDecoding::Cp1255;
-    case TOFXDeclaredEncoding::Cp932:
-        return rtl::IsValidUtf8(bytes) ? TOFXDecoding::Keep : TOFXDecoding::Cp932;
+    // Invalid bytes in declared UTF-8: read one by one (the default rule).
+    case TOFXDeclaredEncoding::Utf8: declared = TOFXDecoding::Default; break;
+    case TOFXDeclaredEncoding::Cp1252: declared = TOFXDecoding::Cp1252; break;
+    case TOFXDeclaredEncoding::Latin1: declared = TOFXDecoding::Latin1; break;
+    case TOFXDeclaredEncoding::Cp1250: declared = TOFXDecoding::Cp1250; break;
+    case TOFXDeclaredEncoding::Cp1255: declared = TOFXDecoding::Cp1255; break;
+    case TOFXDeclaredEncoding::Cp932: declared = TOFXDecoding::Cp932; break;
     case TOFXDeclaredEncoding::Utf16: // an 8-bit file can't be UTF-16: the default rule
     case TOFXDeclaredEncoding::None:
-        break;
+        return TOFXDecoding::Default;
     }
-    return TOFXDecoding::Default;
+    return rtl::IsValidUtf8(bytes) ? TOFXDecoding::Keep : declared;
 }
 
 // The code page a decoding names, or 0 for those decoded here.
@@ -367,18 +362,21 @@ int DecodingCodePage(TOFXDecoding d)
     }
 }
 
+// Bytes the declared code page does not define: the default rule (each
+// invalid byte as Windows-1252), never a lost character.
+std::string DecodeWithCodePage(int codePage, std::string_view bytes)
+{
+    std::string out;
+    if (rtl::DecodeCodePage(codePage, bytes, out)) return out;
+    return rtl::DecodeText(bytes);
+}
+
 } // namespace
 
 std::string DecodeOFXText(std::string_view bytes)
 {
     const TOFXDecoding decoding = ChooseOFXDecoding(bytes);
-    if (const int codePage = DecodingCodePage(decoding)) {
-        // Bytes the declared code page does not define: the default rule
-        // (each invalid byte as Windows-1252), never a lost character.
-        std::string out;
-        if (rtl::DecodeCodePage(codePage, bytes, out)) return out;
-        return rtl::DecodeText(bytes);
-    }
+    if (const int codePage = DecodingCodePage(decoding)) return DecodeWithCodePage(codePage, bytes);
     switch (decoding) {
     case TOFXDecoding::Keep: return std::string(bytes);
     case TOFXDecoding::Utf16LE: return DecodeUtf16(bytes, false);
@@ -393,7 +391,7 @@ std::string DecodeOFXText(std::string_view bytes)
 std::string DecodeOFXOwnedText(std::string bytes)
 {
     const TOFXDecoding decoding = ChooseOFXDecoding(bytes);
-    if (DecodingCodePage(decoding)) return DecodeOFXText(bytes);
+    if (const int codePage = DecodingCodePage(decoding)) return DecodeWithCodePage(codePage, bytes);
     switch (decoding) {
     case TOFXDecoding::Keep: return bytes;
     case TOFXDecoding::Utf16LE: return DecodeUtf16(bytes, false);

@@ -182,31 +182,6 @@ std::string HexGlyphStringSpaced(std::u16string_view glyphs, const std::vector<b
     return o;
 }
 
-double LineStartX(THAlign align, bool rtl, double left, double avail, double tw)
-{
-    switch (align) {
-    case THAlign::haLeft: return left;
-    case THAlign::haRight: return left + avail - tw;
-    case THAlign::haCenter: return left + (avail - tw) / 2;
-    case THAlign::haBlock:
-        // Guarded: no room at all keeps the line at the left edge.
-        if (rtl && avail > 0 && (avail - tw) / avail >= 0.05) return left + avail - tw;
-        return left;
-    }
-    return left;
-}
-
-double LineTopY(TVAlign align, double top, double h, double lh, int i, int n)
-{
-    if (n < i) i = 0;
-    switch (align) {
-    case TVAlign::vaTop: return top + (i + 1) * lh;
-    case TVAlign::vaBottom: return top + h - (n - i - 1) * lh;
-    case TVAlign::vaCenter: return top + (h - n * lh) / 2 + (i + 1) * lh;
-    }
-    return top + (i + 1) * lh;
-}
-
 double RotatedLineX(THAlign align, double u, double tw)
 {
     const double h = u / 2;

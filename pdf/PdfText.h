@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/report/ReportComponents.h"
+#include "platform/report/ReportDrawText.h"
 
 namespace fonts {
 class TFontFace;
@@ -35,9 +36,10 @@ std::string HexGlyphString(std::u16string_view glyphs);
 // that flag per glyph, following the shaping clusters.
 std::string HexGlyphStringSpaced(std::u16string_view glyphs, const std::vector<bool>& spaces, double ws);
 
-// Line placement in report pixels (unrotated and rotated).
-double LineStartX(engine::THAlign align, bool rtl, double left, double avail, double tw);
-double LineTopY(engine::TVAlign align, double top, double h, double lh, int i, int n);
+// Line placement in report pixels (unrotated lines: the engine's own, shared
+// with the other devices; rotated ones).
+using engine::LineStartX;
+using engine::LineTopY;
 double RotatedLineX(engine::THAlign align, double u, double tw);
 double RotatedLineY(engine::TVAlign align, double v, double lh, int i, int n);
 

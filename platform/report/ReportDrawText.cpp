@@ -316,6 +316,31 @@ void SetUpMemoLayout(TReportDrawText& dt, const TReportMemoView& memo, double ab
     dt.SetText(memo.Memo, false);
 }
 
+double LineStartX(THAlign align, bool rtl, double left, double avail, double tw)
+{
+    switch (align) {
+    case THAlign::haLeft: return left;
+    case THAlign::haRight: return left + avail - tw;
+    case THAlign::haCenter: return left + (avail - tw) / 2;
+    case THAlign::haBlock:
+        // Guarded: no room at all keeps the line at the left edge.
+        if (rtl && avail > 0 && (avail - tw) / avail >= 0.05) return left + avail - tw;
+        return left;
+    }
+    return left;
+}
+
+double LineTopY(TVAlign align, double top, double h, double lh, int i, int n)
+{
+    if (n < i) i = 0;
+    switch (align) {
+    case TVAlign::vaTop: return top + (i + 1) * lh;
+    case TVAlign::vaBottom: return top + h - (n - i - 1) * lh;
+    case TVAlign::vaCenter: return top + (h - n * lh) / 2 + (i + 1) * lh;
+    }
+    return top + (i + 1) * lh;
+}
+
 std::vector<TMemoLine> LayOutMemoLines(const TReportMemoView& memo)
 {
     std::vector<TMemoLine> out;
@@ -338,20 +363,9 @@ std::vector<TMemoLine> LayOutMemoLines(const TReportMemoView& memo)
         const double tw = static_cast<double>(dt.TextAdvance(line.Text)) * fs / 750.0;
         const double avail = wObj - 2 * memo.GapX - p;
         const double left = absLeft + memo.GapX + p;
-        double x = left;
-        switch (memo.HAlign) {
-        case THAlign::haRight: x = left + avail - tw; break;
-        case THAlign::haCenter: x = left + (avail - tw) / 2; break;
-        case THAlign::haBlock:
-            if (memo.RTLReading && avail > 0 && (avail - tw) / avail >= 0.05) x = left + avail - tw;
-            break;
-        case THAlign::haLeft: break;
-        }
+        const double x = LineStartX(memo.HAlign, memo.RTLReading, left, avail, tw);
         const double top = absTop + memo.GapY - 0.1 * fs;
-        const double h = hObj - 2 * memo.GapY;
-        double y = top + (i + 1) * lh;
-        if (memo.VAlign == TVAlign::vaBottom) y = top + h - (n - i - 1) * lh;
-        else if (memo.VAlign == TVAlign::vaCenter) y = top + (h - n * lh) / 2 + (i + 1) * lh;
+        const double y = LineTopY(memo.VAlign, top, hObj - 2 * memo.GapY, lh, i, n);
         out.push_back({line.Text, x, y - memo.LineSpacing, tw});
     }
     return out;

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/report/ReportComponents.h"
 #include "platform/report/ReportTypes.h"
 
 namespace engine {
@@ -97,6 +98,12 @@ class TReportMemoView;
 // gaps and text rectangle, then its text. The one layout the PDF writer and
 // the other devices share.
 void SetUpMemoLayout(TReportDrawText& dt, const TReportMemoView& memo, double absLeft, double absTop);
+
+// Where an unrotated memo line starts (x) and where its baseline lies (y,
+// before the line spacing), in report pixels: line i of n, `tw` wide, in
+// `avail` pixels from `left`, the text box `h` high from `top`.
+double LineStartX(THAlign align, bool rtl, double left, double avail, double tw);
+double LineTopY(TVAlign align, double top, double h, double lh, int i, int n);
 
 // One displayed line of a memo, placed as the PDF text path places it:
 // X is the line's start and Baseline its baseline, report pixels on the

@@ -170,8 +170,6 @@ public:
 
     std::uint32_t OffsetOfStartCD() const { return FOffsetOfStartCD; }
     std::uint16_t TotalEntries() const { return FTotalEntries; }
-    // Counts one more entry written (the writer keeps below 0xFFFF).
-    void IncEntries() { ++FTotalEntries; }
     std::size_t Size() const { return FMinSize + FCommentLen; }
 };
 

@@ -219,7 +219,6 @@ void TZipArchive::WriteEntry(TZipEntry& entry, std::string_view data)
     local->FOffset = FOutputPosition + static_cast<std::int64_t>(header.size());
     FOutputPosition = local->FOffset + static_cast<std::int64_t>(data.size());
     entry.SetLocalFile(std::move(local));
-    Fcd->EOCD().IncEntries();
 }
 
 void TZipArchive::WriteOutput(std::string_view bytes)
@@ -285,16 +284,19 @@ void TZipArchive::Finish()
         throw EZipError("The zip archive is too large (4 GB at most)");
     end.FOffsetOfStartCD = static_cast<std::uint32_t>(FOutputPosition);
     std::string directory;
+    std::uint16_t written = 0;
     const TZipEntries& entries = Fcd->Entries();
     for (int i = 0; i < entries.Count(); ++i) {
         const TZipEntry& entry = *entries.GetEntry(i);
         // An entry whose stream failed to close has no data in the archive.
-        if (entry.LocalFile() && entry.LocalFile()->DataOffset() > 0)
+        if (entry.LocalFile() && entry.LocalFile()->DataOffset() > 0) {
             directory += entry.CdFile().Store();
+            ++written;
+        }
     }
     if (directory.size() > kMax32 || FOutputPosition + static_cast<std::int64_t>(directory.size()) > 0xFFFFFFFFLL)
         throw EZipError("The zip archive is too large (4 GB at most)");
-    end.FThisDiskEntries = end.FTotalEntries;
+    end.FThisDiskEntries = end.FTotalEntries = written;
     end.FSizeOfCD = static_cast<std::uint32_t>(directory.size());
     end.FOffsetEOCD = FOutputPosition + static_cast<std::int64_t>(directory.size());
     WriteOutput(directory);

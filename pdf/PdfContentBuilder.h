@@ -60,7 +60,6 @@ public:
         std::string Left, Top, Right, Bottom, Width, Height;
     };
     void SetObjectBox(double left, double top, double width, double height);
-    TEdges& Edges() { return FEdges; }
     const TEdges& Edges() const { return FEdges; }
 
     // The pictures (indexes into the document's picture cache) the content

@@ -301,11 +301,7 @@ private:
         const double s = FMemo.Frame.ShadowWidth;
         FWidth = FMemo.Width - s;
         FHeight = FMemo.Height - s;
-        TPdfContentBuilder::TEdges& e = FContent.Edges();
-        e.Right = FormatReal(FContent.PdfX(FLeft + FWidth));
-        e.Bottom = FormatReal(FContent.PdfY(FTop + FHeight));
-        e.Width = FormatReal(FWidth * 0.75);
-        e.Height = FormatReal(FHeight * 0.75);
+        FContent.SetObjectBox(FLeft, FTop, FWidth, FHeight);
         const std::string c = FContent.ColorToPdfRgb(FMemo.Frame.ShadowColor);
         o += c + " rg\r\n" + c + " RG\r\n";
         Rect(FContent.PdfX(FLeft + FWidth), FContent.PdfY(FTop + FHeight + s), s * 0.75, FHeight * 0.75);

@@ -284,17 +284,9 @@ void TParsedFilePresenter::TryImportCallback(TParsedTransaction* T)
         return;
     }
     AddTransactionRow(T);
-    if (T->SplitParent()) {
-        // The parts are not owned by their parent: their rows own them.
-        const std::vector<TParsedTransaction*> parts = T->Split();
-        for (TParsedTransaction* part : parts) {
-            if (!part)
-                continue;
-            part->SetDate(T->Date());
-            part->SetPayee(T->Payee());
-            AddTransactionRow(part);
-        }
-    }
+    // The parts are not owned by their parent: their rows own them.
+    for (TParsedTransaction* part : T->SplitPartsAsRows())
+        AddTransactionRow(part);
 }
 
 void TParsedFilePresenter::TryImportCategoryCallback(TParsedCategory* C)

@@ -172,6 +172,21 @@ double TParsedTransaction::SplitAmount() const
     return Amount();
 }
 
+std::vector<TParsedTransaction*> TParsedTransaction::SplitPartsAsRows()
+{
+    std::vector<TParsedTransaction*> rows;
+    if (!FSplitParent)
+        return rows;
+    for (TParsedTransaction* part : FSplit) {
+        if (!part)
+            continue;
+        part->SetDate(FDate);
+        part->SetPayee(FPayee);
+        rows.push_back(part);
+    }
+    return rows;
+}
+
 int TParsedTransaction::AddSplitTransaction(TParsedTransaction* T)
 {
     if (!T || T == this)

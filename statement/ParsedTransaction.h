@@ -161,6 +161,9 @@ public:
     // (or for the transaction itself). A part belongs to one parent: it
     // leaves an earlier parent, and adding it again returns its index.
     int AddSplitTransaction(TParsedTransaction* T);
+    // The parts of a split parent as the rows that follow it: each given the
+    // parent's date and payee (none for any other transaction).
+    std::vector<TParsedTransaction*> SplitPartsAsRows();
     // SplitAmount and RawCategory of part `part`; 0 / empty out of range.
     double GetSplitAmounts(int part) const;
     std::string GetSplitCategory(int part) const;

@@ -30,17 +30,10 @@ public:
 
     void Transaction(std::unique_ptr<TParsedTransaction> T) override
     {
-        const std::vector<TParsedTransaction*> parts = T->SplitParent() ? T->Split() : std::vector<TParsedTransaction*>();
-        const TDate date = T->Date();
-        const std::string payee = T->Payee();
+        const std::vector<TParsedTransaction*> parts = T->SplitPartsAsRows();
         Rows.push_back(std::move(T));
-        for (TParsedTransaction* part : parts) {
-            if (!part)
-                continue;
-            part->SetDate(date);
-            part->SetPayee(payee);
+        for (TParsedTransaction* part : parts)
             Rows.emplace_back(part); // the parts are the rows' own from here
-        }
     }
 };
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -43,8 +44,9 @@ struct TOFXWriterSettings {
     bool SplitSeparate = true;
     int ReferenceCounter = 0;
     // The index each target got when its list was filled; absent before.
-    std::map<std::string, int> OFXIndex;
-    std::map<std::string, int> QFXIndex;
+    // Transparent: a target named by a literal is looked up without a copy.
+    std::map<std::string, int, std::less<>> OFXIndex;
+    std::map<std::string, int, std::less<>> QFXIndex;
     // Deterministic references met so far in the file being written, so
     // identical transactions (same account, day, amount, payee) each get
     // their own.

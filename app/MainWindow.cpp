@@ -743,7 +743,9 @@ void TfmMain::mnCheckForUpdatesClick()
 
 void TfmMain::mnOnlineHelpClick()
 {
-    OpenURL(services::kDefaultManualURL);
+    // Start-up fills the address, VESKORA_MANUAL_URL included.
+    const std::string& url = services::GetMyApp().ManualURL;
+    OpenURL(url.empty() ? services::kDefaultManualURL : url);
 }
 
 void TfmMain::mnAboutClick()

@@ -17,6 +17,7 @@
 #include "platform/ui/MessageSink.h"
 #include "services/Utils.h"
 #include "statement/DateHelper.h"
+#include "statement/ParsedAccount.h"
 #include "statement/ParsedCategory.h"
 #include "statement/ParsedTransaction.h"
 #include "statement/ParsedTransactionColumnNames.h"
@@ -74,8 +75,9 @@ TParsedFilePresenter::~TParsedFilePresenter() = default;
 
 void TParsedFilePresenter::Init(ui::TCheckListView* lv, ui::TCheckListView* lvCategories,
                                 ui::TCheckListView* lvMemorized, std::vector<std::string>* SourceView,
-                                ui::TStatusBar* StatusBar)
+                                ui::TStatusBar* StatusBar, std::vector<std::string>* AccountMapping)
 {
+    FAccountMapping = AccountMapping;
     FListView = lv;
     FListViewCategories = lvCategories;
     FListViewMemorized = lvMemorized;
@@ -253,6 +255,8 @@ int TParsedFilePresenter::ShowFile(const std::string& aFileName, const std::stri
                 AdjustColumnWidthByHeader(lv);
                 lv->Resort();
             }
+        if (FAccountMapping)
+            PopulateAccountMapping(FListView);
         PopulateSecurityDetails();
     } else if (FLastReport.Succeeded()) {
         // Records that gave no row (memorized items without their list).
@@ -600,6 +604,16 @@ void TParsedFilePresenter::PopulateColumnHeaderOf(ui::TCheckListView* lv, const 
                                                   const std::vector<std::string>& rightAligned,
                                                   bool firstColumnSorted)
 {
+    // The rows stay in the order the user sorted them by; so does the
+    // header's mark when the columns are only captioned anew.
+    std::size_t sorted = lv->ColumnCount();
+    ui::TSortDirection direction = ui::TSortDirection::None;
+    for (std::size_t c = 0; c < lv->ColumnCount(); ++c)
+        if (lv->Column(c).SortDirection != ui::TSortDirection::None) {
+            sorted = c;
+            direction = lv->Column(c).SortDirection;
+        }
+    const bool sameColumns = lv->ColumnCount() == captions.size();
     lv->BeginUpdate();
     lv->ClearColumns();
     for (const std::string& caption : captions) {
@@ -614,6 +628,10 @@ void TParsedFilePresenter::PopulateColumnHeaderOf(ui::TCheckListView* lv, const 
         first.SortDirection = ui::TSortDirection::Ascending;
         first.Width += 20;
         first.Checked = true;
+    }
+    if (sameColumns && sorted < lv->ColumnCount()) {
+        for (std::size_t c = 0; c < lv->ColumnCount(); ++c)
+            lv->Column(c).SortDirection = c == sorted ? direction : ui::TSortDirection::None;
     }
     lv->EndUpdate();
 }
@@ -663,24 +681,69 @@ void TParsedFilePresenter::PopulateColumnHeaderMemorized()
     }
 }
 
+namespace {
+
+// Character cells a text takes: two for the wide scripts of East Asia, one
+// for any other character. Cheap enough for every cell of a big list, and
+// close enough to the screen width to pick the texts worth measuring.
+std::size_t CellsOf(std::string_view text)
+{
+    std::size_t cells = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0xE0) {
+            i += lead < 0xC0 ? 1 : 2;
+            ++cells;
+            continue;
+        }
+        // Three and four byte characters: CJK, kana, hangul and full-width
+        // forms take two cells.
+        char32_t c = lead >= 0xF0 ? 0x10000 : static_cast<char32_t>(lead & 0x0F) << 12;
+        if (lead < 0xF0 && i + 1 < text.size())
+            c |= static_cast<char32_t>(static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6;
+        const bool wide = c >= 0x10000 || (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+                          (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+                          (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+                          (c >= 0xFFE0 && c <= 0xFFE6);
+        cells += wide ? 2 : 1;
+        i += lead >= 0xF0 ? 4 : 3;
+    }
+    return cells;
+}
+
+} // namespace
+
 void TParsedFilePresenter::FitColumns(ui::TCheckListView* lv, int minimumExtra)
 {
+    // The texts with the most character cells are measured on screen: bytes
+    // say little (a Cyrillic letter takes two, a Chinese one three bytes and
+    // two cells), and measuring every cell of a big list takes too long.
+    constexpr std::size_t kMeasured = 32;
+    std::vector<std::pair<std::size_t, std::size_t>> candidates; // (cells, row), smallest first
+    candidates.reserve(kMeasured + 1);
+    auto fewerCells = [](const auto& a, const auto& b) { return a.first > b.first; };
     for (std::size_t c = 0; c < lv->ColumnCount(); ++c) {
-        // The widest cell decides; measure by character count first, so
-        // only the longest texts are measured.
-        std::size_t longest = 0;
-        std::string_view widest;
-        bool found = false;
+        candidates.clear();
         for (std::size_t i = 0; i < lv->ItemCount(); ++i) {
             const std::string_view text = lv->Item(i).CellText(c);
-            if (!found || text.size() > longest) {
-                longest = text.size();
-                widest = text;
-                found = true;
+            // A text with fewer bytes than the smallest kept has no more cells.
+            if (candidates.size() == kMeasured && text.size() <= candidates.front().first)
+                continue;
+            const std::size_t cells = CellsOf(text);
+            if (candidates.size() == kMeasured && cells <= candidates.front().first)
+                continue;
+            candidates.emplace_back(cells, i);
+            std::push_heap(candidates.begin(), candidates.end(), fewerCells);
+            if (candidates.size() > kMeasured) {
+                std::pop_heap(candidates.begin(), candidates.end(), fewerCells);
+                candidates.pop_back();
             }
         }
+        int widest = 0;
+        for (const auto& [cells, row] : candidates)
+            widest = std::max(widest, TextWidth(std::string(lv->Item(row).CellText(c))));
         ui::TListColumn& column = lv->Column(c);
-        column.Width = (found ? TextWidth(std::string(widest)) : 0) + 14;
+        column.Width = (candidates.empty() ? 0 : widest) + 14;
         // The first column also holds each row's tick box.
         if (c == 0)
             column.Width += FTickBoxWidth;
@@ -735,6 +798,87 @@ void TParsedFilePresenter::CheckSelected(bool setchecked)
         if (FListView->Item(i).Selected)
             FListView->Item(i).Checked = setchecked;
     FListView->Changed();
+}
+
+// --- Account mapping -----------------------------------------------------
+
+namespace {
+
+// The name and value of a "name=value" line, trimmed; a line without "="
+// has an empty name and value.
+std::pair<std::string, std::string> MappingLine(const std::string& line)
+{
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos)
+        return {};
+    return {rtl::Trim(std::string_view(line).substr(0, eq)), rtl::Trim(std::string_view(line).substr(eq + 1))};
+}
+
+// The value of the line named `name`, trimmed; nothing when no line is.
+std::optional<std::string> MappingValue(const std::vector<std::string>& mapping, const std::string& name)
+{
+    for (const std::string& line : mapping) {
+        auto [lineName, value] = MappingLine(line);
+        if (line.find('=') != std::string::npos && lineName == name)
+            return std::move(value);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void TParsedFilePresenter::PopulateAccountMapping(ui::TCheckListView* lv)
+{
+    if (!FAccountMapping || !lv)
+        return;
+    const TParsedAccount* previous = nullptr;
+    bool first = true;
+    for (std::size_t i = 0; i < lv->ItemCount(); ++i) {
+        const ui::TListItem& L = lv->Item(i);
+        const TParsedTransaction* T = L.Checked ? L.DataAs<TParsedTransaction>() : nullptr;
+        TParsedAccount* A = T ? T->Account() : nullptr;
+        if (!A || (!first && A == previous))
+            continue;
+        first = false;
+        previous = A;
+        A->TargetAccountID =
+            !A->AccountID.empty() ? A->AccountID : std::to_string(FAccountMapping->size() + 10000001);
+        AddAccountMapping(*A);
+    }
+}
+
+void TParsedFilePresenter::AddAccountMapping(TParsedAccount& A)
+{
+    if (!FAccountMapping)
+        return;
+    const std::string label = rtl::Trim(A.AccountLabel());
+    if (!MappingValue(*FAccountMapping, label))
+        FAccountMapping->push_back(label + "=" + A.TargetAccountID);
+}
+
+void TParsedFilePresenter::SetTargetAccountID(TParsedAccount& A) const
+{
+    if (!FAccountMapping)
+        return;
+    A.TargetAccountID = MappingValue(*FAccountMapping, rtl::Trim(A.AccountLabel())).value_or("");
+}
+
+void TParsedFilePresenter::SetTargetAccountName(TParsedAccount& A) const
+{
+    if (!FAccountMapping)
+        return;
+    A.TargetAccountName = MappingValue(*FAccountMapping, rtl::Trim(A.AccountLabel())).value_or("");
+}
+
+void TParsedFilePresenter::CleanUpAccountMapping()
+{
+    if (!FAccountMapping)
+        return;
+    // A line without "=" names nothing and maps nothing: it goes as well.
+    std::erase_if(*FAccountMapping, [](const std::string& line) {
+        const auto [name, value] = MappingLine(line);
+        return name == value;
+    });
 }
 
 // --- Sorting -------------------------------------------------------------

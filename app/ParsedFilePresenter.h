@@ -22,6 +22,7 @@
 
 class TParsedTransaction;
 class TParsedCategory;
+class TParsedAccount;
 
 namespace ui {
 class TStatusBar;
@@ -56,9 +57,12 @@ public:
     TParsedFilePresenter(const TParsedFilePresenter&) = delete;
     TParsedFilePresenter& operator=(const TParsedFilePresenter&) = delete;
 
-    // The transactions list is required; the others may be null.
+    // The transactions list is required; the others may be null. The
+    // account mapping ("label=target" lines, the caller's) is optional; the
+    // program passes none.
     void Init(ui::TCheckListView* lv, ui::TCheckListView* lvCategories, ui::TCheckListView* lvMemorized,
-              std::vector<std::string>* SourceView, ui::TStatusBar* StatusBar);
+              std::vector<std::string>* SourceView, ui::TStatusBar* StatusBar,
+              std::vector<std::string>* AccountMapping = nullptr);
 
     void SetFormatSettings(const rtl::FormatSettings& fs);
     const rtl::FormatSettings& FormatSettings() const { return FFormatSettings; }
@@ -141,6 +145,18 @@ public:
     // Ticks or unticks every selected transaction row.
     void CheckSelected(bool setchecked);
 
+    // Account mapping, on the mapping given to Init (nothing without one).
+    // Gives every account of the ticked rows of lv a target id (its own id,
+    // else a made-up one) and a mapping line when it has none yet.
+    void PopulateAccountMapping(ui::TCheckListView* lv);
+    // Adds "label=target id" unless a line is named by A's label.
+    void AddAccountMapping(TParsedAccount& A);
+    // A's target id / target name from the line named by its label.
+    void SetTargetAccountID(TParsedAccount& A) const;
+    void SetTargetAccountName(TParsedAccount& A) const;
+    // Drops the lines that map an account to itself.
+    void CleanUpAccountMapping();
+
     // Sort comparers (the lists' compare hooks): numbers, amounts and dates
     // by value, everything else by the cell texts (doDefault).
     int CompareItems(const ui::TListItem& Item1, const ui::TListItem& Item2, std::size_t Column,
@@ -196,6 +212,7 @@ private:
     std::vector<std::size_t> FMemorizedLoadList;
     ui::TStatusBar* FStatusBar = nullptr;
     std::vector<std::string>* FSourceView = nullptr;
+    std::vector<std::string>* FAccountMapping = nullptr;
     TPresenterTexts FTexts;
     std::function<int(const std::string&)> FTextWidth;
     std::function<void(const std::string&)> FErrorSink;

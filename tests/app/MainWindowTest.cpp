@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <set>
+#include <stdlib.h>
 
 #include "platform/rtl/Format.h"
+#include "platform/sys/Environment.h"
+#include "services/MyApp.h"
 #include "tests/app/MainWindowTestSupport.h"
 
 namespace apptest {
@@ -292,6 +295,14 @@ TEST_F(MainWindowMenus, LinksAboutExitAndTheCopyQuestion)
     EXPECT_EQ(Boxes.Flags.back(), services::MB_YESNO_QUESTION);
     w.mnOnlineHelpClick();
     EXPECT_TRUE(Browsed.back().ends_with("/veskora/help")) << Browsed.back();
+    // The manual's address is the one start-up took from the environment.
+    const services::TMyApp saved = services::GetMyApp();
+    setenv(sys::env::ManualUrl, "http://127.0.0.1:9/manual", 1);
+    services::FillMyApp("1.0");
+    unsetenv(sys::env::ManualUrl);
+    w.mnOnlineHelpClick();
+    services::GetMyApp() = saved;
+    EXPECT_EQ(Browsed.back(), "http://127.0.0.1:9/manual");
     w.laCopyrightClick();
     EXPECT_TRUE(Browsed.back().starts_with("https://")) << Browsed.back();
     w.mnAboutClick();

@@ -1,8 +1,11 @@
 #include "app/ParsedFilePresenter.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "app/ImportLoading.h"
+#include "statement/ParsedAccount.h"
 #include "statement/ParsedTransaction.h"
 #include "statement/ParsedTransactionColumnNames.h"
 #include "tests/app/AppTestSupport.h"
@@ -333,6 +336,134 @@ TEST_F(ListPresenterWidths, NoColumnIsNarrowerThanItsCaptionAndTheFirstHoldsTheT
     Presenter.PopulateColumnHeader();
     expectFit("after a new translation");
     EXPECT_EQ(Transactions.Column(0).Caption, "Numéro de ligne");
+}
+
+// The widest text on screen decides a column's width, not the one with the
+// most bytes: 30 Latin letters against 24 Cyrillic ones (48 bytes) and 12
+// Chinese ones (36 bytes, each as wide as two Latin letters here).
+TEST_F(ListPresenterWidths, TheWidestTextOnScreenDecidesNotTheLongestInBytes)
+{
+    Presenter.SetTextWidthFunction([](const std::string& s) {
+        int width = 0;
+        for (std::size_t i = 0; i < s.size();) {
+            const auto lead = static_cast<unsigned char>(s[i]);
+            const int bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            width += bytes == 3 ? 20 : 10;
+            i += static_cast<std::size_t>(bytes);
+        }
+        return width;
+    });
+    const std::string latin(30, 'W');
+    std::string cyrillic, chinese;
+    for (int i = 0; i < 24; ++i)
+        cyrillic += "Ж";
+    for (int i = 0; i < 12; ++i)
+        chinese += "银";
+    std::vector<std::string> records;
+    for (int i = 0; i < 100; ++i)
+        records.push_back("T|" + cyrillic + "|-1|20240105|0");
+    records.push_back("T|" + chinese + "|-1|20240105|0");
+    records.push_back("T|" + latin + "|-1|20240105|0");
+    ASSERT_GT(Load(File("scripts.ofx", records)), 0);
+    EXPECT_GE(Transactions.Column(ColPayee).Width, 300);
+
+    // Sixteen Chinese letters are wider still than the Latin text.
+    ASSERT_GT(Load(File("wide.ofx", {"T|" + chinese + "银银银银|-1|20240105|0"})), 0);
+    EXPECT_GE(Transactions.Column(ColPayee).Width, 320);
+}
+
+// A new translation captions the columns anew; the column the rows are
+// sorted by keeps its mark.
+TEST_F(ListPresenter, TheSortMarkSurvivesANewTranslation)
+{
+    ASSERT_EQ(Load(File("two.ofx", {"T|A|-1|20240105|0", "T|B|2|20240105|0"})), 2);
+    Transactions.SortByColumn(ColAmount, ui::TSortDirection::Descending);
+    Categories.SortByColumn(2, ui::TSortDirection::Descending);
+    ColumnCaptions().Transaction.Amount = "Betrag";
+    Presenter.PopulateColumnHeader();
+    ResetColumnCaptions();
+    EXPECT_EQ(Transactions.Column(ColAmount).Caption, "Betrag");
+    EXPECT_EQ(Transactions.Column(ColAmount).SortDirection, ui::TSortDirection::Descending);
+    EXPECT_EQ(Categories.Column(2).SortDirection, ui::TSortDirection::Descending);
+    EXPECT_EQ(Categories.Column(0).SortDirection, ui::TSortDirection::None);
+    EXPECT_EQ(Column(Transactions, ColPayee), (Texts{"B", "A"}));
+}
+
+// The five mapping operations on one set of rows: accounts a (with an id),
+// b, c and m (without), rows a a b c(unticked) m.
+TEST_F(ListPresenter, AccountMappingOperations)
+{
+    std::vector<std::string> mapping;
+    Presenter.Init(&Transactions, &Categories, &Memorized, &Source, &Status, &mapping);
+    ASSERT_EQ(Load(File("a.ofx", {"T|A1|1|0|0", "T|A2|2|0|0"})), 2);
+    ASSERT_EQ(Load(File("b.ofx", {"T|B1|3|0|0"})), 1);
+    ASSERT_EQ(Load(File("c.ofx", {"T|C1|4|0|0"})), 1);
+    auto accountOf = [&](std::size_t row) { return Transactions.Item(row).DataAs<TParsedTransaction>()->Account(); };
+    TParsedAccount& a = *accountOf(0);
+    TParsedAccount& b = *accountOf(2);
+    TParsedAccount& c = *accountOf(3);
+    // Each load builds the mapping of the rows so far; the steps start over
+    // from the rows as they stand at the end.
+    a.AccountID = "111";
+    const std::string la = a.AccountLabel(), lb = b.AccountLabel(), lc = c.AccountLabel();
+    Transactions.Item(3).Checked = false;
+    ASSERT_EQ(Load(File("more.ofx", {"T|M|5|0|0"})), 1);
+    mapping.clear();
+    for (TParsedAccount* A : {&a, &b, &c, accountOf(4)})
+        A->TargetAccountID.clear();
+
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        std::vector<std::string> mapping;
+        std::string aTarget, bTarget, cTarget;
+    };
+    const Step steps[] = {
+        // a counts once per run of its rows; b, without an id, gets the line
+        // count + 10000001; c is not ticked; the last account counts too.
+        {"populate", [&] { Presenter.PopulateAccountMapping(&Transactions); },
+         {la + "=111", lb + "=10000002", accountOf(4)->AccountLabel() + "=10000003"}, "111", "10000002", ""},
+        // A label that has a line keeps it, whatever the target says now.
+        {"add again", [&] { b.TargetAccountID = "9"; Presenter.AddAccountMapping(b); },
+         {la + "=111", lb + "=10000002", accountOf(4)->AccountLabel() + "=10000003"}, "111", "9", ""},
+        {"add new", [&] { c.TargetAccountID = "77"; Presenter.AddAccountMapping(c); },
+         {la + "=111", lb + "=10000002", accountOf(4)->AccountLabel() + "=10000003", lc + "=77"}, "111", "9", "77"},
+        // Values are read trimmed; a label without a line gets an empty id.
+        {"set id", [&] {
+             mapping = {lb + "=  42  ", " " + la + " = x"};
+             Presenter.SetTargetAccountID(a);
+             Presenter.SetTargetAccountID(b);
+             Presenter.SetTargetAccountID(c);
+         },
+         {lb + "=  42  ", " " + la + " = x"}, "x", "42", ""},
+        {"set name", [&] {
+             mapping = {lc + "= Savings "};
+             Presenter.SetTargetAccountName(c);
+             Presenter.SetTargetAccountName(a);
+         },
+         {lc + "= Savings "}, "x", "42", ""},
+        // Lines mapping a label to itself go, and so do lines naming nothing.
+        {"clean up", [&] {
+             mapping = {"x=x", " y = y ", "z=1", "no separator", lc + "=" + lc};
+             Presenter.CleanUpAccountMapping();
+         },
+         {"z=1"}, "x", "42", ""},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        EXPECT_EQ(mapping, step.mapping) << step.what;
+        EXPECT_EQ(a.TargetAccountID, step.aTarget) << step.what;
+        EXPECT_EQ(b.TargetAccountID, step.bTarget) << step.what;
+        EXPECT_EQ(c.TargetAccountID, step.cTarget) << step.what;
+    }
+    EXPECT_EQ(c.TargetAccountName, "Savings");
+    EXPECT_EQ(a.TargetAccountName, "");
+
+    // Without a mapping every operation leaves the accounts alone.
+    Presenter.Init(&Transactions, &Categories, &Memorized, &Source, &Status);
+    Presenter.SetTargetAccountID(a);
+    Presenter.PopulateAccountMapping(&Transactions);
+    EXPECT_EQ(a.TargetAccountID, "x");
 }
 
 } // namespace

@@ -50,6 +50,14 @@ class DependencyCheck(unittest.TestCase):
             ("report/TransactionPrinter.cpp", "#include <QtGui/QFont>\n", "report includes the Qt header <QtGui/QFont>"),
             ("tests/statement/ParserCommonsTest.cpp", '#include "services/Settings.h"\n',
              'statement includes "services/Settings.h" from services'),
+            # Project headers in angle brackets and paths through ".." are edges too.
+            ("report/TransactionPrinter.cpp", "#include <services/Settings.h>\n",
+             'report includes "services/Settings.h" from services'),
+            ("statement/ParsedTransaction.cpp", '#include "../pdf/Rc4.h"\n',
+             'statement includes "../pdf/Rc4.h" from pdf'),
+            ("platform/rtl/Strings.cpp", '#include "../sys/Folders.h"\n',
+             'platform/rtl includes "../sys/Folders.h" from platform/sys'),
+            ("pdf/Rc4.cpp", '#include "../../outside.h"\n', 'which leaves the source tree'),
             ("services/CMakeLists.txt", None, "veskora_services links veskora_pdf (pdf)"),
             ("pdf/CMakeLists.txt", None, "veskora_pdf links Qt6::Gui"),
         ]
@@ -84,6 +92,9 @@ class DependencyCheck(unittest.TestCase):
             ("app/qt/NormalMode.cpp", "#include <QTranslator>\n"),
             ("services/Settings.cpp", '#include "platform/ui/MessageSink.h"\n'),
             ("tests/app/qt/MainWindowTest.cpp", '#include "tests/support/TestEnvironment.h"\n'),
+            ("app/Startup.cpp", "#include <pdf/PdfExport.h>\n"),
+            ("report/TransactionPrinter.cpp", '#include "../statement/ParsedTransaction.h"\n'),
+            ("app/Startup.cpp", "#include <vector>\n"),
         ]
         for rel, added in cases:
             with self.subTest(rel=rel):

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
 #include <QPixmap>
 #include <QStyleOptionViewItem>
 #include <QAbstractItemDelegate>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,51 @@ TEST_F(MainWindowFixture, EveryColumnFitsItsCaptionInEveryLanguageForShortAndLon
         }
         services::GetTranslator().SetLanguage("default");
     }
+}
+
+// A Cyrillic payee and a Latin one of about the same width on screen, the
+// Cyrillic one with many more bytes: the column shows both whole. The sort
+// mark stays on its column through a change of language.
+TEST_F(MainWindowFixture, ColumnsFitTheirTextsOnScreenAndKeepTheSortMark)
+{
+    const QString latin = QStringLiteral("Wholesale Market Warehouse Mmm");
+    const QString cyrillic = QString::fromUtf8("Жилищно-коммунальные ус");
+    std::string ofx;
+    for (int i = 1; i <= 3; ++i) {
+        for (const QString& payee : {cyrillic, latin})
+            ofx += "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240115<TRNAMT>-" + std::to_string(i) + ".25<FITID>F" +
+                   std::to_string(i) + payee.left(1).toStdString() + "<NAME>" + payee.toStdString() + "</STMTTRN>\n";
+    }
+    const std::string path = Dir / "scripts.ofx";
+    testsupport::WriteFile(path, mainwindowtest::OfxStatement(ofx));
+    auto w = Start();
+    Load(*w, {path});
+    w->resize(900, 500);
+    w->show();
+    QApplication::processEvents();
+    const QFontMetrics metrics = w->lvImport->fontMetrics();
+    const int latinWidth = metrics.horizontalAdvance(latin), cyrillicWidth = metrics.horizontalAdvance(cyrillic);
+    // The two are of similar width on screen; the Cyrillic one has more bytes.
+    ASSERT_LT(std::abs(latinWidth - cyrillicWidth), latinWidth / 4) << latinWidth << " " << cyrillicWidth;
+    ASSERT_GT(cyrillic.toUtf8().size(), latin.toUtf8().size());
+    const QHeaderView* h = w->lvImport->header();
+    int payee = -1;
+    for (int c = 0; c < h->count(); ++c)
+        if (w->lvImport->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Payee"))
+            payee = c;
+    ASSERT_GE(payee, 0);
+    EXPECT_GE(h->sectionSize(payee), std::max(latinWidth, cyrillicWidth));
+
+    // Sorted by Amount descending, then the language changes.
+    w->lvImport->header()->sectionClicked(3);
+    w->lvImport->header()->sectionClicked(3);
+    ASSERT_EQ(h->sortIndicatorSection(), 3);
+    ASSERT_EQ(h->sortIndicatorOrder(), Qt::DescendingOrder);
+    services::GetTranslator().SetLanguage("de");
+    QApplication::processEvents();
+    EXPECT_EQ(h->sortIndicatorSection(), 3);
+    EXPECT_EQ(h->sortIndicatorOrder(), Qt::DescendingOrder);
+    services::GetTranslator().SetLanguage("default");
 }
 
 } // namespace

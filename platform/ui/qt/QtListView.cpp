@@ -10,9 +10,12 @@
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <string_view>
 #include <utility>
 
@@ -160,6 +163,41 @@ private:
     }
 };
 
+// Rows tall enough for a line that the faces of the wide scripts take part
+// in. A Chinese or Japanese fallback face makes a taller line than the list's
+// own font, and every row is as tall as the first (which may hold Latin
+// text only): a row sized for the list's font cuts off whatever goes below
+// the baseline of such a line.
+class TQtListDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        // Two pixels besides the line: the grid line takes the row's last
+        // one, and the line is centred in the row.
+        size.setHeight(std::max(size.height(), LineHeight(option.font) + 2));
+        return size;
+    }
+
+private:
+    int LineHeight(const QFont& font) const
+    {
+        if (font != FMeasuredFont || FLineHeight < 0) {
+            QTextLayout layout(QString::fromUtf8("Agjy \u9280\u884C \u304E\u3087 \uD55C\uAE00"), font);
+            layout.beginLayout();
+            const QTextLine line = layout.createLine();
+            layout.endLayout();
+            FLineHeight = static_cast<int>(std::ceil(line.height()));
+            FMeasuredFont = font;
+        }
+        return FLineHeight;
+    }
+    mutable QFont FMeasuredFont;
+    mutable int FLineHeight = -1;
+};
+
 // The header, able to tell what a caption needs before it is shown: the same
 // measure Qt takes for a section's size hint, for any text.
 class TQtListHeader : public QHeaderView {
@@ -189,6 +227,7 @@ TQtListView::TQtListView(QWidget* parent) : QTreeView(parent)
     FModel = new TQtListModel(this);
     setModel(FModel);
     setHeader(new TQtListHeader(this));
+    setItemDelegate(new TQtListDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);

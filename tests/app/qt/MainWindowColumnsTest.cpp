@@ -7,12 +7,16 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QHeaderView>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QStyleOptionViewItem>
 #include <QAbstractItemDelegate>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -130,6 +134,53 @@ TEST_F(MainWindowFixture, ColumnsFitTheirTextsOnScreenAndKeepTheSortMark)
     EXPECT_EQ(h->sortIndicatorSection(), 3);
     EXPECT_EQ(h->sortIndicatorOrder(), Qt::DescendingOrder);
     services::GetTranslator().SetLanguage("default");
+}
+
+// Rows of Chinese and Japanese text are tall enough for the fallback face
+// that draws them: nothing below the baseline is cut off.
+TEST_F(MainWindowFixture, RowsAreTallEnoughForChineseAndJapanese)
+{
+    const QString cjk = QString::fromUtf8("銀行振込 ぎょうざ 東京都 gjpqy");
+    // The first row, which sets every row's height, has Latin text only.
+    std::string ofx = "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240114<TRNAMT>-9.25<FITID>F0<NAME>Shop</STMTTRN>\n";
+    for (int i = 1; i <= 3; ++i)
+        ofx += "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240115<TRNAMT>-" + std::to_string(i) + ".25<FITID>F" +
+               std::to_string(i) + "<NAME>" + cjk.toStdString() + "</STMTTRN>\n";
+    const std::string path = Dir / "cjk.ofx";
+    testsupport::WriteFile(path, mainwindowtest::OfxStatement(ofx));
+    auto w = Start();
+    Load(*w, {path});
+    w->resize(900, 500);
+    w->show();
+    QApplication::processEvents();
+    // The text's ink in its cell is as tall as the same text drawn with
+    // room to spare: a row cut to the list font's height loses the bottoms
+    // of the letters.
+    const auto inkHeight = [](const QImage& image, const QRect& area) {
+        int top = -1, bottom = -1;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x < area.right(); ++x)
+                if (QColor(image.pixel(x, y)).lightness() < 128) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+        return top < 0 ? 0 : bottom - top + 1;
+    };
+    QImage free(800, 100, QImage::Format_RGB32);
+    free.fill(Qt::white);
+    {
+        QPainter painter(&free);
+        painter.setFont(w->lvImport->font());
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(4, 60), cjk);
+    }
+    const QRect cell = w->lvImport->visualRect(w->lvImport->model()->index(1, 2));
+    const int shown = inkHeight(w->lvImport->viewport()->grab().toImage(), cell);
+    const int whole = inkHeight(free, free.rect());
+    ASSERT_GT(whole, 0);
+    EXPECT_GE(shown, whole) << "a row of " << cell.height() << " pixels";
+    if (const char* target = std::getenv("VESKORA_SCREENSHOT_DIR"); target && *target)
+        w->lvImport->grab().save(QString::fromStdString(std::string(target) + "/cjk-rows.png"), "PNG");
 }
 
 } // namespace

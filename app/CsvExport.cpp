@@ -19,6 +19,7 @@
 #include "statement/ParsedCategory.h"
 #include "statement/ParsedTransaction.h"
 #include "statement/ParsedTransactionColumnNames.h"
+#include "statement/TransactionRows.h"
 
 namespace {
 
@@ -46,10 +47,31 @@ void ReplaceAll(std::string& s, std::string_view from, std::string_view to)
     s = std::move(out);
 }
 
+// A sign, then digits, points and commas only, with a digit among them:
+// a number a spreadsheet reads as such, never a formula.
+bool PlainSignedNumber(std::string_view s)
+{
+    if (s.size() < 2 || (s[0] != '+' && s[0] != '-'))
+        return false;
+    bool digit = false;
+    for (char ch : s.substr(1)) {
+        if (ch >= '0' && ch <= '9')
+            digit = true;
+        else if (ch != '.' && ch != ',')
+            return false;
+    }
+    return digit;
+}
+
 // A cell a spreadsheet would take for a formula (or a command).
 bool LooksLikeFormula(std::string_view s)
 {
-    return !s.empty() && (s[0] == '=' || s[0] == '+' || s[0] == '-' || s[0] == '@' || s[0] == '\t' || s[0] == '\r');
+    if (s.empty())
+        return false;
+    const char c = s[0];
+    if (c == '=' || c == '@' || c == '\t' || c == '\r')
+        return true;
+    return (c == '+' || c == '-') && !PlainSignedNumber(s);
 }
 
 } // namespace
@@ -246,42 +268,50 @@ TDigitGrouping Grouping(const TCsvFormat& format)
 
 } // namespace
 
-TCsvFormat TCsvExport::FormatWith(std::initializer_list<std::uint8_t> numberColumns) const
+TCsvFormat TCsvExport::FormatWith(std::initializer_list<std::size_t> numberColumns) const
 {
     TCsvFormat format;
     format.Separator = FPresenter.FormatSettings().ListSeparator;
     format.Clean = Options.CleanValues;
-    for (std::uint8_t position : numberColumns)
-        if (position != ColumnNotShown)
-            format.NumberColumns.push_back(position);
+    format.NumberColumns.assign(numberColumns.begin(), numberColumns.end());
     return format;
 }
 
-// The positions are those the presenter records while it builds a row, so a
-// header is built first.
+namespace {
+
+// Only free text is guarded: numbers, dates and identifiers are written as
+// the file gave them, so scripts that match on them still match.
+template <std::size_t N>
+std::vector<std::size_t> UnguardedColumns(const std::array<TListColumnDef, N>& columns)
+{
+    std::vector<std::size_t> unguarded;
+    for (std::size_t i = 0; i < N; ++i)
+        if (columns[i].Kind != TColumnKind::Text)
+            unguarded.push_back(i);
+    return unguarded;
+}
+
+} // namespace
+
 TCsvFormat TCsvExport::TransactionFormat() const
 {
-    std::vector<std::string> captions;
-    FPresenter.PopulateHeaderOrRow(captions, nullptr);
-    const TTransactionColumnPositions& p = ColumnCaptions().TransactionPosition;
-    return FormatWith({p.RowNo, p.Date, p.Amount, p.In, p.Out, p.Balance, p.Price, p.QuantityOfShares,
-                       p.Commission, p.TradeDate, p.Initiated, p.SettleDate});
+    TCsvFormat format = FormatWith({});
+    format.NumberColumns = UnguardedColumns(TransactionColumns);
+    return format;
 }
 
 TCsvFormat TCsvExport::CategoryFormat() const
 {
-    std::vector<std::string> captions;
-    FPresenter.PopulateHeaderOrRowCategory(captions, nullptr);
-    const TCategoryColumnPositions& p = ColumnCaptions().CategoryPosition;
-    return FormatWith({p.RowNo, p.Budget});
+    TCsvFormat format = FormatWith({});
+    format.NumberColumns = UnguardedColumns(CategoryColumns);
+    return format;
 }
 
 TCsvFormat TCsvExport::MemorizedFormat() const
 {
-    std::vector<std::string> captions;
-    FPresenter.PopulateHeaderOrRowMemorized(captions, nullptr);
-    const TMemorizedColumnPositions& p = ColumnCaptions().MemorizedPosition;
-    return FormatWith({p.Row, p.Amount});
+    TCsvFormat format = FormatWith({});
+    format.NumberColumns = UnguardedColumns(MemorizedColumns);
+    return format;
 }
 
 std::string TCsvExport::PopulateTransactionLine(const TCsvFormat& format, const TParsedTransaction* T) const
@@ -347,11 +377,7 @@ bool TCsvExport::SaveCSVFile(const std::string& aFileName)
         std::string line;
         TParsedFilePresenter::TRowMemo memo;
         const TLineWriter writer(format);
-        for (std::size_t i = 0; lv && i < lv->ItemCount(); ++i) {
-            ui::TListItem& item = lv->Item(i);
-            TParsedTransaction* T = item.DataAs<TParsedTransaction>();
-            if (!item.Checked || !T)
-                continue;
+        auto write = [&](ui::TListItem& item, TParsedTransaction* T) {
             if (Options.FixReferences && !T->Reference().empty() && T->Reference()[0] != 'R') {
                 T->SetReference("R" + T->Reference());
                 FPresenter.FillTransactionListItem(item);
@@ -360,7 +386,15 @@ bool TCsvExport::SaveCSVFile(const std::string& aFileName)
             line.clear();
             writer.Append(line, texts);
             put(line);
-        }
+        };
+        // Each ticked transaction, then its ticked parts as the model orders
+        // them: a part never appears without its transaction.
+        std::vector<TTransactionRow> rows;
+        rows.reserve(lv ? lv->ItemCount() : 0);
+        for (std::size_t i = 0; lv && i < lv->ItemCount(); ++i)
+            rows.push_back({lv->Item(i).Checked, lv->Item(i).DataAs<TParsedTransaction>()});
+        for (std::size_t i : TransactionRowsToWrite(rows))
+            write(lv->Item(i), lv->Item(i).DataAs<TParsedTransaction>());
     });
     if (lv)
         lv->Changed();

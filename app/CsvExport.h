@@ -27,8 +27,9 @@ class TCheckListView;
 enum class TFormulaGuard { Off, On };
 
 // One field as it goes into the file. Guarded: a text beginning with "=",
-// "+", "-", "@", a tab or a CR gets a leading apostrophe, so a spreadsheet
-// shows it instead of running it. Clean: quotes become ".", CR and LF
+// "@", a tab or a CR, or with "+" or "-" unless it is a plain signed number
+// (the sign, then digits, points and commas), gets a leading apostrophe, so
+// a spreadsheet shows it instead of running it. Clean: quotes become ".", CR and LF
 // blanks, the separator "." (a blank when the separator is "."), never
 // quoted. Otherwise quotes are doubled and the field is quoted when it holds
 // CR, LF, a quote or the separator, or is all digits and longer than 11.
@@ -39,8 +40,9 @@ std::string PrepareCSVValue(std::string_view s, std::string_view separator, bool
 struct TCsvFormat {
     std::string Separator = ",";
     bool Clean = false; // "Clean to avoid quotes"
-    // Columns (by position) that hold numbers or dates: written as they
-    // are, never guarded; every other cell is text and is guarded.
+    // Columns (by position) that hold numbers, dates or identifiers:
+    // written as they are, never guarded; every other cell is free text and
+    // is guarded.
     std::vector<std::size_t> NumberColumns;
 
     std::string Line(const std::vector<std::string>& cells) const;
@@ -86,8 +88,8 @@ public:
 
 private:
     // The format with the list separator, the clean option and these
-    // number columns (ColumnNotShown ones left out).
-    TCsvFormat FormatWith(std::initializer_list<std::uint8_t> numberColumns) const;
+    // number columns.
+    TCsvFormat FormatWith(std::initializer_list<std::size_t> numberColumns) const;
     // Streams the lines that `each` gives (it calls its argument once per
     // line) into the file; false, with the user told, when it can't be written.
     bool WriteLines(const std::string& aFileName,

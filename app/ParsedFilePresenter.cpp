@@ -29,12 +29,6 @@ namespace {
 
 enum TListIndex { ListTransactions = 0, ListCategories = 1, ListMemorized = 2 };
 
-// Records the position a column got in the row being built.
-void Place(std::uint8_t& position, int index)
-{
-    position = index >= 0 && index < ColumnNotShown ? static_cast<std::uint8_t>(index) : ColumnNotShown;
-}
-
 int Sign(double d)
 {
     return d < 0 ? -1 : (d > 0 ? 1 : 0);
@@ -144,12 +138,16 @@ namespace {
 // loading monitor.
 class TPresenterReceiver : public IStatementReceiver {
 public:
-    TPresenterReceiver(std::function<void(TParsedTransaction*)> item, std::function<void(TParsedCategory*)> category,
+    TPresenterReceiver(std::function<void(std::unique_ptr<TParsedTransaction>)> item,
+                       std::function<void(std::unique_ptr<TParsedTransaction>)> part,
+                       std::function<void(TParsedCategory*)> category,
                        std::function<void(TParsedTransaction*)> memorized)
-        : FItem(std::move(item)), FCategory(std::move(category)), FMemorized(std::move(memorized))
+        : FItem(std::move(item)), FPart(std::move(part)), FCategory(std::move(category)),
+          FMemorized(std::move(memorized))
     {
     }
-    void Transaction(std::unique_ptr<TParsedTransaction> T) override { FItem(T.release()); }
+    void Transaction(std::unique_ptr<TParsedTransaction> T) override { FItem(std::move(T)); }
+    void SplitPart(std::unique_ptr<TParsedTransaction> part) override { FPart(std::move(part)); }
     void Category(std::unique_ptr<TParsedCategory> C) override { FCategory(C.release()); }
     void Memorized(std::unique_ptr<TParsedTransaction> M) override { FMemorized(M.release()); }
     bool Progress(int count) override
@@ -168,7 +166,8 @@ private:
     static constexpr int kReportsPerCheck = 32;
     int FLastCount = -1;
     int FUnheard = 0;
-    std::function<void(TParsedTransaction*)> FItem;
+    std::function<void(std::unique_ptr<TParsedTransaction>)> FItem;
+    std::function<void(std::unique_ptr<TParsedTransaction>)> FPart;
     std::function<void(TParsedCategory*)> FCategory;
     std::function<void(TParsedTransaction*)> FMemorized;
 };
@@ -212,7 +211,10 @@ int TParsedFilePresenter::ShowFile(const std::string& aFileName, const std::stri
     std::string text;
     FLastReport = TStatementReport();
     try {
-        TPresenterReceiver receiver([this](TParsedTransaction* T) { TryImportCallback(T); },
+        TPresenterReceiver receiver([this](std::unique_ptr<TParsedTransaction> T) { TryImportCallback(std::move(T)); },
+                                    [this](std::unique_ptr<TParsedTransaction> part) {
+                                        TryImportSplitPart(std::move(part));
+                                    },
                                     [this](TParsedCategory* C) { TryImportCategoryCallback(C); },
                                     [this](TParsedTransaction* M) { TryImportMemorizedCallback(M); });
         TLoadingMonitorScope monitor;
@@ -272,25 +274,38 @@ int TParsedFilePresenter::ShowFile(const std::string& aFileName, const std::stri
     return FLastReport.Succeeded() ? FLastReport.Count : 0;
 }
 
-void TParsedFilePresenter::AddTransactionRow(TParsedTransaction* T)
+ui::TListItem& TParsedFilePresenter::AddTransactionRow(std::unique_ptr<TParsedTransaction> T)
 {
     ui::TListItem& L = FListView->AddItem();
-    L.SetData(T);
-    T->SetRow(static_cast<int>(FListView->ItemCount()));
-    FillTransactionListItem(L);
+    L.SetData(T.release()); // the row's own from here (see ClearListView)
     L.Checked = true;
+    return L;
 }
 
-void TParsedFilePresenter::TryImportCallback(TParsedTransaction* T)
+void TParsedFilePresenter::TryImportCallback(std::unique_ptr<TParsedTransaction> T)
 {
-    if (!FListView) {
-        delete T;
+    FLastTransaction = nullptr;
+    if (!FListView)
         return;
-    }
-    AddTransactionRow(T);
-    // The parts are not owned by their parent: their rows own them.
-    for (TParsedTransaction* part : T->SplitPartsAsRows())
-        AddTransactionRow(part);
+    // Transactions are numbered 1, 2, 3, ... across loads; their parts
+    // after them ("3.1").
+    T->SetRow(++FTransactionCount);
+    // Its parts show its date and payee.
+    T->StampSplitParts();
+    FLastTransaction = T.get();
+    FillTransactionListItem(AddTransactionRow(std::move(T)));
+}
+
+void TParsedFilePresenter::TryImportSplitPart(std::unique_ptr<TParsedTransaction> part)
+{
+    // A part is shown only right under its own transaction; one whose
+    // transaction has no row goes with it.
+    if (!FListView || !FLastTransaction || part->SplitOwner() != FLastTransaction)
+        return;
+    part->SetRow(part->SplitNumber());
+    ui::TListItem& L = AddTransactionRow(std::move(part));
+    L.Attached = true;
+    FillTransactionListItem(L);
 }
 
 void TParsedFilePresenter::TryImportCategoryCallback(TParsedCategory* C)
@@ -343,6 +358,8 @@ void TParsedFilePresenter::ClearListView(ui::TCheckListView* lv, std::size_t aLa
         return;
     }
     lv->BeginUpdate();
+    if (lv == FListView)
+        FLastTransaction = nullptr;
     lv->DeleteNewestItems(aLastCount, [](ui::TListItem& item) {
         try {
             // A row holds one of the two; the other answer is null.
@@ -353,6 +370,13 @@ void TParsedFilePresenter::ClearListView(ui::TCheckListView* lv, std::size_t aLa
         }
         item.ClearData();
     });
+    if (lv == FListView) {
+        // The rows left are the oldest: numbered 1 to their count.
+        FTransactionCount = 0;
+        for (std::size_t i = 0; i < lv->ItemCount(); ++i)
+            if (!lv->Item(i).Attached)
+                ++FTransactionCount;
+    }
     lv->EndUpdate();
 }
 
@@ -390,25 +414,45 @@ std::size_t TParsedFilePresenter::GetLastLoadCountCategories() const
 
 // --- Row texts -----------------------------------------------------------
 
+namespace {
+
+// The captions of a column table, in its order.
+template <std::size_t N>
+void Captions(std::vector<std::string>& list, const std::array<TListColumnDef, N>& columns)
+{
+    list.resize(N);
+    const TColumnCaptions& cc = ColumnCaptions();
+    for (std::size_t i = 0; i < N; ++i)
+        list[i].assign(columns[i].Caption(cc));
+}
+
+} // namespace
+
+std::string TParsedFilePresenter::RowNumber(const TParsedTransaction& T)
+{
+    // A part is numbered after its transaction: "3.1", "3.2".
+    if (T.SplitPart())
+        if (const TParsedTransaction* owner = T.SplitOwner())
+            return std::to_string(owner->Row()) + "." + std::to_string(T.SplitNumber());
+    return std::to_string(T.Row());
+}
+
 void TParsedFilePresenter::PopulateHeaderOrRow(std::vector<std::string>& list, const TParsedTransaction* T,
                                                TDigitGrouping grouping, TRowMemo* memo) const
 {
-    std::unique_ptr<TParsedTransaction> blank;
-    const bool header = T == nullptr;
-    if (header) {
-        blank = std::make_unique<TParsedTransaction>();
-        T = blank.get();
+    if (!T) {
+        Captions(list, TransactionColumns);
+        return;
     }
     const rtl::FormatSettings& fs = SettingsFor(grouping);
-    TColumnCaptions& cc = ColumnCaptions();
-    const TTransactionColumnCaptions& cap = cc.Transaction;
-    TTransactionColumnPositions& pos = cc.TransactionPosition;
     auto money = [&](double v) { return rtl::FormatFloat(FCurrencyFormat, v, fs); };
     auto shares = [&](double v) { return rtl::FormatFloat(FSharesFormat, v, fs); };
     // A row's own dates are mostly one date (posted and initiated).
     std::optional<TRowMemo> rowMemo;
     TRowMemo& dates = memo ? *memo : rowMemo.emplace();
     auto date = [&](TDate d) -> std::string {
+        if (d == 0)
+            return {};
         if (dates.HasDate && dates.Date == d && dates.Grouping == grouping)
             return dates.DateText;
         std::string text;
@@ -423,112 +467,70 @@ void TParsedFilePresenter::PopulateHeaderOrRow(std::vector<std::string>& list, c
         dates.DateText = text;
         return text;
     };
-    // Each cell goes into the next slot, over whatever text it held.
-    std::size_t used = 0;
-    auto add = [&](const std::string& caption, auto&& value) {
-        std::string& slot = used < list.size() ? list[used] : list.emplace_back();
-        if (header)
-            slot.assign(caption);
-        else
-            slot = std::forward<decltype(value)>(value);
-        return static_cast<int>(used++);
+    // Each cell goes into its column's slot, over whatever text it held.
+    list.resize(TransactionColumnTotal);
+    auto put = [&](TTransactionColumn column, auto&& value) {
+        list[column] = std::forward<decltype(value)>(value);
     };
+    auto nonZero = [](double v, auto&& format) { return v == 0 ? std::string() : format(v); };
     const bool part = T->SplitPart();
     const bool noTradeDate = T->TradeDate() == 0;
-    // The cells are formatted only for rows, never for the header.
-    auto cell = [&](auto&& make) { return header ? std::string() : make(); };
+    // A part carries its own amount (its "$" line) in In or Out; its Amount
+    // stays empty, so that column adds up to the statement's total.
+    const double partAmount = part ? T->SplitAmount() : 0;
+    const double in = part ? (partAmount > 0 ? partAmount : 0) : T->AmountIn();
+    const double out = part ? (partAmount < 0 ? -partAmount : 0) : T->AmountOut();
 
-    Place(pos.RowNo, add(cap.RowNo, cell([&] { return std::to_string(T->Row()); })));
-    Place(pos.Date, add(cap.Date, cell([&] { return T->Date() == 0 ? std::string() : date(T->Date()); })));
-    Place(pos.Payee, add(cap.Payee, T->Payee()));
-    // A split part shows its own amount (the "$" line of its part).
-    const double amount = part ? T->SplitAmount() : T->Amount();
-    const double in = part ? (amount > 0 ? amount : 0) : T->AmountIn();
-    const double out = part ? (amount < 0 ? -amount : 0) : T->AmountOut();
-    Place(pos.Amount, add(cap.Amount, cell([&] { return amount == 0 ? std::string() : money(amount); })));
-    Place(pos.In, add(cap.In, cell([&] { return in == 0 ? std::string() : money(in); })));
-    Place(pos.Out, add(cap.Out, cell([&] { return out == 0 ? std::string() : money(out); })));
-    Place(pos.Balance, add(cap.Balance, cell([&] {
-              return T->Balance() == 0 && part ? std::string() : money(T->Balance());
-          })));
-    Place(pos.Currency, add(cap.Currency, T->Currency()));
-    Place(pos.Memo, add(cap.Memo, T->Memo()));
-    Place(pos.CheckNo, add(cap.CheckNo, T->CheckNum()));
-    Place(pos.UniqueTransID, add(cap.UniqueTransID, T->Reference()));
-    Place(pos.DebitCredit, add(cap.DebitCredit, T->TransType()));
-    Place(pos.InvestmentAction, add(cap.InvestmentAction, T->InvestmentAction()));
-    Place(pos.SecurityID, add(cap.SecurityID, T->SecurityID()));
-    Place(pos.SecurityName, add(cap.SecurityName, T->SecurityName()));
-    Place(pos.Ticker, add(cap.Ticker, T->Ticker()));
-    Place(pos.Price, add(cap.Price, cell([&] {
-              const double price = T->Price();
-              return price == 0 ? std::string() : shares(price);
-          })));
-    Place(pos.QuantityOfShares, add(cap.QuantityOfShares, cell([&] {
-              return T->Quantity() == 0 ? std::string() : shares(T->Quantity());
-          })));
-    Place(pos.Commission, add(cap.Commission, cell([&] {
-              return T->Commission() == 0 ? std::string() : shares(T->Commission());
-          })));
-    Place(pos.TradeDate, add(cap.TradeDate, cell([&] { return noTradeDate ? std::string() : date(T->TradeDate()); })));
-    Place(pos.SellType, add(cap.SellType, noTradeDate ? std::string() : T->OptionSellType()));
-    Place(pos.BuyType, add(cap.BuyType, noTradeDate ? std::string() : T->OptionBuyType()));
-    Place(pos.Initiated, add(cap.Initiated, cell([&] {
-              return T->InitiatedDate() == 0 ? std::string() : date(T->InitiatedDate());
-          })));
-    Place(pos.SettleDate, add(cap.SettleDate, cell([&] {
-              return T->SettleDate() == 0 ? std::string() : date(T->SettleDate());
-          })));
-    Place(pos.AccountNo, add(cap.AccountNo, cell([&] { return T->AccountID(); })));
-    Place(pos.AccountType, add(cap.AccountType, T->AccountRawType()));
-    Place(pos.FileName, add(cap.FileName, T->FileName()));
-    list.resize(used);
+    put(tcRowNo, RowNumber(*T));
+    put(tcDate, date(T->Date()));
+    put(tcPayee, T->Payee());
+    put(tcAmount, part ? std::string() : nonZero(T->Amount(), money));
+    put(tcIn, nonZero(in, money));
+    put(tcOut, nonZero(out, money));
+    put(tcBalance, T->Balance() == 0 && part ? std::string() : money(T->Balance()));
+    put(tcCurrency, T->Currency());
+    put(tcMemo, T->Memo());
+    put(tcCheckNo, T->CheckNum());
+    put(tcUniqueTransID, T->Reference());
+    put(tcDebitCredit, T->TransType());
+    put(tcInvestmentAction, T->InvestmentAction());
+    put(tcSecurityID, T->SecurityID());
+    put(tcSecurityName, T->SecurityName());
+    put(tcTicker, T->Ticker());
+    put(tcPrice, nonZero(T->Price(), shares));
+    put(tcQuantityOfShares, nonZero(T->Quantity(), shares));
+    put(tcCommission, nonZero(T->Commission(), shares));
+    put(tcTradeDate, date(T->TradeDate()));
+    put(tcSellType, noTradeDate ? std::string() : T->OptionSellType());
+    put(tcBuyType, noTradeDate ? std::string() : T->OptionBuyType());
+    put(tcInitiated, date(T->InitiatedDate()));
+    put(tcSettleDate, date(T->SettleDate()));
+    put(tcAccountNo, T->AccountID());
+    put(tcAccountType, T->AccountRawType());
+    put(tcFileName, T->FileName());
 }
 
 void TParsedFilePresenter::PopulateHeaderOrRowCategory(std::vector<std::string>& list, const TParsedCategory* C,
                                                        TDigitGrouping grouping) const
 {
-    list.clear();
-    TParsedCategory blank;
-    const bool header = C == nullptr;
-    if (header)
-        C = &blank;
-    TColumnCaptions& cc = ColumnCaptions();
-    TCategoryColumnPositions& pos = cc.CategoryPosition;
-    auto add = [&](const std::string& caption, const std::string& value) {
-        return services::AddHeaderOrValue(list, header, caption, value);
-    };
-    Place(pos.RowNo, add(cc.Transaction.RowNo, header ? std::string() : std::to_string(C->Row())));
-    Place(pos.Name, add(cc.Category.Name, C->Name()));
-    Place(pos.Description, add(cc.Category.Description, C->Description()));
-    Place(pos.Type, add(cc.Category.Type, C->CategoryType()));
-    Place(pos.Budget, add(cc.Category.Budget,
-                          header ? std::string() : rtl::FormatFloat(FCurrencyFormat, C->Budget(), SettingsFor(grouping))));
-    Place(pos.Tax, add(cc.Category.Tax, C->Tax() ? FTexts.Yes : FTexts.No));
-    Place(pos.TaxSchedule, add(cc.Category.TaxSchedule, C->TaxSchedule()));
+    if (!C) {
+        Captions(list, CategoryColumns);
+        return;
+    }
+    list.assign({std::to_string(C->Row()), C->Name(), C->Description(), C->CategoryType(),
+                 rtl::FormatFloat(FCurrencyFormat, C->Budget(), SettingsFor(grouping)), C->Tax() ? FTexts.Yes : FTexts.No,
+                 C->TaxSchedule()});
 }
 
 void TParsedFilePresenter::PopulateHeaderOrRowMemorized(std::vector<std::string>& list,
                                                         const TParsedTransaction* M, TDigitGrouping grouping) const
 {
-    list.clear();
-    std::unique_ptr<TParsedMemorized> blank;
-    const bool header = M == nullptr;
-    if (header) {
-        blank = std::make_unique<TParsedMemorized>();
-        M = blank.get();
+    if (!M) {
+        Captions(list, MemorizedColumns);
+        return;
     }
-    TColumnCaptions& cc = ColumnCaptions();
-    TMemorizedColumnPositions& pos = cc.MemorizedPosition;
-    auto add = [&](const std::string& caption, const std::string& value) {
-        return services::AddHeaderOrValue(list, header, caption, value);
-    };
-    Place(pos.Row, add(cc.Memorized.Row, header ? std::string() : std::to_string(M->Row())));
-    Place(pos.Payee, add(cc.Transaction.Payee, M->Payee()));
-    Place(pos.Memo, add(cc.Transaction.Memo, M->Memo()));
-    Place(pos.Amount, add(cc.Transaction.Amount,
-                          header ? std::string() : rtl::FormatFloat(FCurrencyFormat, M->Amount(), SettingsFor(grouping))));
-    Place(pos.Type, add(cc.Memorized.Type, M->TransType()));
+    list.assign({std::to_string(M->Row()), M->Payee(), M->Memo(),
+                 rtl::FormatFloat(FCurrencyFormat, M->Amount(), SettingsFor(grouping)), M->TransType()});
 }
 
 void TParsedFilePresenter::FillTransactionListItem(ui::TListItem& L) const
@@ -794,10 +796,11 @@ void TParsedFilePresenter::CheckSelected(bool setchecked)
 {
     if (!FListView)
         return;
+    FListView->BeginUpdate();
     for (std::size_t i = 0; i < FListView->ItemCount(); ++i)
         if (FListView->Item(i).Selected)
-            FListView->Item(i).Checked = setchecked;
-    FListView->Changed();
+            FListView->CheckItem(i, setchecked);
+    FListView->EndUpdate();
 }
 
 // --- Account mapping -----------------------------------------------------
@@ -885,68 +888,85 @@ void TParsedFilePresenter::CleanUpAccountMapping()
 
 namespace {
 
-// Compares two rows by the value behind `Column` when the column is one of
-// `columns`; otherwise asks the list to compare the cell texts.
+// Compares two rows by the value behind `Column` when `value` gives one for
+// it; otherwise asks the list to compare the cell texts.
 template <class T>
 int CompareByValue(const ui::TListItem& Item1, const ui::TListItem& Item2, std::size_t Column,
-                   ui::TSortDirection Direction, bool& DoDefault,
-                   std::initializer_list<std::pair<std::uint8_t, double (*)(const T&)>> columns)
+                   ui::TSortDirection Direction, bool& DoDefault, std::optional<double> (*value)(const T&, std::size_t))
 {
     DoDefault = false;
     const T* a = Item1.DataAs<T>();
     const T* b = Item2.DataAs<T>();
     if (!a || !b)
         return 0;
-    for (const auto& [position, value] : columns)
-        if (Column == position)
-            return Factor(Direction) * Sign(value(*a) - value(*b));
-    DoDefault = true;
-    return 0;
+    const std::optional<double> va = value(*a, Column);
+    if (!va) {
+        DoDefault = true;
+        return 0;
+    }
+    return Factor(Direction) * Sign(*va - *value(*b, Column));
+}
+
+// Every column that shows a number or a date sorts by its value.
+std::optional<double> TransactionValue(const TParsedTransaction& t, std::size_t column)
+{
+    switch (column) {
+    case tcRowNo: return t.Row();
+    case tcDate: return t.Date();
+    case tcAmount: return t.Amount();
+    case tcIn: return t.AmountIn();
+    case tcOut: return t.AmountOut();
+    case tcBalance: return t.Balance();
+    case tcPrice: return t.Price();
+    case tcQuantityOfShares: return t.Quantity();
+    case tcCommission: return t.Commission();
+    case tcTradeDate: return t.TradeDate();
+    case tcInitiated: return t.InitiatedDate();
+    case tcSettleDate: return t.SettleDate();
+    default: return std::nullopt;
+    }
+}
+
+std::optional<double> CategoryValue(const TParsedCategory& c, std::size_t column)
+{
+    switch (column) {
+    case ccRowNo: return c.Row();
+    case ccBudget: return c.Budget();
+    default: return std::nullopt;
+    }
+}
+
+std::optional<double> MemorizedValue(const TParsedTransaction& m, std::size_t column)
+{
+    switch (column) {
+    case mcRow: return m.Row();
+    case mcAmount: return m.Amount();
+    default: return std::nullopt;
+    }
 }
 
 } // namespace
 
+// The list sorts whole groups by their first rows: a split transaction's
+// parts follow it wherever it goes.
 int TParsedFilePresenter::CompareItems(const ui::TListItem& Item1, const ui::TListItem& Item2, std::size_t Column,
                                        ui::TSortDirection Direction, bool& DoDefault) const
 {
-    using T = TParsedTransaction;
-    const TTransactionColumnPositions& pos = ColumnCaptions().TransactionPosition;
-    // Every column that shows a number or a date sorts by its value.
-    return CompareByValue<T>(Item1, Item2, Column, Direction, DoDefault,
-                             {{pos.RowNo, [](const T& t) { return static_cast<double>(t.Row()); }},
-                              {pos.Date, [](const T& t) { return t.Date(); }},
-                              {pos.Amount, [](const T& t) { return t.Amount(); }},
-                              {pos.In, [](const T& t) { return t.AmountIn(); }},
-                              {pos.Out, [](const T& t) { return t.AmountOut(); }},
-                              {pos.Balance, [](const T& t) { return t.Balance(); }},
-                              {pos.Price, [](const T& t) { return t.Price(); }},
-                              {pos.QuantityOfShares, [](const T& t) { return t.Quantity(); }},
-                              {pos.Commission, [](const T& t) { return t.Commission(); }},
-                              {pos.TradeDate, [](const T& t) { return t.TradeDate(); }},
-                              {pos.Initiated, [](const T& t) { return t.InitiatedDate(); }},
-                              {pos.SettleDate, [](const T& t) { return t.SettleDate(); }}});
+    return CompareByValue<TParsedTransaction>(Item1, Item2, Column, Direction, DoDefault, TransactionValue);
 }
 
 int TParsedFilePresenter::CompareCategoryItems(const ui::TListItem& Item1, const ui::TListItem& Item2,
                                                std::size_t Column, ui::TSortDirection Direction,
                                                bool& DoDefault) const
 {
-    using C = TParsedCategory;
-    const TCategoryColumnPositions& pos = ColumnCaptions().CategoryPosition;
-    return CompareByValue<C>(Item1, Item2, Column, Direction, DoDefault,
-                             {{pos.RowNo, [](const C& c) { return static_cast<double>(c.Row()); }},
-                              {pos.Budget, [](const C& c) { return c.Budget(); }}});
+    return CompareByValue<TParsedCategory>(Item1, Item2, Column, Direction, DoDefault, CategoryValue);
 }
 
 int TParsedFilePresenter::CompareMemorizedItems(const ui::TListItem& Item1, const ui::TListItem& Item2,
                                                 std::size_t Column, ui::TSortDirection Direction,
                                                 bool& DoDefault) const
 {
-    using T = TParsedTransaction;
-    const TMemorizedColumnPositions& pos = ColumnCaptions().MemorizedPosition;
-    return CompareByValue<T>(Item1, Item2, Column, Direction, DoDefault,
-                             {{pos.Row, [](const T& t) { return static_cast<double>(t.Row()); }},
-                              {pos.Amount, [](const T& t) { return t.Amount(); }}});
+    return CompareByValue<TParsedTransaction>(Item1, Item2, Column, Direction, DoDefault, MemorizedValue);
 }
 
 // --- The process-wide presenter ------------------------------------------

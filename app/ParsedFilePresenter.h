@@ -4,14 +4,16 @@
 // rows with the display formats, sorts them and undoes the last load.
 //
 // Ownership: every model object a reader hands over belongs to the presenter
-// from then on and is carried by one list row (a split parent's parts get
-// rows of their own); removing a row frees its object. The lists, the source
+// from then on and is carried by one list row (a split transaction's parts
+// get rows of their own, attached under it); removing a row frees its
+// object. The lists, the source
 // lines and the status bar are the caller's and must outlive the presenter's
 // use of them (Init); their owner calls ClearListView(nullptr, 0) before
 // they go, which frees every row's object. User-interface thread only.
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,8 +122,8 @@ public:
         std::string DateText;
     };
 
-    // The captions (no object) or the display texts of one row, in column
-    // order; records each column's position. The strings already in `list`
+    // The captions (no object) or the display texts of one row, in the
+    // order of the column tables (TransactionColumns and its siblings). The strings already in `list`
     // are written over, so a caller that passes the same list for every row
     // allocates nothing once the first rows have given it room.
     void PopulateHeaderOrRow(std::vector<std::string>& list, const TParsedTransaction* T,
@@ -130,6 +132,10 @@ public:
                                      TDigitGrouping grouping = TDigitGrouping::Keep) const;
     void PopulateHeaderOrRowMemorized(std::vector<std::string>& list, const TParsedTransaction* M,
                                       TDigitGrouping grouping = TDigitGrouping::Keep) const;
+
+    // The "Row #" text: the transaction's number, or for a split part its
+    // transaction's number, a dot and its own ("3.1").
+    static std::string RowNumber(const TParsedTransaction& T);
 
     void FillTransactionListItem(ui::TListItem& L) const;
     void FillCategoryListItem(ui::TListItem& L) const;
@@ -182,11 +188,12 @@ public:
 
 private:
     // Reader callbacks.
-    void TryImportCallback(TParsedTransaction* T);
+    void TryImportCallback(std::unique_ptr<TParsedTransaction> T);
+    void TryImportSplitPart(std::unique_ptr<TParsedTransaction> part);
     void TryImportCategoryCallback(TParsedCategory* C);
     void TryImportMemorizedCallback(TParsedTransaction* M);
 
-    void AddTransactionRow(TParsedTransaction* T);
+    ui::TListItem& AddTransactionRow(std::unique_ptr<TParsedTransaction> T);
     void RepopulateWith(ui::TCheckListView* lv, void (TParsedFilePresenter::*fill)(ui::TListItem&) const);
     // Rows of every list back to the counts before the current load.
     void RollBackCurrentLoad();
@@ -221,6 +228,10 @@ private:
     int FTickBoxWidth = 0;
     // Reused for every row, so rendering a row allocates only its texts.
     mutable std::vector<std::string> FRowTexts;
+    // The number the last transaction row got, and that transaction while
+    // its parts may still come.
+    int FTransactionCount = 0;
+    const TParsedTransaction* FLastTransaction = nullptr;
     // Row counts when the current load began.
     std::size_t FLoadStart[3] = {0, 0, 0};
 };

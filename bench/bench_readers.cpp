@@ -141,6 +141,7 @@ double PeakMemoryMB()
 struct TKeep : IStatementReceiver {
     std::vector<std::unique_ptr<TParsedTransaction>> Kept;
     void Transaction(std::unique_ptr<TParsedTransaction> T) override { Kept.push_back(std::move(T)); }
+    void SplitPart(std::unique_ptr<TParsedTransaction> part) override { Kept.push_back(std::move(part)); }
 };
 
 void BM_Read(benchmark::State& state, const std::string& format, int expected)

@@ -1,5 +1,6 @@
 // The transaction report: generated statements (gen_statements.py) read,
-// ticked, laid out and written as a PDF file, for 10,000 and 100,000
+// ticked (split parts as rows of their own, as the list shows them), laid
+// out and written as a PDF file, for 10,000 and 100,000
 // transactions; and the layout and writing alone over a table already
 // filled from such a statement. Peak memory is the process's high-water
 // mark, reported as a counter (MB).
@@ -66,6 +67,11 @@ void Load(const std::string& file, Loaded& out)
         Loaded& Out;
         explicit TKeep(Loaded& out) : Out(out) {}
         void Transaction(std::unique_ptr<TParsedTransaction> t) override { Out.Transactions.push_back(std::move(t)); }
+        // The part rows the program shows, each after its transaction.
+        void SplitPart(std::unique_ptr<TParsedTransaction> part) override
+        {
+            Out.Transactions.push_back(std::move(part));
+        }
     } keep(out);
     TStatementRequest request;
     request.FileName = file;
@@ -90,7 +96,7 @@ void BM_StatementToPdf(benchmark::State& state)
             state.SkipWithError(printer.LastError.c_str());
     }
     ShutdownAccountRegistry();
-    state.counters["transactions"] = static_cast<double>(count);
+    state.counters["rows"] = static_cast<double>(count);
     state.counters["pdf_MB"] = static_cast<double>(std::filesystem::file_size(out)) / 1e6;
     state.counters["peak_MB"] = PeakMegabytes();
 }
@@ -106,7 +112,7 @@ void BM_LayoutAndWrite(benchmark::State& state)
     for (auto _ : state)
         if (!printer.PDF(out, "REP_PARSED_TRANSACTIONS", "", printer.GetDataset()))
             state.SkipWithError(printer.LastError.c_str());
-    state.counters["transactions"] = static_cast<double>(loaded.Rows.size());
+    state.counters["rows"] = static_cast<double>(loaded.Rows.size());
     state.counters["peak_MB"] = PeakMegabytes();
     loaded.Transactions.clear();
     ShutdownAccountRegistry();

@@ -97,8 +97,7 @@ void TTransactionPrinter::AddTransactions(TReportTable* aDataSet, std::span<cons
     TControlsOff off(*aDataSet);
     aDataSet->Close();
     aDataSet->Open();
-    for (const TTransactionListItem& item : aListView)
-        if (item.Checked && item.Transaction) AddTransaction(aDataSet, *item.Transaction);
+    for (std::size_t i : TransactionRowsToWrite(aListView)) AddTransaction(aDataSet, *aListView[i].Transaction);
 }
 
 bool TTransactionPrinter::Prepare(TReport& report, const std::string& aResourceName, const std::string& aTitle,

@@ -12,6 +12,7 @@
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
+#include "statement/TransactionRows.h"
 
 class TParsedTransaction;
 
@@ -26,10 +27,7 @@ class TPDFExport;
 
 // One row of the transaction list as the printer needs it: its tick and
 // its transaction (null for rows that are not transactions).
-struct TTransactionListItem {
-    bool Checked = false;
-    const TParsedTransaction* Transaction = nullptr;
-};
+using TTransactionListItem = TTransactionRow;
 
 class TTransactionPrinter {
 public:
@@ -43,7 +41,10 @@ public:
     engine::TReportTable* GetDataset();
     // Appends one row for T.
     static void AddTransaction(engine::TReportTable* aDataSet, const TParsedTransaction& T);
-    // Appends the ticked transactions of the list, in list order.
+    // Appends the ticked transactions of the list, in list order, each
+    // followed by its ticked parts in their own order, taken from the
+    // transaction (a part's place in the list does not matter). A part
+    // never goes without its transaction.
     void AddTransactions(engine::TReportTable* aDataSet, std::span<const TTransactionListItem> aListView);
 
     // Lays the template resource out over the table and writes the PDF file

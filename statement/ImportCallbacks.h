@@ -13,6 +13,8 @@
 class TParsedTransaction;
 class TParsedCategory;
 
+// A transaction, or one part of the split transaction handed over just
+// before it (SplitPart() true; the parts follow in their order).
 using TImportItemCallback = std::function<void(std::unique_ptr<TParsedTransaction> T)>;
 using TImportCategoryItemCallback = std::function<void(std::unique_ptr<TParsedCategory> C)>;
 using TImportMemorizedItemCallback = std::function<void(std::unique_ptr<TParsedTransaction> C)>;

@@ -172,19 +172,21 @@ double TParsedTransaction::SplitAmount() const
     return Amount();
 }
 
-std::vector<TParsedTransaction*> TParsedTransaction::SplitPartsAsRows()
+void TParsedTransaction::StampSplitParts()
 {
-    std::vector<TParsedTransaction*> rows;
-    if (!FSplitParent)
-        return rows;
     for (TParsedTransaction* part : FSplit) {
-        if (!part)
-            continue;
         part->SetDate(FDate);
         part->SetPayee(FPayee);
-        rows.push_back(part);
     }
-    return rows;
+}
+
+int TParsedTransaction::SplitNumber() const
+{
+    if (!FSplitOwner)
+        return 0;
+    const std::vector<TParsedTransaction*>& parts = FSplitOwner->FSplit;
+    const auto it = std::find(parts.begin(), parts.end(), this);
+    return it == parts.end() ? 0 : static_cast<int>(it - parts.begin()) + 1;
 }
 
 int TParsedTransaction::AddSplitTransaction(TParsedTransaction* T)

@@ -7,11 +7,12 @@
 // something was set on it. The amount, memo and category setters also record
 // that the line has an amount, a memo or a category.
 //
-// Ownership: a transaction is a heap object owned by whoever holds it (the
-// reader while it builds it, then the receiver of the hand-over). Its
-// account's list and its split parent's list only refer to it; deleting it
-// removes it from both. A split parent does not own its parts: freeing the
-// parent leaves the parts alive and on their own.
+// Ownership: a transaction is a heap object owned by whoever holds it: the
+// reader while it builds it, then the receiver of the hand-over. A split
+// part is a transaction like any other and travels the same way, handed
+// over right after its transaction. Its account's list and its split
+// parent's list only refer to it; deleting it removes it from both, and
+// freeing a parent leaves its parts alive and on their own.
 
 #include <cstddef>
 #include <cstdint>
@@ -155,15 +156,20 @@ public:
     // 0 for a split parent, the stored value for a split part, else Amount.
     double SplitAmount() const;
     void SetSplitAmount(double value) { FSplitAmount = value; SetTouched(); }
-    // The parts of a split parent (not owned).
+    // The parts of a split parent, in their order (referred to, see above).
     const std::vector<TParsedTransaction*>& Split() const { return FSplit; }
+    // The transaction whose Split holds this part; null for any other.
+    const TParsedTransaction* SplitOwner() const { return FSplitOwner; }
+    // This part's 1-based place among its transaction's parts; 0 for a
+    // transaction that is not a part of another.
+    int SplitNumber() const;
     // Makes T a part of this transaction and returns its index; -1 without T
     // (or for the transaction itself). A part belongs to one parent: it
     // leaves an earlier parent, and adding it again returns its index.
     int AddSplitTransaction(TParsedTransaction* T);
-    // The parts of a split parent as the rows that follow it: each given the
-    // parent's date and payee (none for any other transaction).
-    std::vector<TParsedTransaction*> SplitPartsAsRows();
+    // Gives every part the date and payee of this transaction, as the list
+    // shows them under it.
+    void StampSplitParts();
     // SplitAmount and RawCategory of part `part`; 0 / empty out of range.
     double GetSplitAmounts(int part) const;
     std::string GetSplitCategory(int part) const;

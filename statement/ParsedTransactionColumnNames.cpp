@@ -90,3 +90,77 @@ std::string* TransactionCaptionByEnglishText(std::string_view english)
             return &(Captions().Transaction.*field);
     return nullptr;
 }
+
+namespace {
+
+template <std::string TTransactionColumnCaptions::*Field>
+const std::string& TransactionCaption(const TColumnCaptions& c)
+{
+    return c.Transaction.*Field;
+}
+template <std::string TCategoryColumnCaptions::*Field>
+const std::string& CategoryCaption(const TColumnCaptions& c)
+{
+    return c.Category.*Field;
+}
+template <std::string TMemorizedColumnCaptions::*Field>
+const std::string& MemorizedCaption(const TColumnCaptions& c)
+{
+    return c.Memorized.*Field;
+}
+
+using C = TTransactionColumnCaptions;
+using K = TColumnKind;
+
+} // namespace
+
+const std::array<TListColumnDef, TransactionColumnTotal> TransactionColumns = {{
+    {TransactionCaption<&C::RowNo>, K::Number},
+    {TransactionCaption<&C::Date>, K::Date},
+    {TransactionCaption<&C::Payee>, K::Text},
+    {TransactionCaption<&C::Amount>, K::Number},
+    {TransactionCaption<&C::In>, K::Number},
+    {TransactionCaption<&C::Out>, K::Number},
+    {TransactionCaption<&C::Balance>, K::Number},
+    {TransactionCaption<&C::Currency>, K::Text},
+    {TransactionCaption<&C::Memo>, K::Text},
+    {TransactionCaption<&C::CheckNo>, K::Identifier},
+    {TransactionCaption<&C::UniqueTransID>, K::Identifier},
+    {TransactionCaption<&C::DebitCredit>, K::Text},
+    {TransactionCaption<&C::InvestmentAction>, K::Text},
+    {TransactionCaption<&C::SecurityID>, K::Identifier},
+    {TransactionCaption<&C::SecurityName>, K::Text},
+    {TransactionCaption<&C::Ticker>, K::Text},
+    {TransactionCaption<&C::Price>, K::Number},
+    {TransactionCaption<&C::QuantityOfShares>, K::Number},
+    {TransactionCaption<&C::Commission>, K::Number},
+    {TransactionCaption<&C::TradeDate>, K::Date},
+    {TransactionCaption<&C::SellType>, K::Text},
+    {TransactionCaption<&C::BuyType>, K::Text},
+    {TransactionCaption<&C::Initiated>, K::Date},
+    {TransactionCaption<&C::SettleDate>, K::Date},
+    {TransactionCaption<&C::AccountNo>, K::Identifier},
+    {TransactionCaption<&C::AccountType>, K::Text},
+    {TransactionCaption<&C::FileName>, K::Text},
+}};
+
+// The category list's first column borrows the transaction caption "Row #".
+const std::array<TListColumnDef, CategoryColumnTotal> CategoryColumns = {{
+    {TransactionCaption<&C::RowNo>, K::Number},
+    {CategoryCaption<&TCategoryColumnCaptions::Name>, K::Text},
+    {CategoryCaption<&TCategoryColumnCaptions::Description>, K::Text},
+    {CategoryCaption<&TCategoryColumnCaptions::Type>, K::Text},
+    {CategoryCaption<&TCategoryColumnCaptions::Budget>, K::Number},
+    {CategoryCaption<&TCategoryColumnCaptions::Tax>, K::Text},
+    {CategoryCaption<&TCategoryColumnCaptions::TaxSchedule>, K::Text},
+}};
+
+// Payee, Memo and Amount borrow the transaction captions; Row and Type are
+// the memorized list's own.
+const std::array<TListColumnDef, MemorizedColumnTotal> MemorizedColumns = {{
+    {MemorizedCaption<&TMemorizedColumnCaptions::Row>, K::Number},
+    {TransactionCaption<&C::Payee>, K::Text},
+    {TransactionCaption<&C::Memo>, K::Text},
+    {TransactionCaption<&C::Amount>, K::Number},
+    {MemorizedCaption<&TMemorizedColumnCaptions::Type>, K::Text},
+}};

@@ -1,21 +1,17 @@
 #pragma once
 // The column captions of the three statement lists (transactions,
-// categories, memorized transactions) and where the list presenter last put
-// each column it shows.
+// categories, memorized transactions), and the fixed tables of the columns
+// each list shows: caption, position and kind, read alike by the lists and
+// the CSV files.
 //
 // The captions start with their English texts; a change of language
-// overwrites some of them. The presenter builds its headers (and the CSV
-// header) from them and writes the positions while it builds a list.
-// User-interface thread only.
+// overwrites some of them. User-interface thread only.
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
-
-// A column the presenter has not placed.
-constexpr std::uint8_t ColumnNotShown = 255;
 
 struct TTransactionColumnCaptions {
     std::string RowNo = "Row #";
@@ -86,36 +82,6 @@ struct TTransactionColumnCaptions {
     std::string SplitCategory4 = "Split Category 4";
 };
 
-// 0-based index of each shown transaction column.
-struct TTransactionColumnPositions {
-    std::uint8_t RowNo = ColumnNotShown;
-    std::uint8_t AccountType = ColumnNotShown;
-    std::uint8_t AccountNo = ColumnNotShown;
-    std::uint8_t Date = ColumnNotShown;
-    std::uint8_t SettleDate = ColumnNotShown;
-    std::uint8_t TradeDate = ColumnNotShown;
-    std::uint8_t SellType = ColumnNotShown;
-    std::uint8_t BuyType = ColumnNotShown;
-    std::uint8_t Initiated = ColumnNotShown;
-    std::uint8_t Payee = ColumnNotShown;
-    std::uint8_t Memo = ColumnNotShown;
-    std::uint8_t In = ColumnNotShown;
-    std::uint8_t Out = ColumnNotShown;
-    std::uint8_t Amount = ColumnNotShown;
-    std::uint8_t Balance = ColumnNotShown;
-    std::uint8_t Currency = ColumnNotShown;
-    std::uint8_t CheckNo = ColumnNotShown;
-    std::uint8_t UniqueTransID = ColumnNotShown;
-    std::uint8_t DebitCredit = ColumnNotShown;
-    std::uint8_t FileName = ColumnNotShown;
-    std::uint8_t InvestmentAction = ColumnNotShown;
-    std::uint8_t SecurityName = ColumnNotShown;
-    std::uint8_t Price = ColumnNotShown;
-    std::uint8_t QuantityOfShares = ColumnNotShown;
-    std::uint8_t Commission = ColumnNotShown;
-    std::uint8_t Ticker = ColumnNotShown;
-    std::uint8_t SecurityID = ColumnNotShown;
-};
 
 struct TSplitColumnCaptions {
     std::string Split = "Split";
@@ -133,16 +99,6 @@ struct TCategoryColumnCaptions {
     std::string TaxSchedule = "Tax Schedule";
 };
 
-// The first column uses the transaction caption "Row #".
-struct TCategoryColumnPositions {
-    std::uint8_t RowNo = ColumnNotShown;
-    std::uint8_t Name = ColumnNotShown;
-    std::uint8_t Description = ColumnNotShown;
-    std::uint8_t Type = ColumnNotShown;
-    std::uint8_t Budget = ColumnNotShown;
-    std::uint8_t Tax = ColumnNotShown;
-    std::uint8_t TaxSchedule = ColumnNotShown;
-};
 
 // A1 to A7 of a memorized transaction pair with the seven amortization
 // captions, in order.
@@ -171,23 +127,12 @@ struct TMemorizedColumnCaptions {
     std::string AmortOriginalAmount = "Amortization: Original loan amount";
 };
 
-// Amount, Payee and Memo use the transaction captions.
-struct TMemorizedColumnPositions {
-    std::uint8_t Row = ColumnNotShown;
-    std::uint8_t Type = ColumnNotShown;
-    std::uint8_t Amount = ColumnNotShown;
-    std::uint8_t Payee = ColumnNotShown;
-    std::uint8_t Memo = ColumnNotShown;
-};
 
 struct TColumnCaptions {
     TTransactionColumnCaptions Transaction;
-    TTransactionColumnPositions TransactionPosition;
     TSplitColumnCaptions Split;
     TCategoryColumnCaptions Category;
-    TCategoryColumnPositions CategoryPosition;
     TMemorizedColumnCaptions Memorized;
-    TMemorizedColumnPositions MemorizedPosition;
 };
 
 // The process-wide captions and positions.
@@ -201,3 +146,35 @@ extern const std::array<TTransactionCaptionField, 66> TransactionCaptionFields;
 // The transaction caption whose English text is `english`, or null; a
 // translation replaces the caption found this way.
 std::string* TransactionCaptionByEnglishText(std::string_view english);
+
+// What a shown column holds: how it sorts and how the CSV writes it.
+enum class TColumnKind : std::uint8_t {
+    Number,     // sorts by value, written as it is
+    Date,       // sorts by value, written as it is
+    Text,       // free text: sorts by its text; the CSV guards it against formulas
+    Identifier, // a code or number that identifies (FITID, check number):
+                // sorts by its text, written exactly as the file gave it
+};
+
+// One shown column: its caption (read when asked, so a translation shows)
+// and its kind. Its position is its index in the table.
+struct TListColumnDef {
+    const std::string& (*Caption)(const TColumnCaptions&);
+    TColumnKind Kind;
+};
+
+// The transaction list (and CSV) columns, in their order.
+enum TTransactionColumn : std::uint8_t {
+    tcRowNo, tcDate, tcPayee, tcAmount, tcIn, tcOut, tcBalance, tcCurrency, tcMemo, tcCheckNo,
+    tcUniqueTransID, tcDebitCredit, tcInvestmentAction, tcSecurityID, tcSecurityName, tcTicker, tcPrice,
+    tcQuantityOfShares, tcCommission, tcTradeDate, tcSellType, tcBuyType, tcInitiated, tcSettleDate,
+    tcAccountNo, tcAccountType, tcFileName, TransactionColumnTotal
+};
+enum TCategoryColumn : std::uint8_t {
+    ccRowNo, ccName, ccDescription, ccType, ccBudget, ccTax, ccTaxSchedule, CategoryColumnTotal
+};
+enum TMemorizedColumn : std::uint8_t { mcRow, mcPayee, mcMemo, mcAmount, mcType, MemorizedColumnTotal };
+
+extern const std::array<TListColumnDef, TransactionColumnTotal> TransactionColumns;
+extern const std::array<TListColumnDef, CategoryColumnTotal> CategoryColumns;
+extern const std::array<TListColumnDef, MemorizedColumnTotal> MemorizedColumns;

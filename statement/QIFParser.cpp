@@ -293,7 +293,9 @@ void TQIFRead::SetAmountFrom(std::string_view text)
 void TQIFRead::StartSplitPart()
 {
     FRecord->SetSplitParent(true);
-    auto* part = new TParsedTransaction(FRecord->Account()); // owned by the account
+    // Like its record: in the account's list, which frees it unless it is
+    // handed over (right after its record).
+    auto* part = new TParsedTransaction(FRecord->Account());
     part->SetDate(FRecord->Date());
     part->SetPayee(FRecord->Payee());
     part->SetSplitPart(true);
@@ -397,14 +399,18 @@ void TQIFRead::HandOverRecord()
         // With no receiver the item is counted and freed.
         if (FViewMemorized) FViewMemorized(std::move(owned));
     } else if (FView) {
+        // The parts follow their transaction, each as its own owner; taken
+        // first, since the receiver may let the transaction go.
+        const std::vector<TParsedTransaction*> parts = T->Split();
         FView(std::move(owned));
+        for (TParsedTransaction* part : parts) FView(std::unique_ptr<TParsedTransaction>(part));
     }
 }
 
 void TQIFRead::DropRecord()
 {
     if (!FRecord) return;
-    // The parts are the record's alone; they go with it.
+    // Not handed over: the record's parts go with it.
     const std::vector<TParsedTransaction*> parts = FRecord->Split();
     delete FRecord;
     for (TParsedTransaction* part : parts) delete part;

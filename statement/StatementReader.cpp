@@ -41,7 +41,10 @@ TStatementReport ReadWithOwnReaders(const TStatementRequest& request, std::strin
         return mode != LoadModeProgress || receiver.Progress(progress);
     };
     const TImportItemCallback item = [&receiver](std::unique_ptr<TParsedTransaction> T) {
-        receiver.Transaction(std::move(T));
+        if (T->SplitPart())
+            receiver.SplitPart(std::move(T));
+        else
+            receiver.Transaction(std::move(T));
     };
     if (family == TStatementFamily::OFX) {
         report.Count = TOFXParser::Read(text, request.FileName, load, item, request.Format, report);

@@ -51,6 +51,10 @@ class IStatementReceiver {
 public:
     virtual ~IStatementReceiver() = default;
     virtual void Transaction(std::unique_ptr<TParsedTransaction> T) = 0;
+    // The parts of a split transaction, each right after its transaction and
+    // in its order (T->Split() refers to them). A receiver that does not
+    // keep a part frees it, and it leaves its transaction's Split.
+    virtual void SplitPart(std::unique_ptr<TParsedTransaction> /*part*/) {}
     virtual void Category(std::unique_ptr<TParsedCategory> /*C*/) {}
     virtual void Memorized(std::unique_ptr<TParsedTransaction> /*M*/) {}
     // The records read so far; false stops the read (the user cancelled).

@@ -275,8 +275,16 @@ TReportLayout::TReportLayout(const TReportTemplate& reportTemplate, std::vector<
         // A table without the part field has no parts.
         if (!data->PartField.empty()) s.PartField = s.Master->FieldIndex(data->PartField);
     }
-    for (const TTemplateBand& band : s.Page->Bands) {
+    std::vector<const TTemplateMemo*> memos;
+    for (const TTemplateBand& band : s.Page->Bands)
         for (const TTemplateMemo& memo : band.Memos) {
+            memos.push_back(&memo);
+            if (memo.PartVariant) memos.push_back(memo.PartVariant.get());
+            if (memo.ContinuedVariant) memos.push_back(memo.ContinuedVariant.get());
+        }
+    {
+        for (const TTemplateMemo* memoAt : memos) {
+            const TTemplateMemo& memo = *memoAt;
             TImpl::TBound b;
             for (const TTextPart& p : memo.Parts) {
                 const TReportTable* t = nullptr;
@@ -303,7 +311,7 @@ TReportLayout::TReportLayout(const TReportTemplate& reportTemplate, std::vector<
                     throw EReportError("Display format of '" + memo.Name + "': " + e.what());
                 }
             }
-            s.Bound.emplace_back(&memo, std::move(b));
+            s.Bound.emplace_back(memoAt, std::move(b));
         }
     }
     MakePlan();
@@ -368,13 +376,22 @@ double TReportLayout::MemoTextHeight(const TTemplateMemo& memo, const std::strin
     return dt.TextHeight() + 2 * memo.GapY;
 }
 
-double TReportLayout::BandHeight(const TTemplateBand& band, int row) const
+const TTemplateMemo* TReportLayout::MemoFor(const TTemplateMemo& memo, int row, bool continued) const
+{
+    if (continued) return memo.ContinuedVariant.get();
+    if (memo.PartVariant && row >= 0 && FImpl->IsPart(FImpl->Master, row)) return memo.PartVariant.get();
+    return &memo;
+}
+
+double TReportLayout::BandHeight(const TTemplateBand& band, int row, bool continued) const
 {
     double h = band.Height;
     if (!band.Stretched) return h;
-    for (const TTemplateMemo& m : band.Memos)
-        if (m.Stretch == TStretchMode::smActualHeight)
-            h = std::max(h, m.Top + MemoTextHeight(m, MemoText(m, row, 0), BandLeft(band) + m.Left));
+    for (const TTemplateMemo& memo : band.Memos) {
+        const TTemplateMemo* m = MemoFor(memo, row, continued);
+        if (m && m->Stretch == TStretchMode::smActualHeight)
+            h = std::max(h, m->Top + MemoTextHeight(*m, MemoText(*m, row, 0), BandLeft(band) + m->Left));
+    }
     return h;
 }
 
@@ -433,8 +450,31 @@ void TReportLayout::MakePlan()
     if (title) place(title, -1, title->Height);
     if (header) place(header, -1, header->Height, true);
     if (masterHeader) flow(masterHeader, -1, masterHeader->Height);
-    if (data)
-        for (int r = 0; r < rows; ++r) flow(data, r, BandHeight(*data, r));
+    // A row and the parts that follow it form a group that stays on one
+    // page: the group moves to the next page when it does not fit. Only a
+    // group taller than a whole page breaks, and its first row's line is
+    // then repeated, marked as continued, above the parts on the next page.
+    const double pageRoom = footerTop - top - (header ? header->Height : 0);
+    std::vector<double> heights;
+    for (int first = 0; data && first < rows;) {
+        int last = first + 1;
+        while (last < rows && s.IsPart(s.Master, last)) ++last;
+        heights.clear();
+        double total = 0;
+        for (int r = first; r < last; ++r) total += heights.emplace_back(BandHeight(*data, r));
+        if (!fresh && cursor + total > footerTop + 1e-6 && total <= pageRoom + 1e-6) startPage(first);
+        for (int r = first; r < last; ++r) {
+            const double h = heights[static_cast<std::size_t>(r - first)];
+            if (r > first && !fresh && cursor + h > footerTop + 1e-6) {
+                startPage(r);
+                const double repeated = BandHeight(*data, first, true);
+                FPlan.Pages.back().Bands.push_back({data, first, cursor, repeated, true});
+                cursor += repeated;
+            }
+            flow(data, r, h);
+        }
+        first = last;
+    }
     if (masterFooter) flow(masterFooter, -1, masterFooter->Height);
     if (footer) FPlan.Pages.back().Bands.push_back({footer, -1, footerTop, footer->Height});
 }
@@ -457,7 +497,10 @@ std::unique_ptr<TReportPage> TReportLayout::BuildPage(int index) const
         band->Width = pb.Band->Width;
         band->Height = pb.Height;
         const int row = pb.Row >= 0 ? pb.Row : planned.CurrentRow;
-        for (const TTemplateMemo& m : pb.Band->Memos) {
+        for (const TTemplateMemo& templateMemo : pb.Band->Memos) {
+            const TTemplateMemo* variant = MemoFor(templateMemo, pb.Row, pb.Continued);
+            if (!variant) continue;
+            const TTemplateMemo& m = *variant;
             auto memo = std::make_unique<TReportMemoView>();
             memo->Name = m.Name;
             memo->Left = m.Left;

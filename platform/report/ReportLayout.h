@@ -25,6 +25,9 @@ struct TPlacedBand {
     int Row = -1;     // the data row of a data band; -1 for the others
     double Top = 0;   // report pixels from the paper's top edge
     double Height = 0;
+    // A data row repeated at the top of a page because its parts continue
+    // there: printed with the memos' continued texts.
+    bool Continued = false;
 };
 
 struct TPlannedPage {
@@ -69,7 +72,10 @@ private:
     TLayoutPlan FPlan;
 
     void MakePlan();
-    double BandHeight(const TTemplateBand& band, int row) const;
+    double BandHeight(const TTemplateBand& band, int row, bool continued = false) const;
+    // The memo as row `row` prints it (a part's or a continued line's
+    // variant); null when that line leaves it out.
+    const TTemplateMemo* MemoFor(const TTemplateMemo& memo, int row, bool continued) const;
     double BandLeft(const TTemplateBand& band) const;
 };
 

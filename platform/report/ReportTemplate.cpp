@@ -107,6 +107,24 @@ TTemplateMemo ReadMemo(const pugi::xml_node& node)
     m.Frame.Typ = static_cast<std::uint8_t>(typ);
     m.Frame.SetWidth(Number(node, "FrameWidth", 1));
     if (m.Width < 0 || m.Height < 0) throw EReportError("Negative size" + Where(node));
+    if (const pugi::xml_attribute a = node.attribute("PartText")) {
+        auto part = std::make_shared<TTemplateMemo>(m);
+        part->Text = a.as_string();
+        part->Parts = ParseTextParts(part->Text, m.Name);
+        part->Font.Color = static_cast<TColor>(Number(node, "PartFontColor", m.Font.Color));
+        const double indent = Number(node, "PartIndent", 0);
+        if (indent < 0 || indent > m.Width) throw EReportError("Bad part indent" + Where(node));
+        part->Left += indent;
+        part->Width -= indent;
+        m.PartVariant = std::move(part);
+    }
+    if (const pugi::xml_attribute a = node.attribute("ContinuedText")) {
+        auto continued = std::make_shared<TTemplateMemo>(m);
+        continued->PartVariant.reset();
+        continued->Text = a.as_string();
+        continued->Parts = ParseTextParts(continued->Text, m.Name);
+        m.ContinuedVariant = std::move(continued);
+    }
     return m;
 }
 

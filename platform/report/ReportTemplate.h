@@ -6,6 +6,7 @@
 // object, never a silently empty cell.
 
 #include <stdexcept>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,14 @@ struct TTemplateMemo {
     TStretchMode Stretch = TStretchMode::smDontStretch;
     // One line, cut at its end with an ellipsis when it is too long.
     bool EndEllipsis = false;
+    // In a data band with a part field: the memo as a part row prints it
+    // (its own text, font colour and indent; "PartText", "PartFontColor",
+    // "PartIndent"), and as the line of a row repeated at the top of a page
+    // its parts continue on prints it ("ContinuedText"). Without the first a
+    // part row prints the memo itself; without the second the repeated line
+    // leaves the memo out.
+    std::shared_ptr<const TTemplateMemo> PartVariant;
+    std::shared_ptr<const TTemplateMemo> ContinuedVariant;
     bool HasExpressions() const;
 };
 

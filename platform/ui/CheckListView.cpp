@@ -175,16 +175,59 @@ void TCheckListView::Resort()
     if (column == FColumns.size())
         return;
     const int factor = FColumns[column].SortDirection == TSortDirection::Ascending ? 1 : -1;
-    auto compare = [&](const std::unique_ptr<TListItem>& a, const std::unique_ptr<TListItem>& b) {
+    // Groups as [first, last) of the current order, sorted by their leaders;
+    // attached rows before any leader form a group of their own.
+    std::vector<std::pair<std::size_t, std::size_t>> groups;
+    for (std::size_t i = 0; i < FItems.size(); ++i)
+        if (groups.empty() || !FItems[i]->Attached)
+            groups.emplace_back(i, i + 1);
+        else
+            groups.back().second = i + 1;
+    auto compare = [&](const std::pair<std::size_t, std::size_t>& ga, const std::pair<std::size_t, std::size_t>& gb) {
+        const TListItem& a = *FItems[ga.first];
+        const TListItem& b = *FItems[gb.first];
         bool doDefault = true;
         int r = 0;
         if (FCompare)
-            r = FCompare(*a, *b, column, doDefault);
+            r = FCompare(a, b, column, doDefault);
         if (doDefault)
-            r = factor * CompareTexts(a->CellText(column), b->CellText(column));
+            r = factor * CompareTexts(a.CellText(column), b.CellText(column));
         return r < 0;
     };
-    std::stable_sort(FItems.begin(), FItems.end(), compare);
+    std::stable_sort(groups.begin(), groups.end(), compare);
+    std::vector<std::unique_ptr<TListItem>> sorted;
+    sorted.reserve(FItems.size());
+    for (const auto& [first, last] : groups)
+        for (std::size_t i = first; i < last; ++i)
+            sorted.push_back(std::move(FItems[i]));
+    FItems = std::move(sorted);
+    Changed();
+}
+
+std::pair<std::size_t, std::size_t> TCheckListView::GroupOf(std::size_t index) const
+{
+    if (index >= FItems.size())
+        throw std::out_of_range("list row index out of range");
+    std::size_t first = index;
+    while (first > 0 && FItems[first]->Attached)
+        --first;
+    std::size_t last = index + 1;
+    while (last < FItems.size() && FItems[last]->Attached)
+        ++last;
+    return {first, last};
+}
+
+void TCheckListView::CheckItem(std::size_t index, bool checked)
+{
+    const auto [first, last] = GroupOf(index);
+    TListItem& item = *FItems[index];
+    item.Checked = checked;
+    if (!item.Attached || index == first) {
+        for (std::size_t i = first + 1; i < last; ++i)
+            FItems[i]->Checked = checked;
+    } else if (checked) {
+        FItems[first]->Checked = true;
+    }
     Changed();
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -45,6 +46,10 @@ public:
 
     bool Checked = false;
     bool Selected = false;
+    // The row belongs to the nearest row above it that is not attached (a
+    // part of a split transaction under its transaction): a sort moves the
+    // group as one, keeping its own order, and CheckItem ticks the group.
+    bool Attached = false;
 
     // The row's data object and its type; DataAs answers null for any other
     // type, so a row can never be read as the wrong kind of object.
@@ -110,6 +115,13 @@ public:
     void DeleteNewestItems(std::size_t keep, const std::function<void(TListItem&)>& onDelete = {});
     void ClearItems(const std::function<void(TListItem&)>& onDelete = {});
 
+    // Ticks or unticks row `index` as the user does: unticking or ticking a
+    // row that leads a group does the same to its attached rows; ticking an
+    // attached row also ticks its leader; unticking one leaves the others.
+    void CheckItem(std::size_t index, bool checked);
+    // The first and one-past-last index of the group that holds row `index`.
+    std::pair<std::size_t, std::size_t> GroupOf(std::size_t index) const;
+
     // --- Updates: changes between BeginUpdate and the matching EndUpdate are
     // reported once, at the end.
     void BeginUpdate() { ++FUpdateCount; }
@@ -126,7 +138,8 @@ public:
     // --- Sorting
     void SetCompareHook(TListCompareHook hook) { FCompare = std::move(hook); }
     // Gives `column` the direction (the others lose theirs) and sorts the
-    // rows stably. None leaves the order as it is.
+    // groups of rows stably by their leading rows (attached rows follow
+    // their leader in their own order). None leaves the order as it is.
     void SortByColumn(std::size_t column, TSortDirection direction);
     // Sorts again by the column that has a direction, if any.
     void Resort();

@@ -91,18 +91,23 @@ inline int FakeRead(const std::vector<std::string>& lines, const std::string& fi
             parent->SetDate(FakeDate(f.at(2)));
             parent->SetSplitParent(true);
             double total = 0;
+            std::vector<std::unique_ptr<TParsedTransaction>> parts;
             for (const std::string& a : rtl::SplitString(f.at(3), ',')) {
-                // The parts are not owned by the parent; the receiver takes
-                // them over with it.
-                auto* part = new TParsedTransaction(label, name);
+                auto part = std::make_unique<TParsedTransaction>(label, name);
                 part->SetSplitPart(true);
                 part->SetAmount(std::stod(a));
                 part->SetSplitAmount(std::stod(a));
+                if (f.size() > 4)
+                    part->SetRawCategory(f[4] + std::to_string(parts.size() + 1));
                 total += std::stod(a);
-                parent->AddSplitTransaction(part);
+                parent->AddSplitTransaction(part.get());
+                parts.push_back(std::move(part));
             }
             parent->SetAmount(total);
+            // As the readers do: the parts right after their transaction.
             receiver.Transaction(std::move(parent));
+            for (auto& part : parts)
+                receiver.SplitPart(std::move(part));
         } else if (f[0] == "C") {
             auto C = std::make_unique<TParsedCategory>();
             C->SetName(f.at(1));

@@ -29,7 +29,7 @@ TEST_F(ListPresenter, HeaderHasTheTwentySevenCaptionsInOrder)
         EXPECT_EQ(Transactions.Column(i).Caption, expected[i]);
     EXPECT_EQ(Transactions.Column(ColAmount).Alignment, ui::TColumnAlignment::Right);
     EXPECT_EQ(Transactions.Column(ColPayee).Alignment, ui::TColumnAlignment::Left);
-    EXPECT_EQ(ColumnCaptions().TransactionPosition.Commission, ColCommission);
+    EXPECT_EQ(static_cast<std::size_t>(tcCommission), ColCommission);
     const Texts categories = {"Row #", "Name", "Description", "Type", "Budget", "Tax", "Tax Schedule"};
     const Texts memorized = {"Row", "Payee", "Memo", "Amount", "Type"};
     ASSERT_EQ(Categories.ColumnCount(), categories.size());
@@ -100,11 +100,12 @@ TEST_F(ListPresenter, SplitPartsBecomeRowsAfterTheirParent)
 {
     Load(File("split.qif", {"T|Before|1|20240101|0", "S|Market|20240202|-30,-12.5", "T|After|2|20240103|0"}));
     ASSERT_EQ(Transactions.ItemCount(), 5u);
-    EXPECT_EQ(Column(Transactions, ColRow), (Texts{"1", "2", "3", "4", "5"}));
+    // Transactions are numbered; a part after its transaction ("2.1").
+    EXPECT_EQ(Column(Transactions, ColRow), (Texts{"1", "2", "2.1", "2.2", "3"}));
     EXPECT_EQ(Column(Transactions, ColPayee), (Texts{"Before", "Market", "Market", "Market", "After"}));
     EXPECT_EQ(Column(Transactions, ColDate), (Texts{"1/1/2024", "2/2/2024", "2/2/2024", "2/2/2024", "1/3/2024"}));
-    // Parts: their own amount and out, no zero balance.
-    EXPECT_EQ(Column(Transactions, ColAmount), (Texts{"1.00", "-42.50", "-30.00", "-12.50", "2.00"}));
+    // Parts: their own amount in Out, an empty Amount, no zero balance.
+    EXPECT_EQ(Column(Transactions, ColAmount), (Texts{"1.00", "-42.50", "", "", "2.00"}));
     EXPECT_EQ(Column(Transactions, ColOut), (Texts{"", "42.50", "30.00", "12.50", ""}));
     EXPECT_EQ(Column(Transactions, ColBalance), (Texts{"0.00", "0.00", "", "", "0.00"}));
     // Undo frees the parent and its parts.

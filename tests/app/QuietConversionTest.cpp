@@ -147,18 +147,19 @@ TEST_F(QuietJob, RowsOfRealFaults)
         std::string rows;
         std::string told; // "" when nothing is to be said
     } cases[] = {
-        // Split parts carry their own amounts.
-        {"qif-split-parts.qif", "1,2,3,4,5",
-         "Date|Payee|Amount|In|Out\n"
-         "2/3/2024|Supermarket|-100.00||100.00\n2/3/2024|Supermarket|-60.00||60.00\n"
-         "2/3/2024|Supermarket|-40.00||40.00\n"
-         "2/13/2024|Refund|250.00|250.00|\n2/13/2024|Refund|300.00|300.00|\n2/13/2024|Refund|-50.00||50.00\n",
+        // Split parts carry their own amounts in In and Out, never in Amount.
+        {"qif-split-parts.qif", "0,1,2,3,4,5",
+         "Row #|Date|Payee|Amount|In|Out\n"
+         "1|2/3/2024|Supermarket|-100.00||100.00\n1.1|2/3/2024|Supermarket|||60.00\n"
+         "1.2|2/3/2024|Supermarket|||40.00\n"
+         "2|2/13/2024|Refund|250.00|250.00|\n2.1|2/13/2024|Refund||300.00|\n2.2|2/13/2024|Refund|||50.00\n",
          ""},
-        // Formula-like text gets its apostrophe; amounts and numbers never do.
+        // Formula-like text gets its apostrophe; amounts, numbers and
+        // identifiers never do.
         {"qif-formula-payees.qif", "2,3,8,9",
          "Payee|Amount|Memo|Check #\n"
          "'=HYPERLINK(\"http://example.invalid/?x\",\"Click\")|-5.00|'+cmd|' /C calc'!A0|\n"
-         "'@SUM(A1:A2)|7.25|'-2+3|'-17\n"
+         "'@SUM(A1:A2)|7.25|'-2+3|-17\n"
          "Plain payee|-1.00||\n",
          ""},
         // An interrupted download keeps its last transaction.

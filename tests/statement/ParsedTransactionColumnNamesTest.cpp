@@ -42,10 +42,26 @@ TEST_F(ColumnNamesTest, ListsBeginWithTheirRowCaptions)
     EXPECT_EQ(c.Memorized.AmortFirstPaymentDate, "Amortization: First payment date");
     EXPECT_EQ(c.Memorized.AmortOriginalAmount, "Amortization: Original loan amount");
     EXPECT_EQ(c.Split.SplitOut, "Split Out");
-    EXPECT_EQ(c.TransactionPosition.RowNo, ColumnNotShown);
-    EXPECT_EQ(c.TransactionPosition.SecurityID, ColumnNotShown);
-    EXPECT_EQ(c.CategoryPosition.TaxSchedule, ColumnNotShown);
-    EXPECT_EQ(c.MemorizedPosition.Memo, ColumnNotShown);
+    // The shown columns' tables read the captions where they are.
+    EXPECT_EQ(TransactionColumns[tcRowNo].Caption(c), "Row #");
+    EXPECT_EQ(CategoryColumns[ccRowNo].Caption(c), "Row #");
+    EXPECT_EQ(MemorizedColumns[mcRow].Caption(c), "Row");
+    EXPECT_EQ(MemorizedColumns[mcAmount].Caption(c), "Amount");
+}
+
+// Identifiers and numbers are never taken for free text (the CSV writes
+// them as they are); payee and memo are.
+TEST_F(ColumnNamesTest, ColumnKindsOfTheTransactionTable)
+{
+    const std::pair<TTransactionColumn, TColumnKind> kinds[] = {
+        {tcRowNo, TColumnKind::Number},         {tcDate, TColumnKind::Date},
+        {tcPayee, TColumnKind::Text},           {tcAmount, TColumnKind::Number},
+        {tcMemo, TColumnKind::Text},            {tcCheckNo, TColumnKind::Identifier},
+        {tcUniqueTransID, TColumnKind::Identifier}, {tcSecurityID, TColumnKind::Identifier},
+        {tcAccountNo, TColumnKind::Identifier}, {tcSettleDate, TColumnKind::Date},
+        {tcCommission, TColumnKind::Number},    {tcSecurityName, TColumnKind::Text}};
+    for (const auto& [column, kind] : kinds)
+        EXPECT_EQ(TransactionColumns[column].Kind, kind) << TransactionColumns[column].Caption(ColumnCaptions());
 }
 
 TEST_F(ColumnNamesTest, TranslationReplacesByEnglishTextAndResetRestores)
@@ -55,15 +71,15 @@ TEST_F(ColumnNamesTest, TranslationReplacesByEnglishTextAndResetRestores)
     *date = "Datum";
     *TransactionCaptionByEnglishText("Row #") = "Zeile";
     EXPECT_EQ(TransactionCaptionByEnglishText("No such caption"), nullptr);
-    ColumnCaptions().TransactionPosition.Date = 3;
     EXPECT_EQ(ColumnCaptions().Transaction.Date, "Datum");
+    EXPECT_EQ(TransactionColumns[tcDate].Caption(ColumnCaptions()), "Datum");
     // The memorized list keeps its own "Date" and "Row".
     EXPECT_EQ(ColumnCaptions().Memorized.Date, "Date");
     EXPECT_EQ(ColumnCaptions().Memorized.Row, "Row");
     ResetColumnCaptions();
     EXPECT_EQ(ColumnCaptions().Transaction.Date, "Date");
     EXPECT_EQ(ColumnCaptions().Transaction.RowNo, "Row #");
-    EXPECT_EQ(ColumnCaptions().TransactionPosition.Date, ColumnNotShown);
+    EXPECT_EQ(TransactionColumns[tcDate].Caption(ColumnCaptions()), "Date");
 }
 
 } // namespace

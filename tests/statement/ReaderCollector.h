@@ -17,6 +17,7 @@
 
 struct TReaderCollector {
     std::vector<std::unique_ptr<TParsedTransaction>> Items;
+    std::vector<std::unique_ptr<TParsedTransaction>> Parts; // split parts, in the order handed over
     std::vector<std::unique_ptr<TParsedTransaction>> Memorized;
     std::vector<std::unique_ptr<TParsedCategory>> Categories;
     std::vector<std::pair<int, int>> Loads;
@@ -38,6 +39,11 @@ struct TReaderCollector {
     TImportItemCallback Item()
     {
         return [this](std::unique_ptr<TParsedTransaction> T) {
+            // The parts of a split transaction follow it, kept apart.
+            if (T->SplitPart()) {
+                Parts.push_back(std::move(T));
+                return;
+            }
             Items.push_back(std::move(T));
             if (ThrowAtItem != 0 && Items.size() == ThrowAtItem)
                 throw std::runtime_error("receiver failed");

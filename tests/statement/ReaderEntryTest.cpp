@@ -35,6 +35,7 @@ TEST(ReaderEntry, ExtensionPicksTheReader)
             TReaderCollector& C;
             explicit TToCollector(TReaderCollector& c) : C(c) {}
             void Transaction(std::unique_ptr<TParsedTransaction> T) override { C.Items.push_back(std::move(T)); }
+            void SplitPart(std::unique_ptr<TParsedTransaction> part) override { C.Parts.push_back(std::move(part)); }
             bool Progress(int count) override
             {
                 C.Loads.emplace_back(LoadModeProgress, count);

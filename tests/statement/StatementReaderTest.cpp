@@ -29,7 +29,9 @@ struct TKeep : IStatementReceiver {
     std::vector<std::unique_ptr<TParsedCategory>> Categories;
     int StopAt = 0; // answer false to this Progress call (counted from 1); 0 = never
     int Calls = 0;
+    std::vector<std::unique_ptr<TParsedTransaction>> Parts;
     void Transaction(std::unique_ptr<TParsedTransaction> T) override { Items.push_back(std::move(T)); }
+    void SplitPart(std::unique_ptr<TParsedTransaction> part) override { Parts.push_back(std::move(part)); }
     void Category(std::unique_ptr<TParsedCategory> C) override { Categories.push_back(std::move(C)); }
     bool Progress(int) override { return StopAt == 0 || ++Calls < StopAt; }
 

@@ -99,12 +99,13 @@ public:
         if (!item)
             return false;
         const bool checked = value.toInt() == Qt::Checked;
-        if (item->Checked != checked) {
-            item->Checked = checked;
-            emit dataChanged(index, index, {Qt::CheckStateRole});
-        }
+        const std::size_t row = static_cast<std::size_t>(index.row());
+        // The tick reaches the row's group too (a transaction and its parts).
+        const auto [first, last] = FList->GroupOf(row);
+        FList->CheckItem(row, checked);
+        emit dataChanged(this->index(static_cast<int>(first), 0), this->index(static_cast<int>(last) - 1, 0),
+                         {Qt::CheckStateRole});
         if (CheckHandler) {
-            const std::size_t row = static_cast<std::size_t>(index.row());
             RunGuarded([&] { CheckHandler(row, checked); });
         }
         return true;

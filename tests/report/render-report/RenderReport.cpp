@@ -22,19 +22,18 @@
 
 namespace {
 
-// Keeps every transaction, and each split part after its parent with the
-// parent's date and payee, as the list does.
+// Keeps every transaction, and each split part after it with its date and
+// payee, as the list does.
 class TRows : public IStatementReceiver {
 public:
     std::vector<std::unique_ptr<TParsedTransaction>> Rows;
 
     void Transaction(std::unique_ptr<TParsedTransaction> T) override
     {
-        const std::vector<TParsedTransaction*> parts = T->SplitPartsAsRows();
+        T->StampSplitParts();
         Rows.push_back(std::move(T));
-        for (TParsedTransaction* part : parts)
-            Rows.emplace_back(part); // the parts are the rows' own from here
     }
+    void SplitPart(std::unique_ptr<TParsedTransaction> part) override { Rows.push_back(std::move(part)); }
 };
 
 const char* const Usage =

@@ -51,6 +51,9 @@ bool LoadStatementItems(const std::string& path, const std::string& dateOrder, c
         std::vector<std::unique_ptr<TParsedTransaction>>& Items;
         explicit TCollect(std::vector<std::unique_ptr<TParsedTransaction>>& items) : Items(items) {}
         void Transaction(std::unique_ptr<TParsedTransaction> T) override { Items.push_back(std::move(T)); }
+        // The writers reach the parts through their transactions' Split;
+        // left in their account's list, which frees them at the end.
+        void SplitPart(std::unique_ptr<TParsedTransaction> part) override { (void)part.release(); }
     };
     try {
         TStatementRequest request;

@@ -128,6 +128,102 @@ TEST_F(QuietMode, FixtureRowsAsWritten)
                         "3|Caf\u00e9 Lumi\u00e8re|-45.99||45.99||123456789012|checking-three-transactions.ofx\n");
 }
 
+// 120 split transactions of three parts each: the CSV numbers the parts
+// after their transactions with an empty Amount, so the Amount column adds up
+// to the statement's total; in the report no page starts with a part.
+TEST_F(QuietMode, SplitTransactionsAddUpInTheCsvAndKeepTheirPartsOnTheirPage)
+{
+    std::string qif = "!Type:Bank\n";
+    long long totalCents = 0;
+    for (int i = 1; i <= 120; ++i) {
+        const long long parts[] = {-(1000 + i % 7 * 100 + 25), -(2000 + i % 5 * 100 + 50), -(500 + i % 3 * 100)};
+        long long sum = 0;
+        for (long long p : parts) sum += p;
+        totalCents += sum;
+        auto money = [](long long cents) {
+            const long long a = cents < 0 ? -cents : cents;
+            return std::string(cents < 0 ? "-" : "") + std::to_string(a / 100) + "." +
+                   (a % 100 < 10 ? "0" : "") + std::to_string(a % 100);
+        };
+        qif += "D" + std::to_string(i % 12 + 1) + "/" + std::to_string(i % 27 + 1) + "/2024\nT" + money(sum) +
+               "\nPPayee " + std::to_string(i) + "\nMPurchase " + std::to_string(i) + "\n";
+        for (int k = 0; k < 3; ++k)
+            qif += "SCategory " + std::to_string(k + 1) + "\nEPart " + std::to_string(i) + "." +
+                   std::to_string(k + 1) + "\n$" + money(parts[k]) + "\n";
+        qif += "^\n";
+    }
+    const std::string input = Dir / "splits-120-of-three.qif";
+    testsupport::WriteFile(input, qif);
+    const std::string out = Dir / "splits.csv";
+    const TRun run = Run({input, out});
+    ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+    EXPECT_EQ(CheckCsv(out), "480\n");
+    const std::string csvCheck =
+        "import csv, sys, re\n"
+        "rows = list(csv.DictReader(open(sys.argv[1], newline='', encoding='utf-8')))\n"
+        "n = 0\n"
+        "for r in rows:\n"
+        "    if '.' in r['Row #']:\n"
+        "        assert re.fullmatch(r'%d\\.[123]' % n, r['Row #']), r['Row #']\n"
+        "        assert r['Amount'] == '' and (r['In'] or r['Out']), r\n"
+        "    else:\n"
+        "        n += 1\n"
+        "        assert r['Row #'] == str(n), r['Row #']\n"
+        "total = sum(float(r['Amount'].replace(',', '')) for r in rows if r['Amount'])\n"
+        "print(n, round(total * 100))\n";
+    const testsupport::TToolResult csv =
+        testsupport::RunTool("/usr/bin/python3 -c " + ShellQuote(csvCheck) + " " + ShellQuote(out) + " 2>&1");
+    EXPECT_EQ(csv.Output, "120 " + std::to_string(totalCents) + "\n");
+
+    const std::string pdf = Dir / "splits.pdf";
+    const testsupport::TToolResult rendered = testsupport::RunTool(
+        "LC_ALL=C " + ShellQuote(VESKORA_RENDER_REPORT) + " " + ShellQuote(pdf) + " " + ShellQuote(input) + " 2>&1");
+    ASSERT_EQ(rendered.ExitCode, 0) << rendered.Output;
+    // Page by page, the first line of the rows: a transaction's date, never
+    // a part's category; and every part of a transaction on its page.
+    const std::string pageCheck =
+        "import re, subprocess, sys\n"
+        "text = subprocess.run(['pdftotext', '-layout', sys.argv[1], '-'], capture_output=True, text=True,"
+        " check=True).stdout\n"
+        "pages = [p for p in text.split('\\f') if p.strip()]\n"
+        "parts = 0\n"
+        "for i, page in enumerate(pages):\n"
+        "    rows = [l for l in page.splitlines() if re.match(r'\\s*(\\d{4}-\\d\\d-\\d\\d|Category \\d)', l)]\n"
+        "    assert rows and re.match(r'\\s*\\d{4}-', rows[0]), (i + 1, rows[:1])\n"
+        "    own = set(re.findall(r'Purchase (\\d+)', page))\n"
+        "    for m in re.findall(r'Part (\\d+)\\.\\d', page):\n"
+        "        assert m in own, (i + 1, m)\n"
+        "        parts += 1\n"
+        "print(len(pages) > 1, parts)\n";
+    const testsupport::TToolResult pages =
+        testsupport::RunTool("/usr/bin/python3 -c " + ShellQuote(pageCheck) + " " + ShellQuote(pdf) + " 2>&1");
+    EXPECT_EQ(pages.Output, "True 360\n");
+}
+
+// The formula guard is for free text: identifiers and plain signed numbers
+// are written exactly as the file gave them.
+TEST_F(QuietMode, FormulaGuardLeavesIdentifiersAndSignedNumbersAlone)
+{
+    const std::string input = Dir / "ids.ofx";
+    testsupport::WriteFile(input,
+                           "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>"
+                           "<CURDEF>USD<BANKACCTFROM><BANKID>1<ACCTID>-778</BANKACCTFROM><BANKTRANLIST>"
+                           "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240105<TRNAMT>-12.50<FITID>+201407170000001"
+                           "<CHECKNUM>-5<NAME>=HYPERLINK(\"http://example.invalid\",\"x\")<MEMO>-12.50</STMTTRN>"
+                           "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n");
+    const std::string out = Dir / "ids.csv";
+    const TRun run = Run({input, out});
+    ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+    const testsupport::TToolResult r = testsupport::RunTool(
+        "/usr/bin/python3 -c " +
+        ShellQuote("import csv, sys\n"
+                   "r = list(csv.DictReader(open(sys.argv[1], newline='', encoding='utf-8')))[0]\n"
+                   "print('|'.join(r[k] for k in ['Unique Trans. ID', 'Check #', 'Account #', 'Amount', 'Memo',"
+                   " 'Payee']))\n") +
+        " " + ShellQuote(out));
+    EXPECT_EQ(r.Output, "+201407170000001|-5|-778|-12.50|-12.50|'=HYPERLINK(\"http://example.invalid\",\"x\")\n");
+}
+
 TEST_F(QuietMode, ExitStatusAndMessages)
 {
     const std::vector<std::string> ofx = {kChecking};

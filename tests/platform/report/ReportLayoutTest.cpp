@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "platform/report/Report.h"
@@ -665,6 +667,95 @@ TEST(ReportLayout, PartRowsAreNeitherCountedNorSummed)
     EXPECT_EQ(texts["Memo1"], "2013-10-11|||2013-10-11|");
     EXPECT_EQ(texts["Memo19"], "48.00|");
     EXPECT_EQ(texts["Memo9"], "100.00|");
+}
+
+// A transaction and its parts stay on one page; a group taller than a page
+// breaks, and its transaction's line is repeated, marked, above the parts
+// that go on.
+TEST(ReportLayout, SplitGroupsStayTogetherAndATallGroupRepeatsItsTransaction)
+{
+    TReportTable t = MakeTable();
+    t.AddField("splitpart", TFieldKind::fkFloat, "Split Part");
+    auto add = [&](const std::string& payee, bool part, const std::string& category) {
+        t.Append();
+        if (!part) t.SetFloat("tdate", rtl::EncodeDate(2024, 1, 2));
+        t.SetFloat("outflow", 5);
+        t.SetText("payee", payee);
+        t.SetText("memo", part ? "part memo" : "memo");
+        t.SetText("category", category);
+        t.SetFloat("splitpart", part ? 1 : 0);
+        t.Post();
+    };
+    for (int g = 0; g < 30; ++g) {
+        add("Group " + std::to_string(g), false, "");
+        for (int k = 1; k <= 3; ++k) add("Group " + std::to_string(g), true, "Cat " + std::to_string(k));
+    }
+    add("Big", false, "");
+    for (int k = 1; k <= 90; ++k) add("Big", true, "Big part " + std::to_string(k));
+    add("Last", false, "");
+    const int rows = t.RecordCount();
+    const int big = 120;
+    auto isPart = [&](int row) { return t.AsFloat(row, t.FieldIndex("splitpart")) != 0; };
+    auto leader = [&](int row) {
+        while (row > 0 && isPart(row)) --row;
+        return row;
+    };
+    TReportLayout layout(TReportTemplate::LoadFromResource(TemplateName), {&t}, FixedOptions());
+    const TLayoutPlan& plan = layout.Plan();
+    int next = 0, continued = 0;
+    for (std::size_t p = 0; p < plan.Pages.size(); ++p) {
+        SCOPED_TRACE(p);
+        bool first = true;
+        for (const TPlacedBand& b : plan.Pages[p].Bands) {
+            if (b.Row < 0) continue;
+            if (b.Continued) {
+                // Only the tall group repeats, and only at the top of a page.
+                EXPECT_TRUE(first);
+                EXPECT_EQ(b.Row, big);
+                ++continued;
+                first = false;
+                continue;
+            }
+            EXPECT_EQ(b.Row, next++);
+            // A page starts with a transaction, or with a repeated one.
+            if (first) {
+                EXPECT_FALSE(isPart(b.Row)) << b.Row;
+            }
+            // A small group's transaction shares the page with its parts.
+            if (isPart(b.Row) && leader(b.Row) != big) {
+                bool found = false;
+                for (const TPlacedBand& o : plan.Pages[p].Bands) found = found || o.Row == leader(b.Row);
+                EXPECT_TRUE(found) << b.Row;
+            }
+            first = false;
+        }
+    }
+    EXPECT_EQ(next, rows);
+    EXPECT_GE(continued, 1);
+    // The repeated line names the transaction as continued and leaves its
+    // amounts out; a part prints its category and memo, grey and indented.
+    for (std::size_t p = 0; p < plan.Pages.size(); ++p) {
+        const auto& bands = plan.Pages[p].Bands;
+        const bool repeats = std::any_of(bands.begin(), bands.end(), [](const TPlacedBand& b) { return b.Continued; });
+        if (!repeats) continue;
+        auto page = layout.BuildPage(static_cast<int>(p));
+        auto texts = PageTexts(*page);
+        EXPECT_EQ(texts["Memo2"].rfind("Big (continued)|Big part ", 0), 0u) << texts["Memo2"];
+        EXPECT_EQ(texts["Memo1"].rfind("2024-01-02|", 0), 0u) << texts["Memo1"];
+        break;
+    }
+    auto page = layout.BuildPage(0);
+    bool sawPart = false;
+    for (const auto& band : page->Objects().Objects())
+        for (const auto& obj : band->Objects())
+            if (auto* memo = dynamic_cast<const TReportMemoView*>(obj.get()))
+                if (memo->Name == "Memo2" && memo->Text().rfind("Cat 1", 0) == 0) {
+                    sawPart = true;
+                    EXPECT_EQ(memo->Text(), "Cat 1\r\npart memo");
+                    EXPECT_NE(memo->Font.Color, clBlack);
+                    EXPECT_GT(memo->Left, 79.32282);
+                }
+    EXPECT_TRUE(sawPart);
 }
 
 TEST(ReportDrawText, CharactersTheFontLacksAreMeasuredInTheFaceThatDrawsThem)

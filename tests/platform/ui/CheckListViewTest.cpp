@@ -147,3 +147,57 @@ TEST(CheckListView, RowTextsComeBackAsSet)
 }
 
 } // namespace
+
+namespace {
+
+// Leaders "b", "a", "c"; "a" has the attached rows "z" and "y".
+void AddGroups(ui::TCheckListView& lv)
+{
+    for (const char* c : {"b", "a", "z", "y", "c"}) {
+        ui::TListItem& item = lv.AddItem();
+        item.SetTexts({c});
+        item.Checked = true;
+        item.Attached = std::string(c) == "z" || std::string(c) == "y";
+    }
+    lv.AddColumn("Name");
+}
+
+} // namespace
+
+TEST(CheckListView, SortsGroupsByTheirLeadersKeepingAttachedRowsInTheirOrder)
+{
+    ui::TCheckListView lv;
+    AddGroups(lv);
+    lv.SortByColumn(0, ui::TSortDirection::Ascending);
+    EXPECT_EQ(Captions(lv), (std::vector<std::string>{"a", "z", "y", "b", "c"}));
+    lv.SortByColumn(0, ui::TSortDirection::Descending);
+    EXPECT_EQ(Captions(lv), (std::vector<std::string>{"c", "b", "a", "z", "y"}));
+    EXPECT_EQ(lv.GroupOf(3), (std::pair<std::size_t, std::size_t>{2, 5}));
+    EXPECT_EQ(lv.GroupOf(0), (std::pair<std::size_t, std::size_t>{0, 1}));
+}
+
+TEST(CheckListView, TicksReachTheGroup)
+{
+    ui::TCheckListView lv;
+    AddGroups(lv);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::size_t, bool>> clicks;
+        std::vector<bool> ticks; // b a z y c
+    } cases[] = {
+        {"leader unticked takes its rows", {{1, false}}, {true, false, false, false, true}},
+        {"leader ticked again brings them", {{1, false}, {1, true}}, {true, true, true, true, true}},
+        {"one attached row alone", {{3, false}}, {true, true, true, false, true}},
+        {"attached row ticks its leader", {{1, false}, {2, true}}, {true, true, true, false, true}},
+        {"a row without a group", {{0, false}}, {false, true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t i = 0; i < lv.ItemCount(); ++i)
+            lv.Item(i).Checked = true;
+        for (const auto& [row, checked] : c.clicks)
+            lv.CheckItem(row, checked);
+        for (std::size_t i = 0; i < lv.ItemCount(); ++i)
+            EXPECT_EQ(lv.Item(i).Checked, c.ticks[i]) << i;
+    }
+}

@@ -119,6 +119,14 @@ TEST_F(QtListViewTest, TicksByTheUserReachTheListAndTheCheckHandler)
     QTest::keyClick(&view, Qt::Key_Space);
     EXPECT_FALSE(list.Item(2).Checked);
 
+    // A tick on a row that leads attached rows reaches them too.
+    list.Item(2).Attached = true;
+    list.Item(2).Checked = true;
+    EXPECT_TRUE(m->setData(m->index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_FALSE(list.Item(2).Checked);
+    EXPECT_EQ(m->data(m->index(2, 0), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    list.Item(2).Attached = false;
+
     // A click on the tick box.
     QStyleOptionViewItem option;
     option.initFrom(view.viewport());
@@ -129,7 +137,8 @@ TEST_F(QtListViewTest, TicksByTheUserReachTheListAndTheCheckHandler)
     QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
     EXPECT_TRUE(list.Item(0).Checked);
 
-    EXPECT_EQ(seen, (std::vector<std::pair<std::size_t, bool>>{{1, true}, {2, true}, {2, false}, {0, true}}));
+    EXPECT_EQ(seen,
+              (std::vector<std::pair<std::size_t, bool>>{{1, true}, {2, true}, {2, false}, {1, false}, {0, true}}));
 
     // Ticks set by the logic show after its change notice.
     list.Item(2).Checked = true;

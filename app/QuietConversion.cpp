@@ -72,10 +72,13 @@ TCommandLineLoadResult LoadCommandLineFiles(TParsedFilePresenter& presenter, con
             if (report.Outcome != TStatementOutcome::CannotOpen)
                 for (const std::string& line : report.Notices(file))
                     tell(line);
-            if (read < 0 || !report.Succeeded())
+            if (read < 0 || !report.Succeeded()) {
                 ++result.Failures;
-            else
+            } else {
                 ++result.FilesLoaded;
+                if (report.EndedEarly)
+                    ++result.CutShort;
+            }
             if (afterFile)
                 afterFile(file);
             // A cancel stops the whole load; the files before it stay.
@@ -167,7 +170,8 @@ int QuietConversion::Run(const std::vector<std::string>& params)
     }
     if (!written)
         return 1;
-    return loaded.Failures > 0 ? 2 : 0;
+    // Rows of a file that ended early were written, but may be incomplete.
+    return loaded.Failures > 0 || loaded.CutShort > 0 ? 2 : 0;
 }
 
 int RunQuietConversion(const std::vector<std::string>& params, const TQuietOptions& options)

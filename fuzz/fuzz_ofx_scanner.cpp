@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes through the OFX text decoding and the tag scanner,
-// and decodes every value's entities as the reader does. Whatever the line
+// which decodes every value's entities as the reader takes them. Whatever the line
 // ends, the scanner reads the same tags.
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/rtl/TextFile.h"
-#include "statement/OFXParser.h"
 #include "statement/OFXScanner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -29,10 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (scanner.Next(token)) {
         if (scanner.Offset() <= last || scanner.Offset() > scanner.Size()) __builtin_trap();
         last = scanner.Offset();
-        if (!token.Decoded) {
-            const std::string decoded = DecodeAmpEntity(token.Value);
-            if (decoded.size() > token.Value.size()) __builtin_trap(); // decoding never grows text
-        }
         first.emplace_back(token.Tag, token.Value);
     }
     if (HasOFXStartTag(text) != HasOFXStartTag(lf)) __builtin_trap();

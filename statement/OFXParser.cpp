@@ -19,86 +19,6 @@
 
 namespace {
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsLowerAscii(std::string_view s, std::string_view lower)
-{
-    if (s.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < s.size(); ++i)
-        if (AsciiLower(s[i]) != lower[i]) return false;
-    return true;
-}
-
-// The character a reference between "&" and ";" names; false for none.
-bool EntityChar(std::string_view name, char32_t& cp)
-{
-    if (name.size() >= 2 && name[0] == '#') {
-        std::uint32_t v = 0;
-        std::size_t i = 1;
-        const bool hex = name[1] == 'x' || name[1] == 'X';
-        if (hex) ++i;
-        if (i >= name.size()) return false;
-        for (; i < name.size(); ++i) {
-            const char c = name[i];
-            std::uint32_t d;
-            if (c >= '0' && c <= '9') d = static_cast<std::uint32_t>(c - '0');
-            else if (hex && c >= 'a' && c <= 'f') d = static_cast<std::uint32_t>(c - 'a' + 10);
-            else if (hex && c >= 'A' && c <= 'F') d = static_cast<std::uint32_t>(c - 'A' + 10);
-            else return false;
-            v = v * (hex ? 16 : 10) + d;
-            if (v > 0x10FFFF) return false;
-        }
-        // NUL and the surrogate halves are no characters of their own.
-        if (v == 0 || (v >= 0xD800 && v <= 0xDFFF)) return false;
-        cp = v;
-        return true;
-    }
-    if (EqualsLowerAscii(name, "amp")) cp = U'&';
-    else if (EqualsLowerAscii(name, "lt")) cp = U'<';
-    else if (EqualsLowerAscii(name, "gt")) cp = U'>';
-    else if (EqualsLowerAscii(name, "quot")) cp = U'"';
-    else if (EqualsLowerAscii(name, "apos")) cp = U'\'';
-    else return false;
-    return true;
-}
-
-// Longest reference we decode: "&#x10FFFF;" and decimal forms with leading
-// zeros are rare; a bound keeps a stray "&" from scanning far ahead.
-constexpr std::size_t kMaxEntityName = 12;
-
-} // namespace
-
-std::string DecodeAmpEntity(std::string_view text)
-{
-    if (text.find('&') == std::string_view::npos) return std::string(text);
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t amp = text.find('&', i);
-        if (amp == std::string_view::npos) {
-            out.append(text.substr(i));
-            break;
-        }
-        out.append(text.substr(i, amp - i));
-        const std::size_t limit = std::min(text.size(), amp + 2 + kMaxEntityName);
-        std::size_t semi = amp + 1;
-        while (semi < limit && text[semi] != ';' && text[semi] != '&') ++semi;
-        char32_t cp = 0;
-        if (semi < limit && text[semi] == ';' &&
-            EntityChar(text.substr(amp + 1, semi - amp - 1), cp)) {
-            rtl::AppendUtf8(out, cp);
-            i = semi + 1;
-        } else {
-            out += '&';
-            i = amp + 1;
-        }
-    }
-    return out;
-}
-
-namespace {
-
 bool AllDigits(std::string_view s)
 {
     for (char c : s)
@@ -182,7 +102,8 @@ std::string AmountText(double v, const rtl::FormatSettings& fs)
 }
 
 // A ledger balance as the account keeps it: in the user's notation. A plain
-// OFX number keeps its digits with the decimal point made the user's; any
+// OFX number (its decimal point a "." or a ",") keeps its digits with the
+// decimal point made the user's; any
 // other writing ("1,234.56", "1234,56") is read like a transaction amount,
 // so its value is never lost.
 std::string BalanceText(std::string_view value, const rtl::FormatSettings& fs)
@@ -193,17 +114,53 @@ std::string BalanceText(std::string_view value, const rtl::FormatSettings& fs)
     bool plain = true;
     for (; i < value.size(); ++i) {
         if (value[i] >= '0' && value[i] <= '9') ++digits;
-        else if (value[i] == '.' && ++dots == 1) continue;
+        else if ((value[i] == '.' || value[i] == ',') && ++dots == 1) continue;
         else plain = false;
     }
     if (plain && digits > 0) {
         std::string s(value);
-        const std::size_t dot = s.find('.');
+        const std::size_t dot = s.find_first_of(".,");
         if (dot != std::string::npos) s.replace(dot, 1, fs.DecimalSeparator);
         return s;
     }
     double v = 0;
     return ParseAmount(value, v, fs) ? AmountText(v, fs) : std::string(value);
+}
+
+// An amount as OFX writes it: a sign, digits and one decimal point, which
+// may be a "." or a ","; OFX has no digit grouping, so "1,234" is 1.234
+// whatever the user's locale. False for any other writing (and above the
+// amounts' bound), which ParseAmount then reads.
+bool ReadOFXNumber(std::string_view text, double& value)
+{
+    char buf[48];
+    std::size_t n = 0;
+    std::size_t i = 0;
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+        if (text[0] == '-') buf[n++] = '-';
+        ++i;
+    }
+    bool digits = false;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (n + 1 >= sizeof buf) return false;
+        if (c >= '0' && c <= '9') {
+            digits = true;
+            buf[n++] = c;
+        } else if ((c == '.' || c == ',') && !point) {
+            point = true;
+            buf[n++] = '.';
+        } else {
+            return false;
+        }
+    }
+    if (!digits) return false;
+    double v = 0;
+    const auto res = std::from_chars(buf, buf + n, v);
+    if (res.ec != std::errc() || res.ptr != buf + n || v > 999999999999.99) return false;
+    value = v == 0 ? 0.0 : v; // no negative zero
+    return true;
 }
 
 // The tags the reader acts on. Everything else is skipped.
@@ -319,14 +276,16 @@ public:
     {
     }
 
-    // Acts on one tag and its value; true when the same pair has to be acted
-    // on once more (a statement or transaction opener that first closed the
-    // open one). `decoded`: the value's character references are already
-    // resolved (it held a CDATA section).
-    bool Process(std::string_view tag, std::string_view value, bool decoded = false);
-    // The end of the text: a transaction still open that has its amount is
-    // kept (an interrupted download), and the early end reported.
-    void EndOfText();
+    // Acts on one tag and its (decoded) value; true when the same pair has
+    // to be acted on once more (a statement or transaction opener that first
+    // closed the open one).
+    bool Process(std::string_view tag, std::string_view value);
+    // The end of the text. `closed`: the text ends with its closing tag. A
+    // text that does not, or that ends inside a statement or transaction,
+    // was cut short (an interrupted download): that is reported, and a
+    // transaction still open is kept when it has its amount, else counted
+    // among the amounts that could not be read.
+    void EndOfText(bool closed);
     // Running balances, securities, payee clean-up and the hand-over; false
     // when the load callback asked to stop.
     bool HandOver(const TImportItemCallback& ViewCallback, TLoadProgress& progress);
@@ -335,7 +294,7 @@ public:
     int Accepted() const { return FAccepted; }
 
 private:
-    void SecurityList(TTag t, std::string_view value, bool decoded);
+    void SecurityList(TTag t, std::string_view value);
     void EndStatement();
     void Commit();
     TParsedAccount* EnsureAccount();
@@ -372,7 +331,7 @@ private:
     TDate FLastDate = TOFXParser::OFXStrToDate("");
 };
 
-void TOFXRead::SecurityList(TTag t, std::string_view value, bool decoded)
+void TOFXRead::SecurityList(TTag t, std::string_view value)
 {
     switch (t) {
     case TTag::SecList:
@@ -388,7 +347,7 @@ void TOFXRead::SecurityList(TTag t, std::string_view value, bool decoded)
         if (!FInSecurityList) break;
         if (t == TTag::UniqueId) FSecurity.UniqueId = value;
         else if (t == TTag::UniqueIdType) FSecurity.UniqueIdType = value;
-        else if (t == TTag::SecName) FSecurity.Name = decoded ? std::string(value) : DecodeAmpEntity(value);
+        else if (t == TTag::SecName) FSecurity.Name = value;
         else if (t == TTag::Ticker) FSecurity.Ticker = value;
         break;
     }
@@ -430,6 +389,7 @@ TDate TOFXRead::Date(const std::string& text)
 double TOFXRead::Amount(const std::string& text)
 {
     double v = 0;
+    if (ReadOFXNumber(text, v)) return v;
     if (!ParseAmount(text, v, FFs)) {
         if (!text.empty()) ++FReport.UnreadAmounts;
         v = 0;
@@ -550,20 +510,25 @@ void TOFXRead::Commit()
     FTexts.Clear();
 }
 
-void TOFXRead::EndOfText()
+void TOFXRead::EndOfText(bool closed)
 {
-    if (!FInTransaction || FTexts.Amount.empty()) return;
-    Commit();
+    if (FInTransaction || FInStatement || !closed) FReport.EndedEarly = true;
+    if (!FInTransaction) return;
     FInTransaction = false;
-    FReport.EndedEarly = true;
+    if (FTexts.Amount.empty()) {
+        // Its amount was never read (or was cut): no row with a made-up 0.
+        ++FReport.UnreadAmounts;
+        FTexts.Clear();
+        return;
+    }
+    Commit();
 }
 
-bool TOFXRead::Process(std::string_view tag, std::string_view value, bool decoded)
+bool TOFXRead::Process(std::string_view tag, std::string_view value)
 {
     const TTag t = Classify(tag);
-    auto text = [&](std::string_view v) { return decoded ? std::string(v) : DecodeAmpEntity(v); };
     bool repeat = false;
-    SecurityList(t, value, decoded);
+    SecurityList(t, value);
 
     switch (t) {
     case TTag::StmtRs:
@@ -617,7 +582,7 @@ bool TOFXRead::Process(std::string_view tag, std::string_view value, bool decode
             if (!inTarget) EnsureAccount()->BranchID = value;
             break;
         case TTag::IntuBid: EnsureAccount()->IntuBID = value; break;
-        case TTag::Org: EnsureAccount()->FinancialOrganization = text(value); break;
+        case TTag::Org: EnsureAccount()->FinancialOrganization = value; break;
         case TTag::Fid: EnsureAccount()->FinancialOrganizationID = value; break;
         case TTag::AcctType:
             if (!inTarget) {
@@ -669,8 +634,8 @@ bool TOFXRead::Process(std::string_view tag, std::string_view value, bool decode
             case TTag::DtTrade: FTexts.Trade = value; break;
             case TTag::TrnAmt: FTexts.Amount = value; break;
             case TTag::FitId: FTexts.FITID = value; break;
-            case TTag::Name: FTexts.Name = text(value); break;
-            case TTag::Memo: FTexts.Memo = text(value); break;
+            case TTag::Name: FTexts.Name = value; break;
+            case TTag::Memo: FTexts.Memo = value; break;
             case TTag::CheckNum: FTexts.CheckNum = value; break;
             case TTag::UniqueId: FTexts.UniqueId = value; break;
             case TTag::UniqueIdType: FTexts.UniqueIdType = value; break;
@@ -741,25 +706,39 @@ void TOFXRead::EndStep()
 
 namespace {
 
-// The read of one body, from the scanner's pairs to the hand-over.
-int ParseBody(std::string_view body, const std::string& filename, const TLoadCallback& LoadCallback,
+// Whether a line end follows `body` within `text`: the last value then
+// ended where its line did, and was not cut by the end of the text.
+bool LineEndAfter(std::string_view text, std::string_view body)
+{
+    if (body.empty()) return true;
+    const auto end = static_cast<std::size_t>(body.data() - text.data()) + body.size();
+    return text.find_first_of("\r\n", end) != std::string_view::npos;
+}
+
+// The read of one text, from the scanner's pairs to the hand-over.
+int ParseBody(std::string_view text, const std::string& filename, const TLoadCallback& LoadCallback,
               const TImportItemCallback& ViewCallback, const rtl::FormatSettings& fs, TStatementReport& report)
 {
     TLoadProgress progress(LoadCallback);
     TOFXRead read(filename, fs, report);
     try {
+        const std::string_view body = FindOFXBody(text);
+        const bool lastValueWhole = LineEndAfter(text, body);
         TOFXScanner scanner(body);
         TOFXToken token;
         bool going = true;
         while (going && scanner.Next(token)) {
+            // A value that runs into the end of the text may be cut
+            // ("-2" of "-2345.67"): its tag counts, its value is not used.
+            const std::string_view value = token.RunsToEnd && !lastValueWhole ? std::string_view() : token.Value;
             // Each repeat closes an open statement or transaction, so a tag
             // is acted on at most three times.
             do {
                 going = progress.Progress(read.Accepted());
                 if (!going) break;
-            } while (read.Process(token.Tag, token.Value, token.Decoded));
+            } while (read.Process(token.Tag, value));
         }
-        if (going) read.EndOfText();
+        if (going) read.EndOfText(HasOFXEndTag(body));
         const bool handedOver = read.HandOver(ViewCallback, progress);
         if (!going || !handedOver) report.Outcome = TStatementOutcome::Cancelled;
         read.EndStep();
@@ -784,7 +763,7 @@ int TOFXParser::Read(std::string_view text, const std::string& filename, const T
         progress.Finish();
         return 0;
     }
-    return ParseBody(FindOFXBody(text), filename, LoadCallback, ViewCallback, fs, report);
+    return ParseBody(text, filename, LoadCallback, ViewCallback, fs, report);
 }
 
 int TOFXParser::ParseText(std::string_view text, const std::string& filename,
@@ -792,7 +771,7 @@ int TOFXParser::ParseText(std::string_view text, const std::string& filename,
                           const TImportItemCallback& ViewCallback, const rtl::FormatSettings& fs)
 {
     TStatementReport report;
-    return ParseBody(FindOFXBody(text), filename, LoadCallback, ViewCallback, fs, report);
+    return ParseBody(text, filename, LoadCallback, ViewCallback, fs, report);
 }
 
 int TOFXParser::ParseFile(const std::string& filename, const TLoadCallback& LoadCallback,

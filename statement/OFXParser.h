@@ -27,12 +27,14 @@ public:
 
     // The read behind the statement entry (StatementReader.h): ParseText
     // that also fills `report` (no start tag, dates and amounts that do not
-    // read, a text that ends inside a transaction that has its amount - that
-    // transaction is kept - and a stop through `LoadCallback`).
+    // read, a text cut short - without its closing tag, or ending inside a
+    // statement or transaction - and a stop through `LoadCallback`).
     static int Read(std::string_view text, const std::string& filename, const TLoadCallback& LoadCallback,
                     const TImportItemCallback& ViewCallback, const rtl::FormatSettings& fs,
                     TStatementReport& report);
 
+    // Adapter for callers of the reader's classic form; the program reads
+    // through the statement entry (StatementReader.h), which also reports.
     // Reads the file's whole text and hands every transaction to
     // `ViewCallback`, account by account, after the whole text has been
     // scanned. `filename`'s name part (the folder dropped) becomes each
@@ -43,7 +45,8 @@ public:
                          const TLoadCallback& LoadCallback, const TImportItemCallback& ViewCallback,
                          const rtl::FormatSettings& fs);
 
-    // Reads the file (its text decoded as DecodeOFXText says) and returns
+    // Adapter, as ParseText: reads the file (its text decoded as
+    // DecodeOFXText says) and returns
     // ParseText of its text. A file that can't be read raises
     // rtl::EFileError naming it, before any callback is called.
     static int ParseFile(const std::string& filename, const TLoadCallback& LoadCallback,
@@ -144,9 +147,3 @@ public:
 
 // "&", "<" and ">" as "&amp;", "&lt;" and "&gt;".
 std::string EscapeXmlText(std::string_view text);
-
-// The character references of OFX text decoded: the five XML entities
-// ("&amp;", "&lt;", "&gt;", "&quot;", "&apos;", in any letter case) and
-// numeric references ("&#233;", "&#xE9;"). Anything else, and a reference to
-// no valid character, stays as written.
-std::string DecodeAmpEntity(std::string_view text);

@@ -8,7 +8,6 @@
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/TextFile.h"
-#include "statement/OFXParser.h"
 
 namespace {
 
@@ -165,6 +164,86 @@ std::string_view JoinLines(std::string_view t, std::string& joined)
 
 } // namespace
 
+namespace {
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsLowerAscii(std::string_view s, std::string_view lower)
+{
+    if (s.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (AsciiLower(s[i]) != lower[i]) return false;
+    return true;
+}
+
+// The character a reference between "&" and ";" names; false for none.
+bool EntityChar(std::string_view name, char32_t& cp)
+{
+    if (name.size() >= 2 && name[0] == '#') {
+        std::uint32_t v = 0;
+        std::size_t i = 1;
+        const bool hex = name[1] == 'x' || name[1] == 'X';
+        if (hex) ++i;
+        if (i >= name.size()) return false;
+        for (; i < name.size(); ++i) {
+            const char c = name[i];
+            std::uint32_t d;
+            if (c >= '0' && c <= '9') d = static_cast<std::uint32_t>(c - '0');
+            else if (hex && c >= 'a' && c <= 'f') d = static_cast<std::uint32_t>(c - 'a' + 10);
+            else if (hex && c >= 'A' && c <= 'F') d = static_cast<std::uint32_t>(c - 'A' + 10);
+            else return false;
+            v = v * (hex ? 16 : 10) + d;
+            if (v > 0x10FFFF) return false;
+        }
+        // NUL and the surrogate halves are no characters of their own.
+        if (v == 0 || (v >= 0xD800 && v <= 0xDFFF)) return false;
+        cp = v;
+        return true;
+    }
+    if (EqualsLowerAscii(name, "amp")) cp = U'&';
+    else if (EqualsLowerAscii(name, "lt")) cp = U'<';
+    else if (EqualsLowerAscii(name, "gt")) cp = U'>';
+    else if (EqualsLowerAscii(name, "quot")) cp = U'"';
+    else if (EqualsLowerAscii(name, "apos")) cp = U'\'';
+    else return false;
+    return true;
+}
+
+// Longest reference we decode: "&#x10FFFF;" and decimal forms with leading
+// zeros are rare; a bound keeps a stray "&" from scanning far ahead.
+constexpr std::size_t kMaxEntityName = 12;
+
+} // namespace
+
+std::string DecodeAmpEntity(std::string_view text)
+{
+    if (text.find('&') == std::string_view::npos) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t amp = text.find('&', i);
+        if (amp == std::string_view::npos) {
+            out.append(text.substr(i));
+            break;
+        }
+        out.append(text.substr(i, amp - i));
+        const std::size_t limit = std::min(text.size(), amp + 2 + kMaxEntityName);
+        std::size_t semi = amp + 1;
+        while (semi < limit && text[semi] != ';' && text[semi] != '&') ++semi;
+        char32_t cp = 0;
+        if (semi < limit && text[semi] == ';' &&
+            EntityChar(text.substr(amp + 1, semi - amp - 1), cp)) {
+            rtl::AppendUtf8(out, cp);
+            i = semi + 1;
+        } else {
+            out += '&';
+            i = amp + 1;
+        }
+    }
+    return out;
+}
+
 TOFXScanner::TOFXScanner(std::string_view body) : FBody(body)
 {
     // Blanks at the end that hold a line end drop out, as they do in the
@@ -208,14 +287,19 @@ bool TOFXScanner::Next(TOFXToken& token)
     if (tag.data() != FTag.data()) FTag.assign(tag);
     for (char& c : FTag) c = AsciiUpper(c);
     token.Tag = FTag;
-    token.Decoded = false;
     if (FBody.compare(next, kCdataOpen.size(), kCdataOpen) == 0) {
         next = ReadCdataValue(valueStart, next);
         token.Value = FValue;
-        token.Decoded = true;
     } else {
         token.Value = JoinPieces(FBody.substr(valueStart, next - valueStart), FValue);
+        if (token.Value.find('&') != std::string_view::npos) {
+            // Decoded from a copy: the view may point into FValue itself.
+            std::string decoded = DecodeAmpEntity(token.Value);
+            FValue = std::move(decoded);
+            token.Value = FValue;
+        }
     }
+    token.RunsToEnd = next >= n;
     FOffset = next;
     return true;
 }
@@ -265,6 +349,23 @@ std::size_t FindStartTag(std::string_view text)
 } // namespace
 
 bool HasOFXStartTag(std::string_view text) { return FindStartTag(text) != std::string_view::npos; }
+
+bool HasOFXEndTag(std::string_view text)
+{
+    // A comment or declaration after the end tag ("</OFX> <!--End-->") is
+    // no tag of the document.
+    std::size_t open = text.rfind('<');
+    while (open != std::string_view::npos && open + 1 < text.size() && (text[open + 1] == '!' || text[open + 1] == '?'))
+        open = open == 0 ? std::string_view::npos : text.rfind('<', open - 1);
+    if (open == std::string_view::npos) return false;
+    std::string tag;
+    for (char c : text.substr(open)) {
+        if (IsBlankByte(c)) continue;
+        tag += AsciiUpper(c);
+        if (c == '>' || tag.size() > 6) break;
+    }
+    return tag == "</OFX>" || tag == "</OFC>";
+}
 
 std::string_view FindOFXBody(std::string_view text)
 {

@@ -20,12 +20,13 @@ struct TOFXToken {
     // "</STMTTRN>".
     std::string_view Tag;
     // The text between the tag's ">" and the next "<" (or the end of the
-    // body), without leading and trailing characters up to U+0020.
+    // body), without leading and trailing characters up to U+0020, its
+    // character references resolved (DecodeAmpEntity) and its CDATA sections
+    // taken as written: every value is decoded once, here.
     std::string_view Value;
-    // The value held a CDATA section: its text is taken literally and the
-    // character references of the text around it are already resolved, so
-    // the value must not be decoded again.
-    bool Decoded = false;
+    // The value ran into the end of the body: no tag follows it, so it may
+    // itself be cut.
+    bool RunsToEnd = false;
 };
 
 // Reads tag and value pairs from a body held elsewhere. It keeps an offset
@@ -72,6 +73,9 @@ private:
 std::string_view FindOFXBody(std::string_view text);
 // Whether the text holds a start tag ("<OFX>" or "<OFC>", letter case aside).
 bool HasOFXStartTag(std::string_view text);
+// Whether the last tag of the text is the closing "</OFX>" or "</OFC>"
+// (letter case and blanks aside): a text without it ended early.
+bool HasOFXEndTag(std::string_view text);
 
 // The text of an OFX-family file, as UTF-8. A byte-order mark decides first;
 // then a UTF-16 file without one is recognised by its zero bytes; then the
@@ -94,3 +98,9 @@ std::string DecodeOFXOwnedText(std::string bytes);
 // The declared encoding that DecodeOFXText found, for tests and messages.
 enum class TOFXDeclaredEncoding { None, Utf8, Utf16, Cp1252, Latin1, Cp1250, Cp1255, Cp932 };
 TOFXDeclaredEncoding FindOFXDeclaredEncoding(std::string_view bytes);
+
+// The character references of OFX text decoded: the five XML entities
+// ("&amp;", "&lt;", "&gt;", "&quot;", "&apos;", in any letter case) and
+// numeric references ("&#233;", "&#xE9;"). Anything else, and a reference to
+// no valid character, stays as written.
+std::string DecodeAmpEntity(std::string_view text);

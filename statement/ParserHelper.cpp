@@ -27,10 +27,10 @@ TStatementFamily StatementFamilyOf(std::string_view fileName)
     return TStatementFamily::None;
 }
 
-std::string LoadStatementText(const std::string& fileName)
+std::string LoadStatementText(const std::string& fileName, TStatementFamily family)
 {
     std::string bytes = rtl::ReadFileBytes(fileName);
-    if (StatementFamilyOf(fileName) == TStatementFamily::OFX)
+    if (family == TStatementFamily::OFX)
         return DecodeOFXOwnedText(std::move(bytes));
     return rtl::DecodeOwnedText(std::move(bytes));
 }

@@ -19,5 +19,6 @@ TStatementFamily StatementFamilyOf(std::string_view fileName);
 // The text of a statement file, decoded as its reader wants it: an OFX-family
 // file honours its own encoding declaration, any other file is UTF-8 when
 // valid, else Windows-1252 (a byte-order mark decides first). Raises
-// rtl::EFileError naming the file when it can't be read.
-std::string LoadStatementText(const std::string& fileName);
+// rtl::EFileError naming the file when it can't be read. `family` is the
+// file's StatementFamilyOf, decided once by the caller.
+std::string LoadStatementText(const std::string& fileName, TStatementFamily family);

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/TextFile.h"
@@ -106,8 +107,12 @@ public:
     {
     }
 
-    void Line(std::string_view line);
-    // The end of the file: what is still open is completed.
+    // `cut`: the line runs into the end of the text (no line end after it),
+    // so its value may be cut and is not used.
+    void Line(std::string_view line, bool cut = false);
+    // The end of the file: what is still open is completed. A last record
+    // without its "^" means the text was cut short: it is kept when it has
+    // its amount, else counted among the amounts that could not be read.
     void Finish();
     // A stop through the load callback: the half-read record is dropped.
     void Cancel();
@@ -154,6 +159,8 @@ private:
     TParsedTransaction* FSplitPart = nullptr; // the open part of FRecord
     std::unique_ptr<TParsedCategory> FCategory;
     std::string FAddress; // the open record's address lines so far
+    bool FHasAmount = false; // the open record had a "T", "U" or "$" line
+    bool FCut = false;       // the line being read runs into the end of the text
     std::string FSecName, FSecSymbol, FSecType;
     int FCount = 0;
     int FCategoryCount = 0;
@@ -178,15 +185,17 @@ TParsedAccount* TQIFRead::MemorizedAccount()
     return FMemorized;
 }
 
-void TQIFRead::Line(std::string_view line)
+void TQIFRead::Line(std::string_view line, bool cut)
 {
     SplitQIFLine(line, FTv);
     if (FTv.Tag.empty()) return; // blank lines carry nothing in any section
+    FCut = cut && FTv.Tag != "^";
     if (FTv.Tag == "!") {
         Directive();
         return;
     }
     if (FSection != TSection::Categories && FCategory) HandOverCategory();
+    if (FCut && FSection != TSection::Transactions && FSection != TSection::Memorized) return;
     switch (FSection) {
     case TSection::AccountRecord: AccountLine(); break;
     case TSection::Transactions:
@@ -315,8 +324,16 @@ void TQIFRead::RecordLine()
         FRecord = new TParsedTransaction(A); // in A's list; A frees it unless handed over
         FSplitPart = nullptr;
         FAddress.clear();
+        FHasAmount = false;
     }
     const std::string& value = FTv.Value;
+    if (FCut) {
+        // "T-2" of "T-2,345.67", "D01/06" of "D01/06/2024": not used. A cut
+        // date is counted here; a missing amount when the record ends.
+        if (tag == "D") ++FReport.UnreadDates;
+        return;
+    }
+    if (tag == "T" || tag == "U" || tag == "$") FHasAmount = true;
     if (tag.size() == 1) {
         switch (tag[0]) {
         case 'D': {
@@ -476,7 +493,17 @@ void TQIFRead::SecurityLine()
 
 void TQIFRead::Finish()
 {
-    if (FCategory) HandOverCategory();
+    if (FCategory) {
+        FReport.EndedEarly = true;
+        HandOverCategory();
+    }
+    if (!FRecord) return;
+    FReport.EndedEarly = true;
+    if (!FHasAmount) {
+        ++FReport.UnreadAmounts;
+        DropRecord();
+        return;
+    }
     CloseRecord(true);
 }
 
@@ -504,7 +531,10 @@ namespace {
 
 // What the first two numbers of a date say about its order: a first number
 // above 12 can only be a day, a second one above 12 only a day too.
-enum class TOrderHint { None, DayFirst, MonthFirst };
+// Open: both could be a month ("04/08"), so the date reads either way.
+// Same: both are the same month number ("05/05"), which reads alike either
+// way and still shows where the file's other dates lie.
+enum class TOrderHint { None, DayFirst, MonthFirst, Open, Same };
 
 TOrderHint DateOrderHint(std::string_view value)
 {
@@ -532,6 +562,7 @@ TOrderHint DateOrderHint(std::string_view value)
     const int a = numbers[0], b = numbers[1];
     if (a > 12 && a <= 31 && b >= 1 && b <= 12) return TOrderHint::DayFirst;
     if (b > 12 && b <= 31 && a >= 1 && a <= 12) return TOrderHint::MonthFirst;
+    if (a >= 1 && a <= 12 && b >= 1 && b <= 12) return a == b ? TOrderHint::Same : TOrderHint::Open;
     return TOrderHint::None;
 }
 
@@ -546,13 +577,34 @@ bool DatedSection(const TagValue& tv)
     return true;
 }
 
+// The days between the first and the last of `dates` read in `order`.
+double DateSpread(const std::vector<std::string>& dates, const std::string& order)
+{
+    TDate first = 0, last = 0;
+    for (const std::string& text : dates) {
+        TDate d = 0;
+        if (!TDateHelper::ConvertDate(text, d, order, 0) || d == 0) continue;
+        if (first == 0 || d < first) first = d;
+        if (d > last) last = d;
+    }
+    return last - first;
+}
+
+// Enough open dates to see how a file's dates lie; more only cost time.
+constexpr std::size_t kOpenDatesLooked = 2000;
+
 // One order for every date of the file: a date that only one order can read
 // decides it. When the file's dates disagree each date is read by itself,
-// and that is reported; when none decides, the caller's order holds.
+// and that is reported. When none decides but some could be read either way,
+// the order that keeps them closest together is taken (a statement covers
+// days or weeks, not months); on a tie the caller's order. Either way the
+// choice is reported.
 std::string DecideDateOrder(std::string_view text, const std::string& callerOrder, TStatementReport& report)
 {
     bool dayFirst = false, monthFirst = false;
     bool dated = true;
+    std::vector<std::string> open; // dates that read either way, as the reader converts them
+    bool anyOpen = false;          // one of them reads differently in the two orders
     TagValue tv;
     rtl::TLineReader lines(text);
     std::string_view line;
@@ -570,6 +622,12 @@ std::string DecideDateOrder(std::string_view text, const std::string& callerOrde
         switch (DateOrderHint(tv.Value)) {
         case TOrderHint::DayFirst: dayFirst = true; break;
         case TOrderHint::MonthFirst: monthFirst = true; break;
+        case TOrderHint::Open:
+        case TOrderHint::Same:
+            anyOpen = anyOpen || DateOrderHint(tv.Value) == TOrderHint::Open;
+            if (!dayFirst && !monthFirst && open.size() < kOpenDatesLooked)
+                open.push_back(WithoutBlanks(QIFDatePart(tv.Value)));
+            break;
         case TOrderHint::None: break;
         }
     }
@@ -580,6 +638,14 @@ std::string DecideDateOrder(std::string_view text, const std::string& callerOrde
     }
     if (dayFirst) return "d/m/y";
     if (monthFirst) return "m/d/y";
+    if (!anyOpen) return fallback;
+    const double monthFirstSpread = DateSpread(open, "m/d/y");
+    const double dayFirstSpread = DateSpread(open, "d/m/y");
+    if (monthFirstSpread != dayFirstSpread) {
+        report.DateOrderChoice = TStatementReport::TOrderChoice::Closest;
+        return monthFirstSpread < dayFirstSpread ? "m/d/y" : "d/m/y";
+    }
+    report.DateOrderChoice = TStatementReport::TOrderChoice::Setting;
     return fallback;
 }
 
@@ -608,6 +674,9 @@ int TQIFParser::Read(std::string_view text, const TStatementRequest& request, co
                   request.Currency, request.Format, request.Remap, report);
     try {
         bool stopped = false;
+        // The last line has no line end when the text was cut inside it.
+        const bool lastLineOpen = !text.empty() && text.back() != '\n' && text.back() != '\r';
+        const char* const textEnd = text.data() + text.size();
         rtl::TLineReader lines(text);
         std::string_view line;
         while (lines.Next(line)) {
@@ -615,7 +684,7 @@ int TQIFParser::Read(std::string_view text, const TStatementRequest& request, co
                 stopped = true;
                 break;
             }
-            read.Line(line);
+            read.Line(line, lastLineOpen && line.data() + line.size() == textEnd);
         }
         if (stopped) {
             read.Cancel();

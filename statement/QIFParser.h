@@ -40,6 +40,8 @@ public:
                     const TImportCategoryItemCallback& ViewCategoryCallback,
                     const TImportMemorizedItemCallback& ViewMemorizedCallback, TStatementReport& report);
 
+    // Adapter for callers of the reader's classic form; the program reads
+    // through the statement entry (StatementReader.h), which also reports.
     // Reads the file's whole text. `filename`'s name part (the folder
     // dropped) names the accounts; `aDateFormat` ("m/d/y", "d/m/y" or
     // "y/m/d") is the order for dates the file leaves open; `aCurrency`
@@ -55,8 +57,9 @@ public:
                          const std::string& aDateFormat, const std::string& aCurrency,
                          const rtl::FormatSettings& fs);
 
-    // Reads the file (a byte-order mark decides its encoding, else UTF-8
-    // when valid, else Windows-1252) and returns ParseText of its text;
+    // Adapter, as ParseText: reads the file (a byte-order mark decides its
+    // encoding, else UTF-8 when valid, else Windows-1252) and returns
+    // ParseText of its text;
     // 0 when the file can't be read or the read raised.
     static int ParseFile(const std::string& filename, const TLoadCallback& LoadCallback,
                          const TImportItemCallback& ViewCallback,

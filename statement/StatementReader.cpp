@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -22,18 +23,53 @@ TStatementReaderFunction& InstalledReader()
     return reader;
 }
 
-TStatementReport ReadWithOwnReaders(const TStatementRequest& request, std::string_view text,
-                                    IStatementReceiver& receiver)
+// A file is refused as not text only when it is none: NUL bytes within its
+// first block, or a large share of them. NULs after its end (padding by a
+// download tool) are dropped, and a stray one (a damaged byte) reads as a
+// blank; both are counted. `text` is the text to read afterwards; `copy`
+// holds it when blanks had to be written.
+constexpr std::size_t kFirstBlock = 512;
+
+bool TakeNuls(std::string_view& text, std::string& copy, TStatementReport& report)
+{
+    if (std::memchr(text.data(), '\0', text.size()) == nullptr)
+        return true;
+    while (!text.empty() && text.back() == '\0') {
+        text.remove_suffix(1);
+        ++report.TrailingNuls;
+    }
+    std::size_t stray = 0;
+    for (const char* at = text.data(), *end = text.data() + text.size();
+         (at = static_cast<const char*>(std::memchr(at, '\0', static_cast<std::size_t>(end - at)))) != nullptr;
+         ++at) {
+        if (static_cast<std::size_t>(at - text.data()) < kFirstBlock)
+            return false;
+        ++stray;
+    }
+    if (stray * 16 > text.size())
+        return false;
+    if (stray > 0) {
+        copy.assign(text);
+        std::replace(copy.begin(), copy.end(), '\0', ' ');
+        text = copy;
+    }
+    report.StrayNuls = static_cast<int>(stray);
+    return true;
+}
+
+TStatementReport ReadWithOwnReaders(const TStatementRequest& request, TStatementFamily family,
+                                    std::string_view text, IStatementReceiver& receiver)
 {
     TStatementReport report;
-    const TStatementFamily family = StatementFamilyOf(request.FileName);
     if (family == TStatementFamily::None) {
         report.Outcome = TStatementOutcome::UnknownType;
         return report;
     }
     // A program or picture saved under a statement's name: its NUL bytes
     // would otherwise reach the cells.
-    if (std::memchr(text.data(), '\0', text.size()) != nullptr) {
+    std::string blanked;
+    if (!TakeNuls(text, blanked, report)) {
+        report = TStatementReport();
         report.Outcome = TStatementOutcome::NotText;
         return report;
     }
@@ -80,6 +116,15 @@ bool IsRegularFile(const std::string& path, std::string& why)
     return true;
 }
 
+// "d/m/y" as a reader reads it: "day/month/year".
+std::string SpelledDateOrder(const std::string& order)
+{
+    std::string spelled;
+    for (char c : order)
+        spelled += c == 'd' ? "day" : c == 'm' ? "month" : c == 'y' ? "year" : std::string(1, c);
+    return spelled;
+}
+
 std::string Plural(int n, const char* one, const char* many)
 {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -113,7 +158,21 @@ std::vector<std::string> TStatementReport::Notices(const std::string& fileName) 
         return lines;
     }
     if (EndedEarly)
-        lines.push_back(fileName + " ended early, inside a transaction; the transaction is kept.");
+        lines.push_back(fileName + " ended early: the last transactions may be missing or incomplete");
+    if (StrayNuls > 0 || TrailingNuls > 0) {
+        std::string what;
+        if (StrayNuls > 0)
+            what = Plural(StrayNuls, "NUL byte", "NUL bytes") + " read as blanks";
+        if (TrailingNuls > 0)
+            what += (what.empty() ? "" : " and ") + Plural(TrailingNuls, "NUL byte", "NUL bytes") +
+                    " after its end dropped";
+        lines.push_back(fileName + " is damaged or padded: " + what);
+    }
+    if (DateOrderChoice != TOrderChoice::None)
+        lines.push_back("The dates of " + fileName + " do not show whether the day or the month comes first: read as " +
+                        SpelledDateOrder(DateOrder) +
+                        (DateOrderChoice == TOrderChoice::Closest ? ", which keeps them closest together"
+                                                                   : ", the order of the settings or the locale"));
     if (MixedDateOrders)
         lines.push_back("The dates of " + fileName +
                         " are written both day first and month first; each date was read by itself.");
@@ -133,25 +192,29 @@ TStatementReport ReadStatementText(const TStatementRequest& request, std::string
 {
     if (const TStatementReaderFunction& reader = InstalledReader())
         return reader(request, text, receiver);
-    return ReadWithOwnReaders(request, text, receiver);
+    return ReadWithOwnReaders(request, StatementFamilyOf(request.FileName), text, receiver);
 }
 
 TStatementReport ReadStatementFile(const TStatementRequest& request, IStatementReceiver& receiver,
                                    std::string* textOut)
 {
+    // The family is decided here once: it picks the decoding and the reader.
+    const TStatementFamily family = StatementFamilyOf(request.FileName);
     std::string text;
     try {
         std::string why;
         if (!IsRegularFile(request.FileName, why))
             throw rtl::EFileError(why);
-        text = LoadStatementText(request.FileName);
+        text = LoadStatementText(request.FileName, family);
     } catch (const std::exception& e) {
         TStatementReport report;
         report.Outcome = TStatementOutcome::CannotOpen;
         report.Error = e.what();
         return report;
     }
-    TStatementReport report = ReadStatementText(request, text, receiver);
+    const TStatementReaderFunction& reader = InstalledReader();
+    TStatementReport report =
+        reader ? reader(request, text, receiver) : ReadWithOwnReaders(request, family, text, receiver);
     if (textOut)
         *textOut = std::move(text);
     return report;

@@ -65,7 +65,7 @@ enum class TStatementOutcome {
     Read,           // records were read
     CannotOpen,     // the file could not be read (Error says why)
     UnknownType,    // the extension names no statement format
-    NotText,        // the bytes hold NUL characters: no statement text
+    NotText,        // NUL bytes in its first block, or many of them: no statement text
     NoStartTag,     // an OFX-family file without <OFX> or <OFC>
     NoTransactions, // read, but nothing in it
     Cancelled,      // stopped through IStatementReceiver::Progress
@@ -78,9 +78,19 @@ struct TStatementReport {
     std::string Error; // CannotOpen: the system's reason
     int UnreadDates = 0;
     int UnreadAmounts = 0;
-    bool EndedEarly = false;      // OFX text ended inside a transaction, which was kept
+    // The text was cut short (an interrupted download): an OFX text without
+    // its closing tag or ending inside a statement or transaction, a QIF text
+    // whose last record has no "^". A value that ran into the end was not
+    // used; the last transactions may be missing or incomplete.
+    bool EndedEarly = false;
+    int StrayNuls = 0;            // NUL bytes inside the text, read as blanks
+    int TrailingNuls = 0;         // NUL bytes after the text's end, dropped
     bool MixedDateOrders = false; // QIF dates disagree on day/month order
     std::string DateOrder;        // QIF: the order the dates were read in
+    // QIF: how DateOrder was chosen when the file's dates could be read
+    // either way (none above 12): None when a date decided or none was open.
+    enum class TOrderChoice { None, Closest, Setting };
+    TOrderChoice DateOrderChoice = TOrderChoice::None;
 
     bool Succeeded() const { return Outcome == TStatementOutcome::Read; }
     // Why nothing was read, in a few words ("no transactions found"); empty

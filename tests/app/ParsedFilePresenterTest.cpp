@@ -259,6 +259,22 @@ TEST_F(ListPresenter, NoRecordsStatusAppearsAndGoesAfterASuccessfulLoad)
     EXPECT_EQ(Source, Texts{"T|a|1|20240101|0"});
 }
 
+// A file cut short (an interrupted download) is told in the window's
+// status, read by the program's own readers.
+TEST_F(ListPresenter, ACutShortFileIsToldInTheStatus)
+{
+    const TStatementReaderFunction fake = SetStatementReader({});
+    const std::string path = Dir / "cut.ofx";
+    testsupport::WriteFile(path, "<OFX><STMTRS><STMTTRN><DTPOSTED>20240105<TRNAMT>-10.00<NAME>First</STMTTRN>\n"
+                                 "<STMTTRN><DTPOSTED>20240106<TRNAMT>-2");
+    EXPECT_EQ(Load(path), 1);
+    EXPECT_EQ(Column(Transactions, ColAmount), std::vector<std::string>{"-10.00"});
+    EXPECT_NE(Status.PanelText(0).find(path + " ended early: the last transactions may be missing or incomplete"),
+              std::string::npos)
+        << Status.PanelText(0);
+    SetStatementReader(fake);
+}
+
 TEST_F(ListPresenter, ALoadThatAddedRowsIsUndoableWhateverTheCountSays)
 {
     // The reader reports what it read; rows are what counts for undo.

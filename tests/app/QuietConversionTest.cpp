@@ -161,18 +161,21 @@ TEST_F(QuietJob, RowsOfRealFaults)
          "'=HYPERLINK(\"http://example.invalid/?x\",\"Click\")|-5.00|'+cmd|' /C calc'!A0|\n"
          "'@SUM(A1:A2)|7.25|'-2+3|-17\n"
          "Plain payee|-1.00||\n",
-         ""},
-        // An interrupted download keeps its last transaction.
-        {"ofx-sgml-truncated-two.ofx", "2,3,8", "Payee|Amount|Memo\nHardware store|-42.10|\nSalary|1,250.00|January sal\n",
+         "closest together"},
+        // An interrupted download keeps its last transaction, but not the
+        // memo the end cut.
+        {"ofx-sgml-truncated-two.ofx", "2,3,8", "Payee|Amount|Memo\nHardware store|-42.10|\nSalary|1,250.00|\n",
          "ended early"},
         // One stray single-byte character spoils nothing else.
         {"qif-mixed-encoding.qif", "2,8",
-         "Payee|Memo\nCAF\u00c9 DE LA GARE|\nM\u00dcLLER B\u00c4CKEREI|\nCAF\u00c9 NOIR|Stra\u00dfe\n", ""},
+         "Payee|Memo\nCAF\u00c9 DE LA GARE|\nM\u00dcLLER B\u00c4CKEREI|\nCAF\u00c9 NOIR|Stra\u00dfe\n",
+         "closest together"},
     };
     for (const auto& c : cases) {
         const std::string out = Dir / "rows.csv";
         const TResult r = Run({AppData(c.fixture), out});
-        EXPECT_EQ(r.Status, 0) << c.fixture;
+        // A file cut short is written, and the status says it is not whole.
+        EXPECT_EQ(r.Status, c.told == "ended early" ? 2 : 0) << c.fixture;
         EXPECT_EQ(Rows(out, c.columns), c.rows) << c.fixture;
         if (c.told.empty()) {
             EXPECT_TRUE(r.Lines.empty()) << testing::PrintToString(r.Lines);
@@ -187,7 +190,7 @@ TEST_F(QuietJob, RowsOfRealFaults)
 TEST_F(QuietJob, UnreadFieldsAreCountedPerFile)
 {
     const std::string file = Dir / "odd.qif";
-    testsupport::WriteFile(file, "!Type:Bank\nDsoon\nT1\n^\nD13/13/2024\nT2\n^\nDlater\nTmuch\n^\nD1/2/2024\nT3\n^\n");
+    testsupport::WriteFile(file, "!Type:Bank\nDsoon\nT1\n^\nD13/13/2024\nT2\n^\nDlater\nTmuch\n^\nD1/20/2024\nT3\n^\n");
     const TResult r = Run({file, Dir / "odd.csv"});
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Lines, std::vector<std::string>{"3 dates and 1 amount could not be read in " + file});

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/ExternalTool.h"
@@ -277,6 +278,124 @@ TEST_F(QuietMode, WildcardsMatchWithoutRegardToLetterCase)
     const int single = std::stoi(CheckCsv(Dir / "single.csv"));
     EXPECT_EQ(both, 2 * single);
     EXPECT_GT(single, 0);
+}
+
+// Payee, amount, balance and memo of each data row, read by Python.
+std::string RowsOf(const std::string& csvPath)
+{
+    return testsupport::RunTool(
+               "/usr/bin/python3 -c " +
+               ShellQuote("import csv, sys\n"
+                          "for r in list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))[1:]:\n"
+                          "    print('|'.join([r[2], r[3], r[6], r[8]]))\n") +
+               " " + ShellQuote(csvPath))
+        .Output;
+}
+
+// Two bank statements in one SGML file, the first with a ledger balance.
+const std::string kTwoStatements =
+    "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nENCODING:USASCII\nCHARSET:1252\n\n"
+    "<OFX>\n<BANKMSGSRSV1>\n"
+    "<STMTTRNRS>\n<STMTRS>\n<CURDEF>USD\n<BANKACCTFROM>\n<BANKID>1\n<ACCTID>111\n<ACCTTYPE>CHECKING\n"
+    "</BANKACCTFROM>\n<BANKTRANLIST>\n"
+    "<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>20240105\n<TRNAMT>-10.00\n<FITID>A1\n<NAME>First\n</STMTTRN>\n"
+    "<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>20240106\n<TRNAMT>-2345.67\n<FITID>A2\n<NAME>Second\n</STMTTRN>\n"
+    "</BANKTRANLIST>\n<LEDGERBAL>\n<BALAMT>1234.56\n<DTASOF>20240107\n</LEDGERBAL>\n"
+    "</STMTRS>\n</STMTTRNRS>\n"
+    "<STMTTRNRS>\n<STMTRS>\n<CURDEF>USD\n<BANKACCTFROM>\n<BANKID>1\n<ACCTID>222\n<ACCTTYPE>SAVINGS\n"
+    "</BANKACCTFROM>\n<BANKTRANLIST>\n"
+    "<STMTTRN>\n<TRNTYPE>CREDIT\n<DTPOSTED>20240107\n<TRNAMT>50.00\n<FITID>B1\n<NAME>Third\n</STMTTRN>\n"
+    "</BANKTRANLIST>\n</STMTRS>\n</STMTTRNRS>\n"
+    "</BANKMSGSRSV1>\n</OFX>\n";
+
+const std::string kTwoRecords = "!Type:Bank\nD01/15/2024\nT-10.00\nPFirst\n^\n"
+                                "D01/16/2024\nT-2,345.67\nPSecond\nMA memo here\n^\n";
+
+// The text up to and including the first `mark` at or after `after`.
+std::string CutAfter(const std::string& text, const std::string& mark, const std::string& after = "")
+{
+    const std::size_t from = after.empty() ? 0 : text.find(after);
+    const std::size_t at = text.find(mark, from);
+    EXPECT_NE(at, std::string::npos) << mark;
+    return text.substr(0, at + mark.size());
+}
+
+// An interrupted download, cut at the places it happens: each file gives
+// the rows it holds whole and one notice, the exit status 2, and no value
+// of the field the cut went through.
+TEST_F(QuietMode, AFileCutShortSaysSoAndTakesNoCutValue)
+{
+    const struct {
+        std::string name, text;
+        std::string rows;      // payee|amount|balance|memo per row
+        std::string forbidden; // a cell the cut field would have given
+    } cases[] = {
+        {"amount.ofx", CutAfter(kTwoStatements, "<TRNAMT>-2", "<FITID>A1"), "First|-10.00|0.00|\n", "-2.00"},
+        // A cut balance is no balance: the balances end at 0, as in an
+        // account whose file gives none.
+        {"balance.ofx", CutAfter(kTwoStatements, "<BALAMT>12"), "First|-10.00|2,345.67|\nSecond|-2,345.67|0.00|\n",
+         "12.00"},
+        {"between-transactions.ofx", CutAfter(kTwoStatements, "</STMTTRN>\n"), "First|-10.00|0.00|\n", ""},
+        {"between-statements.ofx", CutAfter(kTwoStatements, "</STMTTRNRS>\n"),
+         "First|-10.00|3,580.23|\nSecond|-2,345.67|1,234.56|\n", ""},
+        {"before-end.ofx", CutAfter(kTwoStatements, "</BANKMSGSRSV1>\n"),
+         "First|-10.00|3,580.23|\nSecond|-2,345.67|1,234.56|\nThird|50.00|0.00|\n", ""},
+        {"amount.qif", CutAfter(kTwoRecords, "T-2"), "First|-10.00|-10.00|\n", "-2.00"},
+        {"date.qif", CutAfter(kTwoRecords, "D01/16"), "First|-10.00|-10.00|\n", ""},
+        {"memo.qif", CutAfter(kTwoRecords, "MA me"), "First|-10.00|-10.00|\nSecond|-2,345.67|-2,355.67|\n", "A me"},
+        // Cut right after a line: the line is whole, the record is not.
+        {"line.qif", CutAfter(kTwoRecords, "PSecond\n"), "First|-10.00|-10.00|\nSecond|-2,345.67|-2,355.67|\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string in = Dir / c.name;
+        const std::string out = Dir / (c.name + ".csv");
+        testsupport::WriteFile(in, c.text);
+        const TRun run = Run({in, out});
+        EXPECT_EQ(run.ExitCode, 2) << run.Stderr;
+        EXPECT_NE(run.Stderr.find(in + " ended early: the last transactions may be missing or incomplete"),
+                  std::string::npos)
+            << run.Stderr;
+        const std::string rows = RowsOf(out);
+        EXPECT_EQ(rows, c.rows);
+        if (!c.forbidden.empty()) {
+            EXPECT_EQ(rows.find(c.forbidden), std::string::npos) << rows;
+        }
+    }
+    // The whole files: no notice, exit 0.
+    for (const auto& [name, text] : {std::pair<std::string, std::string>{"whole.ofx", kTwoStatements},
+                                     std::pair<std::string, std::string>{"whole.qif", kTwoRecords}}) {
+        testsupport::WriteFile(Dir / name, text);
+        const TRun run = Run({Dir / name, Dir / (name + ".csv")});
+        EXPECT_EQ(run.ExitCode, 0) << name << "\n" << run.Stderr;
+        EXPECT_EQ(run.Stderr, "") << name;
+    }
+}
+
+// A damaged byte or NUL padding after the end is no reason to refuse a
+// file: every row is kept and the damage is told.
+TEST_F(QuietMode, StrayNulBytesKeepEveryRow)
+{
+    std::string damaged = kTwoStatements;
+    const std::size_t third = damaged.find("Third");
+    ASSERT_GT(third, 512u);
+    damaged[third + 2] = '\0'; // "Th\0rd"
+    std::string padded = kTwoStatements + std::string(4096, '\0');
+    const struct {
+        std::string name, text, notice, third;
+    } cases[] = {
+        {"damaged.ofx", damaged, "damaged or padded: 1 NUL byte read as blanks", "Th rd"},
+        {"padded.ofx", padded, "damaged or padded: 4096 NUL bytes after its end dropped", "Third"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::WriteFile(Dir / c.name, c.text);
+        const TRun run = Run({Dir / c.name, Dir / (c.name + ".csv")});
+        EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
+        EXPECT_NE(run.Stderr.find(c.notice), std::string::npos) << run.Stderr;
+        EXPECT_EQ(RowsOf(Dir / (c.name + ".csv")),
+                  "First|-10.00|3,580.23|\nSecond|-2,345.67|1,234.56|\n" + c.third + "|50.00|0.00|\n");
+    }
 }
 
 } // namespace

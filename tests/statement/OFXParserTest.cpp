@@ -352,13 +352,14 @@ INSTANTIATE_TEST_SUITE_P(
         OfxCase{"StrayClosingTagWithoutTransactionsLeavesNoAccount",
                 "<OFX></CCSTMTRS><ACCTID>X1<BANKID>2<LEDGERBAL><BALAMT>8</LEDGERBAL></OFX>", kUs, 0,
                 [](const TReaderCollector&) { EXPECT_TRUE(Accounts().empty()); }},
-        // An interrupted download: the open transaction has its amount and is kept.
+        // An interrupted download: the open transaction has its amount and is
+        // kept; the value the end ran into may be cut and is not used.
         OfxCase{"TextEndingInsideTransactionKeepsIt",
                 "<OFX><STMTRS>" + Trn("20240101", "1") + "<STMTTRN><TRNAMT>2<NAME>cut", kUs, 2,
                 [](const TReaderCollector& c) {
                     EXPECT_DOUBLE_EQ(c.Items[0]->AmountIn(), 1);
                     EXPECT_DOUBLE_EQ(c.Items[1]->AmountIn(), 2);
-                    EXPECT_EQ(c.Items[1]->Payee(), "cut");
+                    EXPECT_EQ(c.Items[1]->Payee(), "");
                 }},
         OfxCase{"TextEndingInsideTransactionWithoutAmountLosesIt",
                 "<OFX><STMTRS>" + Trn("20240101", "1") + "<STMTTRN><NAME>cut", kUs, 1,

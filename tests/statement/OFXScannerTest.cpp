@@ -58,6 +58,13 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"UnclosedTagEndsStream", "<A>v<B", {{"<A>", "v"}}},
         ScanCase{"TextWithoutAnyTag", "no tags at all>", {}},
         ScanCase{"Empty", "", {}},
+        // Every value's references are resolved here, once; a CDATA section
+        // is taken as written.
+        ScanCase{"ReferencesResolvedOnce", "<CHECKNUM>12&amp;3<FITID>a&lt;b&GT;<MEMO>x&amp;amp;y<NAME>&#233;&#xE9;&#0;&bogus;",
+                 {{"<CHECKNUM>", "12&3"}, {"<FITID>", "a<b>"}, {"<MEMO>", "x&amp;y"},
+                  {"<NAME>", "\u00e9\u00e9&#0;&bogus;"}}},
+        ScanCase{"ReferencesInAValueOverLines", "<NAME>Fish &amp;\n  Chips<A>1", {{"<NAME>", "Fish &Chips"}, {"<A>", "1"}}},
+        ScanCase{"CdataLiteral", "<MEMO>a &amp; <![CDATA[b &amp; <c>]]><A>1", {{"<MEMO>", "a & b &amp; <c>"}, {"<A>", "1"}}},
         ScanCase{"OnlyOpenBracket", "<", {}},
         ScanCase{"LessThanInsideTag", "<A<B>v", {{"<A<B>", "v"}}},
         ScanCase{"GreaterThanInValue", "<A>v<B>>w", {{"<A>", "v"}, {"<B>", ">w"}}},
@@ -237,5 +244,30 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Utf8Bom", "\xEF\xBB\xBF<OFX><A>\xC3\xA9", TOFXDeclaredEncoding::None,
                    "<OFX><A>\xC3\xA9"}),
     [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// Only a value with no tag after it may have been cut by the end of the text.
+TEST(OFXScanner, OnlyTheLastValueRunsToTheEnd)
+{
+    for (const std::string body : {"<A>1<B>-2", "<A>1<B><![CDATA[x]]>", "<A>1<B>x\r\n  "}) {
+        TOFXScanner scanner(body);
+        TOFXToken token;
+        std::vector<bool> ends;
+        while (scanner.Next(token)) ends.push_back(token.RunsToEnd);
+        EXPECT_EQ(ends, (std::vector<bool>{false, true})) << body;
+    }
+    EXPECT_TRUE(HasOFXEndTag("<OFX><A>1</OFX>"));
+    EXPECT_TRUE(HasOFXEndTag("<OFX><A>1</ ofx >\n"));
+    EXPECT_TRUE(HasOFXEndTag("<OFC><A>1</OFC>"));
+    EXPECT_TRUE(HasOFXEndTag("<OFX><A>1</OFX>   <!--End of data-->\n<!-- more -->"));
+    EXPECT_FALSE(HasOFXEndTag("<OFX><A>1<!--a comment-->"));
+    EXPECT_FALSE(HasOFXEndTag("<OFX><A>1</OFX><B>"));
+    EXPECT_FALSE(HasOFXEndTag("<OFX><A>1</OF"));
+    EXPECT_FALSE(HasOFXEndTag("<OFX><A>1</OFXX>"));
+    EXPECT_FALSE(HasOFXEndTag(""));
+}
 
 } // namespace

@@ -153,9 +153,9 @@ TEST(StatementText, LoadHonoursTheOfxDeclaration)
     const std::string bytes = "OFXHEADER:100\r\nENCODING:USASCII\r\nCHARSET:ISO-8859-1\r\n\r\n<OFX><NAME>\x80</OFX>";
     rtl::WriteFileAtomic(folder + "/s.ofx", bytes);
     rtl::WriteFileAtomic(folder + "/s.qif", bytes);
-    EXPECT_NE(LoadStatementText(folder + "/s.ofx").find("<NAME>\u0080<"), std::string::npos);
-    EXPECT_NE(LoadStatementText(folder + "/s.qif").find("<NAME>\u20AC<"), std::string::npos);
-    EXPECT_THROW(LoadStatementText(folder + "/missing.ofx"), rtl::EFileError);
+    EXPECT_NE(LoadStatementText(folder + "/s.ofx", TStatementFamily::OFX).find("<NAME>\u0080<"), std::string::npos);
+    EXPECT_NE(LoadStatementText(folder + "/s.qif", TStatementFamily::QIF).find("<NAME>\u20AC<"), std::string::npos);
+    EXPECT_THROW(LoadStatementText(folder + "/missing.ofx", TStatementFamily::OFX), rtl::EFileError);
     std::filesystem::remove_all(folder);
 }
 

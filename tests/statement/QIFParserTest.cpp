@@ -210,10 +210,13 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         QifCase{"UnrecognisedTagsOnlyNotCounted", "Zfoo\nqbar\n^\nT1\n^\n", {}, 1,
                 [](const TReaderCollector& c) { EXPECT_EQ(c.Items.size(), 1u); }},
-        QifCase{"LastRecordWithoutCaretHandedOver", "T1\n^\nT2\nPlast", {}, 2,
+        // The last line runs into the end of the text: its value may be cut
+        // and is not used.
+        QifCase{"LastRecordWithoutCaretHandedOver", "T1\n^\nT2\nPlast\nMcu", {}, 2,
                 [](const TReaderCollector& c) {
                     ASSERT_EQ(c.Items.size(), 2u);
                     EXPECT_EQ(c.Items[1]->Payee(), "last");
+                    EXPECT_EQ(c.Items[1]->Memo(), "");
                 }},
         QifCase{"MemorizedItemsStayOutOfRealAccounts",
                 "!Type:Bank\nT10\n^\n!Type:Memorized\nKC\nT-99\nPRent\n^\nKE\nT-1\n^\n!Type:Bank\nT5\n^\n",

@@ -11,16 +11,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "ReaderCollector.h"
 #include "platform/rtl/TextFile.h"
-#include "statement/OFXParser.h"
-#include "statement/OFXScanner.h"
-#include "statement/QIFParser.h"
+#include "statement/ParsedCategory.h"
+#include "statement/ParsedTransaction.h"
+#include "statement/ParserHelper.h"
 #include "statement/StatementModel.h"
+#include "statement/StatementReader.h"
 
 namespace {
 
@@ -142,6 +143,15 @@ std::vector<std::filesystem::path> CorpusFiles(const char* folder)
     return files;
 }
 
+// Keeps what the entry hands over.
+struct TKeepAll : IStatementReceiver {
+    std::vector<std::unique_ptr<TParsedTransaction>> Items, MemorizedItems;
+    std::vector<std::unique_ptr<TParsedCategory>> Categories;
+    void Transaction(std::unique_ptr<TParsedTransaction> T) override { Items.push_back(std::move(T)); }
+    void Category(std::unique_ptr<TParsedCategory> C) override { Categories.push_back(std::move(C)); }
+    void Memorized(std::unique_ptr<TParsedTransaction> M) override { MemorizedItems.push_back(std::move(M)); }
+};
+
 const TPinned* Find(const std::string& bytes)
 {
     const std::uint32_t h = Fnv1a(bytes);
@@ -160,21 +170,30 @@ TEST(StatementCorpus, EveryFileReadsWithItsPinnedCount)
     auto check = [&](const std::filesystem::path& path, bool isOfx) {
         SCOPED_TRACE(path.filename().string());
         TStatementImportScope scope;
-        TReaderCollector c;
+        TKeepAll c;
         const std::string bytes = rtl::ReadFileBytes(path.string());
-        int n = 0;
-        if (isOfx) {
-            n = TOFXParser::ParseText(DecodeOFXText(bytes), path.string(), c.Load(), c.Item(),
-                                      rtl::FormatSettings::UsEnglish());
+        // Read as the program reads a file: through the one entry. A file
+        // of its folder's family saved under another extension (.xml,
+        // .sgml) is read as if named for that family.
+        TStatementRequest request;
+        request.FileName = path.string();
+        request.DateOrder = "m/d/y";
+        request.Format = rtl::FormatSettings::UsEnglish();
+        const TStatementFamily family = isOfx ? TStatementFamily::OFX : TStatementFamily::QIF;
+        TStatementReport report;
+        if (StatementFamilyOf(request.FileName) == family) {
+            report = ReadStatementFile(request, c);
         } else {
-            n = TQIFParser::ParseText(rtl::DecodeText(bytes), path.string(), c.Load(), c.Item(), c.Category(),
-                                      c.MemorizedItem(), {}, "m/d/y", "", rtl::FormatSettings::UsEnglish());
+            request.FileName += isOfx ? ".ofx" : ".qif";
+            report = ReadStatementText(request, LoadStatementText(path.string(), family), c);
         }
-        EXPECT_TRUE(c.ProtocolKept());
-        EXPECT_EQ(static_cast<std::size_t>(n), c.Items.size() + c.Memorized.size());
+        EXPECT_NE(report.Outcome, TStatementOutcome::CannotOpen) << report.Error;
+        EXPECT_NE(report.Outcome, TStatementOutcome::UnknownType);
+        const int n = report.Count;
+        EXPECT_EQ(static_cast<std::size_t>(n), c.Items.size() + c.MemorizedItems.size());
         for (const auto& T : c.Items) {
             ASSERT_NE(T->Account(), nullptr);
-            EXPECT_EQ(T->FileName(), path.filename().string());
+            EXPECT_EQ(T->FileName(), rtl::ExtractFileName(request.FileName));
         }
         const TPinned* pinned = Find(bytes);
         ASSERT_NE(pinned, nullptr) << "a corpus file not in the table";

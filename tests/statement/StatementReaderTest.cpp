@@ -16,6 +16,8 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/TextFile.h"
 #include "statement/DateHelper.h"
+#include "statement/OFXParser.h"
+#include "statement/ParsedAccount.h"
 #include "statement/ParsedCategory.h"
 #include "statement/ParsedTransaction.h"
 #include "statement/StatementModel.h"
@@ -106,6 +108,29 @@ TEST(StatementEntry, OneDateOrderPerQifFileWhateverTheLocale)
     }
 }
 
+// A file whose dates all read either way (none above 12): the order that
+// keeps them closest together, whatever the locale prefers, and a notice.
+TEST(StatementEntry, AmbiguousQifDatesTakeTheOrderThatKeepsThemTogether)
+{
+    const std::string monthFirst = QifMonth({"4/8/2020", "4/6/2020", "4/2/2020"});
+    const std::string dayFirst = QifMonth({"08/04/2020", "06/04/2020", "02/04/2020"});
+    const std::vector<std::string> april = {"2020-04-08", "2020-04-06", "2020-04-02"};
+    for (const char* locale : {"C", "en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8"}) {
+        const rtl::FormatSettings fs = rtl::FormatSettings::FromLocaleName(locale);
+        TStatementImportScope scope(fs);
+        for (const auto& [text, order] : {std::pair{&monthFirst, "month/day/year"}, std::pair{&dayFirst, "day/month/year"}}) {
+            TKeep keep;
+            const TStatementReport r = ReadStatementText(Request("/in/april.qif", fs), *text, keep);
+            EXPECT_EQ(keep.Dates(), april) << locale << "\n" << *text;
+            EXPECT_EQ(r.Notices("/in/april.qif"),
+                      std::vector<std::string>{"The dates of /in/april.qif do not show whether the day or the month "
+                                               "comes first: read as " + std::string(order) +
+                                               ", which keeps them closest together"})
+                << locale;
+        }
+    }
+}
+
 TEST(StatementEntry, DatesThatDisagreeAreReadOneByOneAndSaidSo)
 {
     TStatementImportScope scope;
@@ -113,15 +138,27 @@ TEST(StatementEntry, DatesThatDisagreeAreReadOneByOneAndSaidSo)
         std::string text;
         std::vector<std::string> dates;
         bool mixed;
+        std::string notice; // part of the one notice; empty: none unless mixed
     } cases[] = {
         // 13/02 is day first, 02/14 month first: each read by itself.
-        {QifMonth({"13/02/2024", "02/14/2024", "03/04/2024"}), {"2024-02-13", "2024-02-14", "2024-03-04"}, true},
-        // All ambiguous: the caller's order (US here).
-        {QifMonth({"03/04/2024", "05/06/2024"}), {"2024-03-04", "2024-05-06"}, false},
+        {QifMonth({"13/02/2024", "02/14/2024", "03/04/2024"}), {"2024-02-13", "2024-02-14", "2024-03-04"}, true, ""},
+        // All ambiguous, and as close together either way: the caller's
+        // order (US here), told.
+        {QifMonth({"03/04/2024", "05/06/2024"}), {"2024-03-04", "2024-05-06"}, false,
+         "read as month/day/year, the order of the settings or the locale"},
         // A description line of a category list is no date.
-        {"!Type:Cat\nNFood\nD13/02 groceries\n^\n" + QifMonth({"02/03/2024"}), {"2024-02-03"}, false},
+        {"!Type:Cat\nNFood\nD13/02 groceries\n^\n" + QifMonth({"02/03/2024"}), {"2024-02-03"}, false,
+         "read as month/day/year"},
         // A time of day keeps the date.
-        {QifMonth({"1/5/2024 13:45"}), {"2024-01-05"}, false},
+        {QifMonth({"1/5/2024 13:45"}), {"2024-01-05"}, false, "read as month/day/year"},
+        // A date that reads alike either way ("05/05") still shows where
+        // the others lie.
+        {QifMonth({"05/05/2020", "05/04/2020"}), {"2020-05-05", "2020-05-04"}, false,
+         "read as month/day/year, which keeps them closest together"},
+        {QifMonth({"05/05/2020", "04/05/2020"}), {"2020-05-05", "2020-05-04"}, false,
+         "read as day/month/year, which keeps them closest together"},
+        // Dates that read one way only need no word.
+        {QifMonth({"2024/01/05", "1/1/2024", "Jan 7, 2024"}), {"2024-01-05", "2024-01-01", "2024-01-07"}, false, ""},
     };
     for (const auto& c : cases) {
         TKeep keep;
@@ -129,9 +166,10 @@ TEST(StatementEntry, DatesThatDisagreeAreReadOneByOneAndSaidSo)
         EXPECT_EQ(keep.Dates(), c.dates) << c.text;
         EXPECT_EQ(r.MixedDateOrders, c.mixed) << c.text;
         const std::vector<std::string> notices = r.Notices("/x/mixed.qif");
-        if (c.mixed) {
+        if (c.mixed || !c.notice.empty()) {
             ASSERT_EQ(notices.size(), 1u);
             EXPECT_NE(notices[0].find("/x/mixed.qif"), std::string::npos) << notices[0];
+            EXPECT_NE(notices[0].find(c.notice), std::string::npos) << notices[0];
         } else {
             EXPECT_TRUE(notices.empty()) << c.text;
         }
@@ -164,6 +202,39 @@ TEST(StatementEntry, CdataValuesAreTakenLiterally)
     }
 }
 
+// Every OFX value is decoded the same way, once, and written back encoded
+// once; an amount reads as OFX writes it (a "," is its decimal point)
+// whatever the user's locale.
+TEST(StatementEntry, OfxValuesAreDecodedOnceAndAmountsReadAsOfxWritesThem)
+{
+    const std::string text = "<OFX><STMTRS><ACCTID>12&amp;34<BANKTRANLIST>"
+                             "<STMTTRN><DTPOSTED>20240105<TRNAMT>1,234<FITID>a&lt;b&gt;<CHECKNUM>12&amp;3"
+                             "<NAME>A &#38; B<MEMO>x&amp;amp;y</STMTTRN>"
+                             "<STMTTRN><DTPOSTED>20240106<TRNAMT>-1.5<FITID>2</STMTTRN>"
+                             "</BANKTRANLIST><LEDGERBAL><BALAMT>10,25</LEDGERBAL></STMTRS></OFX>";
+    for (const char* locale : {"C", "en_GB.UTF-8", "de_DE.UTF-8"}) {
+        const rtl::FormatSettings fs = rtl::FormatSettings::FromLocaleName(locale);
+        TStatementImportScope scope(fs);
+        TKeep keep;
+        const TStatementReport r = ReadStatementText(Request("e.ofx", fs), text, keep);
+        ASSERT_EQ(keep.Items.size(), 2u) << locale;
+        const TParsedTransaction& T = *keep.Items[0];
+        EXPECT_DOUBLE_EQ(T.Amount(), 1.234) << locale;
+        EXPECT_DOUBLE_EQ(keep.Items[1]->Amount(), -1.5) << locale;
+        EXPECT_DOUBLE_EQ(keep.Items[1]->Balance(), 10.25) << locale;
+        EXPECT_EQ(T.CheckNum(), "12&3");
+        EXPECT_EQ(T.Reference(), "a<b>");
+        EXPECT_EQ(T.Payee(), "A & B");
+        EXPECT_EQ(T.Memo(), "x&amp;y"); // decoded once, not twice
+        EXPECT_EQ(T.Account()->AccountID, "12&34");
+        EXPECT_TRUE(r.Notices("e.ofx").empty()) << locale;
+        std::vector<std::string> lines;
+        TOFXParser::AddOFXTag(lines, "<CHECKNUM>", T.CheckNum());
+        TOFXParser::AddOFXTag(lines, "<MEMO>", T.Memo());
+        EXPECT_EQ(lines, (std::vector<std::string>{"<CHECKNUM>12&amp;3", "<MEMO>x&amp;amp;y"}));
+    }
+}
+
 TEST(StatementEntry, RealBankExportWithCdataHasItsPayees)
 {
     const std::string path = std::string(VESKORA_CORPUS_DIR) + "/ofx/ofxparse-suncorp.ofx";
@@ -181,33 +252,120 @@ TEST(StatementEntry, RealBankExportWithCdataHasItsPayees)
     EXPECT_EQ(keep.Items[0]->Payee(), "EFTPOS WDL HANDYWAY ALDI STORE");
 }
 
-TEST(StatementEntry, ATruncatedOfxFileKeepsItsLastTransaction)
+TEST(StatementEntry, ATruncatedOfxFileKeepsWhatItHoldsWhole)
 {
     TStatementImportScope scope;
     const std::string head = "OFXHEADER:100\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKTRANLIST>\n"
                              "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240105<TRNAMT>-10.00<NAME>First\n</STMTTRN>\n"
                              "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20240106<TRNAMT>25.50<NAME>Second";
+    const std::string tail = "\n</STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
     const struct {
         std::string text;
         std::size_t rows;
         bool endedEarly;
+        std::string lastPayee, lastMemo;
+        int unreadAmounts;
     } cases[] = {
-        {head + "\n", 2, true},
-        {head + "\n<MEMO>cut he", 2, true},
-        // Without an amount there is nothing to keep.
-        {"<OFX><STMTRS><STMTTRN><TRNAMT>1<NAME>a</STMTTRN><STMTTRN><NAME>no amount yet", 1, false},
-        {head + "\n</STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n", 2, false},
+        {head + "\n", 2, true, "Second", "", 0},
+        // A value that runs into the end may be cut: not used.
+        {head, 2, true, "", "", 0},
+        {head + "\n<MEMO>cut he", 2, true, "Second", "", 0},
+        {head + "\n<MEMO>whole\r\n", 2, true, "Second", "whole", 0},
+        // Without an amount there is nothing to keep, and that is counted.
+        {"<OFX><STMTRS><STMTTRN><TRNAMT>1<NAME>a</STMTTRN><STMTTRN><NAME>no amount yet", 1, true, "a", "", 1},
+        {head + "\n<MEMO>m" + tail, 2, false, "Second", "m", 0},
+        // An end tag in another letter case, blanks in it, blanks after it.
+        {head + "\n</STMTTRN></STMTRS></ofx >  \n\n", 2, false, "Second", "", 0},
+        // The closing tag of a statement is not the end of the file.
+        {head + "\n</STMTTRN></STMTRS>", 2, true, "Second", "", 0},
     };
     for (const auto& c : cases) {
         TKeep keep;
         const TStatementReport r = ReadStatementText(Request("/d/cut.ofx"), c.text, keep);
-        EXPECT_EQ(keep.Items.size(), c.rows) << c.text;
+        ASSERT_EQ(keep.Items.size(), c.rows) << c.text;
         EXPECT_EQ(r.EndedEarly, c.endedEarly) << c.text;
+        EXPECT_EQ(r.UnreadAmounts, c.unreadAmounts) << c.text;
+        EXPECT_EQ(keep.Items.back()->Payee(), c.lastPayee) << c.text;
+        EXPECT_EQ(keep.Items.back()->Memo(), c.lastMemo) << c.text;
+        const std::vector<std::string> notices = r.Notices("/d/cut.ofx");
         if (c.endedEarly) {
-            EXPECT_EQ(keep.Items.back()->Payee(), "Second");
-            EXPECT_EQ(keep.Items.back()->Amount(), 25.5);
-            ASSERT_EQ(r.Notices("/d/cut.ofx").size(), 1u);
-            EXPECT_NE(r.Notices("/d/cut.ofx")[0].find("/d/cut.ofx ended early"), std::string::npos);
+            ASSERT_FALSE(notices.empty());
+            EXPECT_EQ(notices[0], "/d/cut.ofx ended early: the last transactions may be missing or incomplete");
+        } else {
+            EXPECT_TRUE(notices.empty()) << c.text;
+        }
+    }
+}
+
+TEST(StatementEntry, ACutQifRecordIsToldAndItsCutValueIsNotUsed)
+{
+    TStatementImportScope scope;
+    const std::string whole = "!Type:Bank\nD01/05/2024\nT-10.00\nPFirst\n^\nD01/16/2024\nT-2,345.67\nPSecond\n^\n";
+    const struct {
+        std::string text;
+        std::vector<std::string> payees;
+        bool endedEarly;
+        int unreadDates, unreadAmounts;
+    } cases[] = {
+        {whole, {"First", "Second"}, false, 0, 0},
+        {whole.substr(0, whole.size() - 1), {"First", "Second"}, false, 0, 0}, // "^" needs no line end
+        {whole.substr(0, whole.find("T-2") + 3), {"First"}, true, 0, 1},
+        {whole.substr(0, whole.find("D01/16") + 6), {"First"}, true, 1, 1},
+        {whole.substr(0, whole.find("PSecond") + 4), {"First", ""}, true, 0, 0},
+        {whole.substr(0, whole.find("PSecond") + 8), {"First", "Second"}, true, 0, 0},
+        // A category list cut inside its last record.
+        {"!Type:Cat\nNFood\nDGroceries\n^\nNRent\n", {}, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        TKeep keep;
+        const TStatementReport r = ReadStatementText(Request("/d/cut.qif"), c.text, keep);
+        EXPECT_EQ(keep.Payees(), c.payees) << c.text;
+        EXPECT_EQ(r.EndedEarly, c.endedEarly) << c.text;
+        EXPECT_EQ(r.UnreadDates, c.unreadDates) << c.text;
+        EXPECT_EQ(r.UnreadAmounts, c.unreadAmounts) << c.text;
+        for (const auto& T : keep.Items)
+            EXPECT_NE(T->Amount(), -2.0) << c.text;
+    }
+}
+
+TEST(StatementEntry, NulBytesRefuseOnlyWhatIsNoText)
+{
+    TStatementImportScope scope;
+    std::string records;
+    for (int i = 1; i <= 40; ++i)
+        records += "D01/05/2024\nT-" + std::to_string(i) + ".00\nPShop " + std::to_string(i) + "\n^\n";
+    ASSERT_GT(records.size(), 600u);
+    std::string stray = records;
+    stray[stray.rfind("Shop")] = '\0';
+    std::string early = records;
+    early[10] = '\0';
+    std::string many = records;
+    for (std::size_t i = 520; i < many.size(); i += 8)
+        many[i] = '\0';
+    const struct {
+        std::string name, text;
+        TStatementOutcome outcome;
+        int stray, trailing;
+        std::size_t rows;
+    } cases[] = {
+        {"stray", stray, TStatementOutcome::Read, 1, 0, 40},
+        {"padded", records + std::string(10000, '\0'), TStatementOutcome::Read, 0, 10000, 40},
+        {"both", stray + std::string(3, '\0'), TStatementOutcome::Read, 1, 3, 40},
+        {"in the first block", early, TStatementOutcome::NotText, 0, 0, 0},
+        {"a large share", many, TStatementOutcome::NotText, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        TKeep keep;
+        const TStatementReport r = ReadStatementText(Request("n.qif"), c.text, keep);
+        EXPECT_EQ(r.Outcome, c.outcome) << c.name;
+        EXPECT_EQ(r.StrayNuls, c.stray) << c.name;
+        EXPECT_EQ(r.TrailingNuls, c.trailing) << c.name;
+        ASSERT_EQ(keep.Items.size(), c.rows) << c.name;
+        if (c.stray > 0) {
+            EXPECT_EQ(keep.Items.back()->Payee(), " hop 40") << c.name;
+        }
+        if (c.outcome == TStatementOutcome::Read) {
+            EXPECT_FALSE(r.EndedEarly) << c.name;
         }
     }
 }
@@ -243,7 +401,7 @@ TEST(StatementEntry, FieldsThatDoNotReadAreCounted)
     } cases[] = {
         {"u.qif", "!Type:Bank\nDsoon\nT1\n^\nD99/99/2024\nTlots\n^\nD\nT2\n^\nDnever\nT3\n^\n", 3, 1,
          "3 dates and 1 amount could not be read in u.qif"},
-        {"u.qif", "!Type:Bank\nD1/2/2024\nT1e99\n^\nD1/3/2024\nTabc\n^\n", 0, 2, "2 amounts could not be read in u.qif"},
+        {"u.qif", "!Type:Bank\nD1/20/2024\nT1e99\n^\nD1/21/2024\nTabc\n^\n", 0, 2, "2 amounts could not be read in u.qif"},
         // An amount above the bound reads as 0, and is counted.
         {"u.ofx", "<OFX><STMTRS><STMTTRN><DTPOSTED>2024XX01<TRNAMT>9999999999999.00</STMTTRN></STMTRS></OFX>", 1, 1,
          "1 date and 1 amount could not be read in u.ofx"},

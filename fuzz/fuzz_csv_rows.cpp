@@ -18,6 +18,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/TextFile.h"
 #include "platform/ui/CheckListView.h"
+#include "platform/ui/MessageSink.h"
 #include "statement/StatementModel.h"
 
 namespace {
@@ -72,7 +73,7 @@ bool RunsAsFormula(const std::string& cell)
 
 // Writes the lists with `save` and checks the file against `format`.
 template <class TSave>
-void CheckExport(TCsvExport& csv, const TCsvFormat& format, TSave save)
+void CheckExport(const TCsvFormat& format, TSave save)
 {
     const std::string out = WorkFolder() + "/out.csv";
     ::unlink(out.c_str());
@@ -123,9 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TCsvExport csv(presenter, nullptr);
         csv.Options.CleanValues = (options & 4) != 0;
         csv.Options.FixReferences = (options & 8) != 0;
-        CheckExport(csv, csv.TransactionFormat(), [&](const std::string& out) { return csv.SaveCSVFile(out); });
-        CheckExport(csv, csv.CategoryFormat(), [&](const std::string& out) { return csv.SaveCSVFileCategories(out); });
-        CheckExport(csv, csv.MemorizedFormat(), [&](const std::string& out) { return csv.SaveCSVFileMemorized(out); });
+        CheckExport(csv.TransactionFormat(), [&](const std::string& out) { return csv.SaveCSVFile(out); });
+        CheckExport(csv.CategoryFormat(), [&](const std::string& out) { return csv.SaveCSVFileCategories(out); });
+        CheckExport(csv.MemorizedFormat(), [&](const std::string& out) { return csv.SaveCSVFileMemorized(out); });
 
         presenter.ClearListView(nullptr, 0);
         presenter.Init(nullptr, nullptr, nullptr, nullptr, nullptr);

@@ -78,7 +78,7 @@ bool MatchesFilePattern(const std::string& name, const std::string& pattern)
     return Match(rtl::Utf8ToUtf32(name), 0, rtl::Utf8ToUtf32(pattern), 0);
 }
 
-TPatternMatch ExpandFilePattern(const std::string& pattern)
+TPatternMatch ExpandFilePattern(const std::string& pattern, const std::string& excluded)
 {
     TPatternMatch result;
     const std::size_t slash = pattern.rfind('/');
@@ -93,6 +93,10 @@ TPatternMatch ExpandFilePattern(const std::string& pattern)
             result.Error = error;
         return result;
     }
+    // The excluded file is known by its identity, so "./out.csv", "out.csv"
+    // and a link to it are all the same file.
+    struct stat excludedStat {};
+    const bool haveExcluded = !excluded.empty() && stat(excluded.c_str(), &excludedStat) == 0;
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) {
         result.Error = std::string("cannot read the folder: ") + std::strerror(errno);
@@ -105,8 +109,12 @@ TPatternMatch ExpandFilePattern(const std::string& pattern)
         if (!MatchesFilePattern(name, namePattern))
             continue;
         const std::string full = folder + name;
-        if (IsRegular(full, nullptr))
-            result.Files.push_back(full);
+        struct stat st {};
+        if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (haveExcluded && st.st_dev == excludedStat.st_dev && st.st_ino == excludedStat.st_ino)
+            continue;
+        result.Files.push_back(full);
     }
     closedir(dir);
     // The directory's own order differs between file systems; names sorted

@@ -24,5 +24,6 @@ struct TPatternMatch {
 // The regular files a parameter names: itself when it holds no wildcard or
 // names an existing file as written ("a*b.ofx"), else every regular file of its folder (the current folder when it has
 // none) whose name matches. Folders, devices, sockets and pipes are never
-// taken.
-TPatternMatch ExpandFilePattern(const std::string& pattern);
+// taken, nor is the file `excluded` names (the CSV file being written: a
+// second run must not read the first run's output as a statement).
+TPatternMatch ExpandFilePattern(const std::string& pattern, const std::string& excluded = {});

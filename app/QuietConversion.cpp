@@ -51,12 +51,12 @@ TCommandLineLoadResult LoadCommandLineFiles(TParsedFilePresenter& presenter, con
                                             int dateFormatIndex,
                                             const std::function<void(const std::string& file)>& afterFile,
                                             const std::function<bool(const std::string& file)>& beforeFile,
-                                            const TMessageChannel& messages)
+                                            const TMessageChannel& messages, const std::string& outputFile)
 {
     const TMessageChannel tell = messages ? messages : TMessageChannel(ToStderr);
     TCommandLineLoadResult result;
     for (const std::string& pattern : patterns) {
-        const TPatternMatch match = ExpandFilePattern(pattern);
+        const TPatternMatch match = ExpandFilePattern(pattern, outputFile);
         if (match.Files.empty()) {
             tell(presenter.Texts().CannotOpen + ": " + pattern + " (" + match.Error + ")");
             ++result.Failures;
@@ -143,7 +143,7 @@ int QuietConversion::Run(const std::vector<std::string>& params)
     sys::PrepareHeapForBulkWork(inputBytes * 8);
 
     const TCommandLineLoadResult loaded =
-        LoadCommandLineFiles(presenter, inputs, FOptions.DateFormatIndex, {}, {}, FMessages);
+        LoadCommandLineFiles(presenter, inputs, FOptions.DateFormatIndex, {}, {}, FMessages, output);
 
     bool written = false;
     if (loaded.FilesLoaded == 0) {

@@ -27,11 +27,13 @@ struct TCommandLineLoadResult {
 // (empty channel: stderr). beforeFile runs before each file is loaded (the
 // main window fills its file-name box) and may answer false to stop there;
 // afterFile runs after each file (the main window lets events run).
+// A wildcard never takes `outputFile` (the CSV file the run writes).
 TCommandLineLoadResult LoadCommandLineFiles(TParsedFilePresenter& presenter, const std::vector<std::string>& patterns,
                                             int dateFormatIndex,
                                             const std::function<void(const std::string& file)>& afterFile = {},
                                             const std::function<bool(const std::string& file)>& beforeFile = {},
-                                            const TMessageChannel& messages = {});
+                                            const TMessageChannel& messages = {},
+                                            const std::string& outputFile = {});
 
 struct TQuietOptions {
     bool CleanValues = false;   // "cleanforquotes"

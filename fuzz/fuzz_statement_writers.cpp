@@ -1,7 +1,8 @@
-// Arbitrary bytes read as a QIF statement, then written by both writers and
-// read back: every record the QIF writer writes and every transaction the
-// OFX writer writes must come back, and the UTF-8 OFX file must always
-// encode.
+// Arbitrary bytes read as a QIF statement through the statement entry, as
+// the program reads a file, then written by both writers and read back the
+// same way: every record the QIF writer writes and every transaction the OFX
+// writer writes must come back, and the UTF-8 OFX file must always encode.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,11 +12,12 @@
 
 #include "platform/rtl/TextFile.h"
 #include "statement/OFXParser.h"
+#include "statement/OFXScanner.h"
 #include "statement/ParsedAccount.h"
-#include "statement/ParsedCategory.h"
 #include "statement/ParsedTransaction.h"
 #include "statement/QIFParser.h"
 #include "statement/StatementModel.h"
+#include "statement/StatementReader.h"
 
 namespace {
 
@@ -26,6 +28,24 @@ int CountPrefix(const std::vector<std::string>& lines, std::string_view prefix)
     return n;
 }
 
+struct TKeep : IStatementReceiver {
+    std::vector<std::unique_ptr<TParsedTransaction>> Items;
+    void Transaction(std::unique_ptr<TParsedTransaction> T) override { Items.push_back(std::move(T)); }
+};
+
+struct TCount : IStatementReceiver {
+    int Handed = 0;
+    void Transaction(std::unique_ptr<TParsedTransaction>) override { ++Handed; }
+};
+
+TStatementRequest Request(const char* fileName)
+{
+    TStatementRequest request;
+    request.FileName = fileName;
+    request.DateOrder = "m/d/y";
+    return request;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -34,16 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto fs = rtl::FormatSettings::UsEnglish();
     TStatementImportScope scope;
     TOFXParser::SetEncoding("UTF8");
-    std::vector<std::unique_ptr<TParsedTransaction>> items;
-    auto keep = [&](std::unique_ptr<TParsedTransaction> T) { items.push_back(std::move(T)); };
-    auto none = [](std::unique_ptr<TParsedCategory>) {};
-    TQIFParser::ParseText(rtl::DecodeText(bytes), "fuzz.qif", {}, keep, none, {}, {}, "m/d/y", "", fs);
+    TOFXParser::SetDeterministicReference(true);
+    TKeep read;
+    ReadStatementText(Request("fuzz.qif"), rtl::DecodeText(bytes), read);
 
     std::vector<std::string> qif, ofx, part;
+    std::vector<const TParsedAccount*> accounts;
     TOFXParser::AddOFXHeader(ofx, "");
     int records = 0;
-    for (const auto& T : items) {
+    for (const auto& T : read.Items) {
         if (T->SplitPart()) continue;
+        if (std::find(accounts.begin(), accounts.end(), T->Account()) == accounts.end())
+            accounts.push_back(T->Account());
         TQIFParser::QIFAccountInfo(*T->Account(), part, "Bank", "Fuzz", 0);
         qif.insert(qif.end(), part.begin(), part.end());
         TQIFParser::TransactionToQIF(*T, part, "0.00", "0.0000", false, 0, fs);
@@ -56,21 +78,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TOFXParser::AddAccountFooter(ofx, *T->Account(), fs);
         TOFXParser::AddAccountTypeFooter(ofx, *T->Account());
     }
+    if (accounts.size() > 1) TQIFParser::QIFAccountListInfo(accounts, qif, "Bank", "Fuzz");
     TOFXParser::AddOFXFooter(ofx);
     const int ofxTransactions = CountPrefix(ofx, "<STMTTRN>") + CountPrefix(ofx, "<BUYMF>") + CountPrefix(ofx, "<SELLMF>");
 
     std::string ofxBytes, error;
     if (!TOFXParser::OFXFileBytes(ofx, ofxBytes, error)) __builtin_trap();
-    items.clear();
+    read.Items.clear();
 
-    int handed = 0;
-    auto count = [&](std::unique_ptr<TParsedTransaction>) { ++handed; };
     std::string qifText;
     for (const std::string& line : qif) qifText += line + "\r\n";
-    TQIFParser::ParseText(qifText, "back.qif", {}, count, none, {}, {}, "m/d/y", "", fs);
-    if (handed != records) __builtin_trap();
-    handed = 0;
-    TOFXParser::ParseText(ofxBytes, "back.ofx", {}, count, fs);
-    if (handed != ofxTransactions) __builtin_trap();
+    TCount qifBack;
+    ReadStatementText(Request("back.qif"), qifText, qifBack);
+    if (qifBack.Handed != records) __builtin_trap();
+    TCount ofxBack;
+    ReadStatementText(Request("back.ofx"), DecodeOFXOwnedText(std::move(ofxBytes)), ofxBack);
+    if (ofxBack.Handed != ofxTransactions) __builtin_trap();
     return 0;
 }

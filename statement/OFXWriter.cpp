@@ -178,6 +178,34 @@ TTypeNames TypeNames(std::uint8_t type)
 std::string Tag(const char* name) { return std::string("<") + name + ">"; }
 std::string EndTag(const char* name) { return std::string("</") + name + ">"; }
 
+std::string WrittenBankID(const TParsedAccount& A)
+{
+    return S().KeepAsInSource && !rtl::Trim(A.BankID).empty() ? rtl::Trim(A.BankID) : S().DefaultBankID;
+}
+
+std::string WrittenAccountID(const TParsedAccount& A)
+{
+    std::string id = rtl::Trim(A.TargetAccountID);
+    if (id.empty()) id = rtl::Trim(A.AccountID.empty() ? S().DefaultAccountID : A.AccountID);
+    id.erase(std::remove(id.begin(), id.end(), '-'), id.end());
+    return id;
+}
+
+// The account as an importer knows it from the file: its aggregate, bank id
+// and account id. Statements without an id of their own all become the
+// default account, so references must be unique across them.
+std::string WrittenAccountKey(const TParsedAccount* A)
+{
+    if (!A) return {};
+    const std::uint8_t type = WriterAccountType(*A);
+    std::string key = TypeNames(type).Account;
+    key += '\n';
+    if (type != AccountTypeInvestment && type != AccountTypeCreditCard) key += WrittenBankID(*A);
+    key += '\n';
+    key += WrittenAccountID(*A);
+    return key;
+}
+
 void AddStatus(std::vector<std::string>& lines)
 {
     lines.push_back("<STATUS>");
@@ -251,10 +279,10 @@ void WriteOneTransaction(std::vector<std::string>& lines, const TParsedTransacti
     } else if (S().DeterministicReference) {
         // The date without its time-zone suffix, so the reference does not
         // change with the zone; a second identical line of the same account
-        // counts itself in.
+        // counts itself in, also when it comes from another statement
+        // written under the same account id.
         const std::string content = dateText + amountText + rtl::AnsiUpperCase(rtl::Copy(payee, 1, 30));
-        const std::string account = T.Account() ? std::to_string(reinterpret_cast<std::uintptr_t>(T.Account())) : "";
-        const int n = ++S().Occurrences[account + '\n' + content];
+        const int n = ++S().Occurrences[WrittenAccountKey(T.Account()) + '\n' + content];
         fitid = "R" + HashTextFnv1a(n == 1 ? content : content + "#" + std::to_string(n));
     } else {
         fitid = "R" + PlainDate(rtl::Now(), "yyyymmddhhnnsszzz") +
@@ -378,14 +406,10 @@ void TOFXParser::AddAccountHeader(std::vector<std::string>& OFXLines, const TPar
     if (type == AccountTypeInvestment) {
         AddOFXTag(OFXLines, "<BROKERID>", "1");
     } else if (type != AccountTypeCreditCard) {
-        AddOFXTag(OFXLines, "<BANKID>",
-                  S().KeepAsInSource && !rtl::Trim(A.BankID).empty() ? rtl::Trim(A.BankID) : S().DefaultBankID);
+        AddOFXTag(OFXLines, "<BANKID>", WrittenBankID(A));
         AddOFXTag(OFXLines, "<BRANCHID>", S().BranchID);
     }
-    std::string id = rtl::Trim(A.TargetAccountID);
-    if (id.empty()) id = rtl::Trim(A.AccountID.empty() ? S().DefaultAccountID : A.AccountID);
-    id.erase(std::remove(id.begin(), id.end(), '-'), id.end());
-    AddOFXTag(OFXLines, "<ACCTID>", id);
+    AddOFXTag(OFXLines, "<ACCTID>", WrittenAccountID(A));
     switch (type) {
     case AccountTypeNone: AddOFXTag(OFXLines, "<ACCTTYPE>", S().DefaultAccountType); break;
     case AccountTypeCreditCard:

@@ -171,9 +171,9 @@ std::vector<std::string>& TQIFParser::QIFAccountInfo(const TParsedAccount& A, st
     QIFLines.clear();
     const std::string type = AccountTypeOf(A, DefaultAccountType);
     // The old French target's "!COMPTE" form is not used: every target of the
-    // group takes "!ACCOUNT".
+    // group takes "!Account", in the letter case common readers require.
     if (WritesAccountHeader(QIFTarget, type == "Invst")) {
-        QIFLines.push_back("!ACCOUNT");
+        QIFLines.push_back("!Account");
         TransactionItemToQIF(QIFLines, "N", AccountNameOf(A, DefaultAccountLabel));
         QIFLines.push_back("T" + type);
         QIFLines.push_back("^");
@@ -187,15 +187,19 @@ std::vector<std::string>& TQIFParser::QIFAccountListInfo(const std::vector<const
                                                          std::string_view DefaultAccountType,
                                                          std::string_view DefaultAccountLabel)
 {
-    std::vector<std::string> head{"!OPTION:AUTOSWITCH"};
+    // The list's records are account records, so they stand under an
+    // "!Account" line of their own: without it, readers take them for
+    // fields of the option line and stop. Once the list is cleared, each
+    // account's "!Account" header switches to that account; the option is
+    // not set again, which would make those headers list entries instead.
+    std::vector<std::string> head{"!Option:AutoSwitch", "!Account"};
     for (const TParsedAccount* A : AccList) {
         if (!A) continue;
         TransactionItemToQIF(head, "N", AccountNameOf(*A, DefaultAccountLabel));
         head.push_back("T" + AccountTypeOf(*A, DefaultAccountType));
         head.push_back("^");
     }
-    head.push_back("!CLEAR:AUTOSWITCH");
-    head.push_back("!OPTION:AUTOSWITCH");
+    head.push_back("!Clear:AutoSwitch");
     QIFLines.insert(QIFLines.begin(), head.begin(), head.end());
     return QIFLines;
 }
@@ -271,12 +275,13 @@ std::vector<std::string>& TQIFParser::TransactionToQIF(const TParsedTransaction&
             if (!part) continue;
             const std::string partMemo = Cleanup(rtl::Copy(part->Memo(), 1, 64));
             const std::string partCategory = Cleanup(rtl::Copy(part->RawCategory(), 1, 40));
-            // Every part opens with its "E" line, empty or not: a reader
-            // pairs the lines of a part by it, and without it a part's memo
-            // or amount would go to the part before.
-            if (partMemo.empty()) QIFLines.push_back("E");
-            else TransactionItemToQIF(QIFLines, "E", partMemo);
-            TransactionItemToQIF(QIFLines, "S", partCategory);
+            // Every part opens with its "S" line, empty or not: readers
+            // start a part at "S" and give the "E" and "$" lines after it to
+            // that part, so without it a part's memo or amount would go to
+            // the part before.
+            if (partCategory.empty()) QIFLines.push_back("S");
+            else TransactionItemToQIF(QIFLines, "S", partCategory);
+            TransactionItemToQIF(QIFLines, "E", partMemo);
             TransactionItemToQIF(QIFLines, "$", amount(part->SplitAmount()));
         }
     }

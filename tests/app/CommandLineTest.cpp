@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -66,6 +68,16 @@ TEST(CommandLine, PatternsTakeOnlyRegularFilesSorted)
 
     TPatternMatch m = ExpandFilePattern(dir / "*.ofx");
     EXPECT_EQ(m.Files, (Params{dir / "Z.Ofx", dir / "a.ofx", dir / "b.OFX", dir / "link.ofx"}));
+
+    // The file being written is never a wildcard's match, however it is
+    // named; named itself it is still taken.
+    m = ExpandFilePattern(dir / "*", dir.Path() + "/./b.OFX");
+    EXPECT_EQ(std::find(m.Files.begin(), m.Files.end(), dir / "b.OFX"), m.Files.end());
+    EXPECT_NE(std::find(m.Files.begin(), m.Files.end(), dir / "c.qif"), m.Files.end());
+    m = ExpandFilePattern(dir / "*.ofx", dir / "a.ofx");
+    EXPECT_EQ(m.Files, (Params{dir / "Z.Ofx", dir / "b.OFX"})); // the link is a.ofx too
+    m = ExpandFilePattern(dir / "c.qif", dir / "c.qif");
+    EXPECT_EQ(m.Files, (Params{dir / "c.qif"}));
 
     m = ExpandFilePattern(dir / "*.pdf");
     EXPECT_TRUE(m.Files.empty());

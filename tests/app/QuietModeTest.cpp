@@ -51,10 +51,10 @@ struct TRun {
 class QuietMode : public ::testing::Test {
 protected:
     // Runs the program headless: no display variables, a home of its own,
-    // the C locale.
-    TRun Run(const std::vector<std::string>& params)
+    // the C locale; in `folder` when one is given.
+    TRun Run(const std::vector<std::string>& params, const std::string& folder = {})
     {
-        std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= HOME=" + ShellQuote(Home.Path()) +
+        std::string command = (folder.empty() ? std::string() : "cd " + ShellQuote(folder) + " && ") + "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= HOME=" + ShellQuote(Home.Path()) +
                               " XDG_CONFIG_HOME= LC_ALL=C " + ShellQuote(VESKORA_EXECUTABLE);
         for (const std::string& p : params)
             command += " " + ShellQuote(p);
@@ -395,6 +395,22 @@ TEST_F(QuietMode, StrayNulBytesKeepEveryRow)
         EXPECT_NE(run.Stderr.find(c.notice), std::string::npos) << run.Stderr;
         EXPECT_EQ(RowsOf(Dir / (c.name + ".csv")),
                   "First|-10.00|3,580.23|\nSecond|-2,345.67|1,234.56|\n" + c.third + "|50.00|0.00|\n");
+    }
+}
+
+// "*" in a folder of statements names the CSV of the run before too: a
+// second run must not read it as a statement (and fail on it ever after).
+TEST_F(QuietMode, WildcardNeverTakesTheOutputFile)
+{
+    const std::string in = Dir / "statements";
+    ASSERT_EQ(mkdir(in.c_str(), 0755), 0);
+    testsupport::WriteFile(in + "/checking.ofx", testsupport::ReadFile(kChecking));
+    testsupport::WriteFile(in + "/second.ofx", testsupport::ReadFile(kChecking));
+    for (int run = 1; run <= 2; ++run) {
+        const TRun r = Run({"*", "out.csv"}, in);
+        EXPECT_EQ(r.ExitCode, 0) << "run " << run << "\n" << r.Stderr;
+        EXPECT_EQ(r.Stderr, "") << "run " << run;
+        EXPECT_EQ(CheckCsv(in + "/out.csv"), "6\n") << "run " << run;
     }
 }
 

@@ -172,6 +172,43 @@ TEST_F(OFXWriter, DeterministicReferencesCountIdenticalLinesAndIgnoreTheTimeZone
     EXPECT_NE(FitIdOf(*first), FitIdOf(*first));
 }
 
+// Two statements without an account id of their own are both written as
+// the default account: an importer that keys by account and reference would
+// drop one of two equal purchases unless their references differ.
+TEST_F(OFXWriter, DeterministicReferencesAreUniquePerWrittenAccount)
+{
+    TOFXParser::SetDeterministicReference(true);
+    TParsedAccount* first = NewAccount(AccountTypeBank);
+    TParsedAccount* second = NewAccount(AccountTypeBank);
+    TParsedAccount* own = NewAccount(AccountTypeBank);
+    own->AccountID = "12-34";
+    TParsedAccount* card = NewAccount(AccountTypeCreditCard);
+    const TParsedTransaction* lines[] = {NewLine(first, -4.5, "Coffee"), NewLine(second, -4.5, "Coffee"),
+                                         NewLine(own, -4.5, "Coffee"), NewLine(card, -4.5, "Coffee")};
+
+    std::vector<std::string> file;
+    TOFXParser::AddOFXHeader(file, "");
+    std::vector<std::pair<std::string, std::string>> written; // account id, reference
+    for (const TParsedTransaction* T : lines) {
+        std::vector<std::string> out;
+        TOFXParser::AddAccountHeader(out, *T->Account());
+        TOFXParser::AddTransaction(out, *T, kUs);
+        written.emplace_back(ValueOf(out, "<ACCTID>"), ValueOf(out, "<FITID>"));
+    }
+    EXPECT_EQ(written[0].first, "1");
+    EXPECT_EQ(written[1].first, "1");
+    EXPECT_NE(written[0].second, written[1].second) << "one written account, two equal purchases";
+    // An account of its own, or another kind of account, starts its own
+    // count: its first line has the first reference.
+    EXPECT_EQ(written[2].first, "1234");
+    EXPECT_EQ(written[2].second, written[0].second);
+    EXPECT_EQ(written[3].second, written[0].second);
+
+    // The same file written again: the same references.
+    TOFXParser::AddOFXHeader(file, "");
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(FitIdOf(*lines[i]), written[i].second);
+}
+
 TEST_F(OFXWriter, WritingLeavesSplitPartsAndTheParentAsTheyWere)
 {
     TParsedAccount* A = NewAccount(AccountTypeBank);

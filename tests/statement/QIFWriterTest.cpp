@@ -126,9 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
         TRecordCase{"InvestmentCommissionAndReinvDiv", Quicken2017, [](TParsedTransaction& T) { Investment(T); T.SetCommission(0.5); T.SetMemo("Change in market value"); }, {"D03/08'2017", "T12.50", "YAcme Fund", "NReinvDiv", "I1.2500", "Q10.0000", "O0.5000", "MChange in market value", "PShop", "^"}},
         TRecordCase{"InterestIncome", Quicken2017, [](TParsedTransaction& T) { T.SetSecurityName("Acme"); T.SetInvestmentAction("Interest Income"); }, {"D03/08'2017", "T-12.50", "YAcme", "NINTINC", "I0.0000", "Q0.0000", "PShop", "^"}},
         TRecordCase{"InvestmentOneNumberLine", Quicken2017, [](TParsedTransaction& T) { T.SetSecurityName("Acme"); T.SetInvestmentAction("Div"); T.SetCheckNum("55"); }, {"D03/08'2017", "T-12.50", "YAcme", "NDIV", "I0.0000", "Q0.0000", "PShop", "^"}},
-        TRecordCase{"SplitWithTwoAmounts", Quicken2017, [](TParsedTransaction& T) { Part(T, "Milk", "Food", -10); Part(T, "", "", -2.5); Part(T, "", "Gifts", 0); }, {"D03/08'2017", "T-12.50", "PShop", "EMilk", "SFood", "$-10.00", "E", "$-2.50", "E", "SGifts", "$0.00", "^"}},
+        TRecordCase{"SplitWithTwoAmounts", Quicken2017, [](TParsedTransaction& T) { Part(T, "Milk", "Food", -10); Part(T, "", "", -2.5); Part(T, "", "Gifts", 0); }, {"D03/08'2017", "T-12.50", "PShop", "SFood", "EMilk", "$-10.00", "S", "$-2.50", "SGifts", "$0.00", "^"}},
         TRecordCase{"SplitWithOneAmount", Quicken2017, [](TParsedTransaction& T) { Part(T, "Milk", "Food", -12.5); Part(T, "", "", 0); }, {"D03/08'2017", "T-12.50", "PShop", "^"}},
-        TRecordCase{"SplitTextsCleanedAndCut", Quicken2017, [](TParsedTransaction& T) { Part(T, std::string(70, '*'), std::string(50, '!'), -1); Part(T, "x", "y", -11.5); }, {"D03/08'2017", "T-12.50", "PShop", "E" + std::string(64, '-'), "S" + std::string(40, '.'), "$-1.00", "Ex", "Sy", "$-11.50", "^"}},
+        TRecordCase{"SplitTextsCleanedAndCut", Quicken2017, [](TParsedTransaction& T) { Part(T, std::string(70, '*'), std::string(50, '!'), -1); Part(T, "x", "y", -11.5); }, {"D03/08'2017", "T-12.50", "PShop", "S" + std::string(40, '.'), "E" + std::string(64, '-'), "$-1.00", "Sy", "Ex", "$-11.50", "^"}},
         TRecordCase{"Undated", Quicken2017, [](TParsedTransaction& T) { T.SetDate(0); }, {"T-12.50", "PShop", "^"}}));
 
 // --- Faults of the writer that are mended --------------------------------
@@ -186,8 +186,9 @@ TEST_F(QIFWriter, AccountHeadersByTarget)
     invest->TargetAccountName = "Broker";
     TParsedAccount* unnamed = NewAccount(AccountTypeBank, "");
 
-    const TLines bankHeader{"!ACCOUNT", "NHouse", "TOth A", "^", "!Type:Oth A"};
-    const TLines investHeader{"!ACCOUNT", "NBroker", "TInvst", "^", "!Type:Invst"};
+    // "!Account" in this letter case: common readers refuse "!ACCOUNT".
+    const TLines bankHeader{"!Account", "NHouse", "TOth A", "^", "!Type:Oth A"};
+    const TLines investHeader{"!Account", "NBroker", "TInvst", "^", "!Type:Invst"};
     const struct {
         std::uint8_t Target;
         bool BankHeader;
@@ -208,12 +209,13 @@ TEST_F(QIFWriter, AccountHeadersByTarget)
     }
     TLines lines;
     TQIFParser::QIFAccountInfo(*unnamed, lines, "CCard", "Statement", Quicken2017);
-    EXPECT_EQ(lines, (TLines{"!ACCOUNT", "NStatement", "TCCard", "^", "!Type:CCard"}));
+    EXPECT_EQ(lines, (TLines{"!Account", "NStatement", "TCCard", "^", "!Type:CCard"}));
 
     lines = {"!Type:Bank", "^"};
     TQIFParser::QIFAccountListInfo({bank, nullptr, invest}, lines, "Bank", "Statement");
-    EXPECT_EQ(lines, (TLines{"!OPTION:AUTOSWITCH", "NHouse", "TOth A", "^", "NBroker", "TInvst", "^",
-                             "!CLEAR:AUTOSWITCH", "!OPTION:AUTOSWITCH", "!Type:Bank", "^"}));
+    // The list's records stand under an "!Account" line of their own.
+    EXPECT_EQ(lines, (TLines{"!Option:AutoSwitch", "!Account", "NHouse", "TOth A", "^", "NBroker", "TInvst", "^",
+                             "!Clear:AutoSwitch", "!Type:Bank", "^"}));
 }
 
 TEST(QIFWriterTexts, CleanupActionAndItems)

@@ -2,7 +2,8 @@
 // the transactions read back are the ones written (amounts, dates, payees,
 // memos, check numbers, split parts), up to what the writers are documented
 // to change. And libofx's ofxdump, an independent reader, reads every OFX
-// file we write with the same count and amounts.
+// file we write with the same count and amounts; Perl's Finance::QIF does
+// the same for every QIF file we write.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -436,6 +437,136 @@ TEST_F(WriterRoundTrip, OfxDumpReadsEveryOFXFileWeWrite)
         ++checked;
     }
     EXPECT_GT(checked, 40);
+}
+
+// What Finance::QIF reads from each file, in order: "F" opens a file, then
+// one line per record, "A\tname" for an account record, "R\theader\tamount"
+// for a transaction followed by "S\tamount\tmemo" for each of its split
+// parts, and "W\ttext" for each warning it gives. One run for all files.
+std::vector<std::string> RunFinanceQif(const std::vector<fs::path>& files)
+{
+    const std::string script =
+        "use strict; use warnings; use Finance::QIF;\n"
+        "my @w; local $SIG{__WARN__} = sub { my $m = shift; $m =~ s/\\s+/ /g; push @w, $m };\n"
+        "for my $f (@ARGV) {\n"
+        "  print \"F\\n\";\n"
+        "  my $q = Finance::QIF->new(file => $f, autodetect => 1);\n"
+        "  while (my $r = $q->next) {\n"
+        "    if ($r->{header} eq 'Account') { print \"A\\t\", $r->{name} // '', \"\\n\"; next; }\n"
+        "    print \"R\\t$r->{header}\\t\", $r->{transaction} // '', \"\\n\";\n"
+        "    print \"S\\t\", $_->{amount} // '', \"\\t\", $_->{memo} // '', \"\\n\" for @{ $r->{splits} || [] };\n"
+        "  }\n"
+        "  print \"W\\t$_\\n\" for @w;\n"
+        "  @w = ();\n"
+        "}\n";
+    std::string command = "perl -e " + testsupport::ShellQuote(script);
+    for (const fs::path& file : files) command += " " + testsupport::ShellQuote(file.string());
+    const testsupport::TToolResult r = testsupport::RunTool(command + " 2>&1");
+    std::vector<std::string> out;
+    std::istringstream in(r.Output);
+    std::string line;
+    while (std::getline(in, line)) out.push_back(line);
+    if (r.ExitCode != 0) out.push_back("W\texit status " + std::to_string(r.ExitCode));
+    return out;
+}
+
+// The account records of our QIF lines: each "^" under an "!Account" line.
+int AccountRecords(const std::vector<std::string>& lines)
+{
+    int n = 0;
+    bool account = false;
+    for (const std::string& l : lines) {
+        if (!l.empty() && l[0] == '!') account = l == "!Account";
+        else if (account && l == "^") ++n;
+    }
+    return n;
+}
+
+std::vector<std::string> Fields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    std::string field;
+    while (std::getline(in, field, '\t')) fields.push_back(field);
+    if (!line.empty() && line.back() == '\t') fields.emplace_back();
+    return fields;
+}
+
+TEST_F(WriterRoundTrip, FinanceQifReadsEveryQIFFileWeWrite)
+{
+    if (testsupport::RunTool("perl -MFinance::QIF -e 1 2>/dev/null").ExitCode != 0)
+        GTEST_SKIP() << "Finance::QIF (Debian package libfinance-qif-perl) is not installed";
+    const auto files = CorpusFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << CorpusDir();
+    // Quicken 2017 heads every account with "!Account"; MS Money writes
+    // only the type line (and the account list when there are several).
+    for (std::uint8_t target : {std::uint8_t{0}, std::uint8_t{5}}) {
+        SCOPED_TRACE("target " + std::to_string(target));
+        TTempDir temp;
+        struct TWritten {
+            std::string Source;
+            fs::path File;
+            std::vector<TExpected> Expected;
+            int Accounts = 0;
+        };
+        std::vector<TWritten> written;
+        int lists = 0;
+        for (const auto& [path, name] : files) {
+            TStatementImportScope scope;
+            TItems items;
+            std::string error;
+            if (!ReadAs(path, name, temp, "m/d/y", items, error)) continue;
+            TQIFFileOptions options;
+            options.Target = target;
+            const std::vector<std::string> lines = BuildQIFLines(View(items), options, rtl::FormatSettings::UsEnglish());
+            lists += !lines.empty() && lines[0] == "!Option:AutoSwitch" ? 1 : 0;
+            TWritten w{path.filename().string(), temp / ("written" + std::to_string(written.size()) + ".qif"),
+                       ExpectedQIF(View(items)), AccountRecords(lines)};
+            WriteBytes(w.File, JoinQIFLines(lines));
+            written.push_back(std::move(w));
+        }
+        EXPECT_GT(written.size(), 40u);
+        EXPECT_GT(lists, 0); // some statements hold several accounts
+
+        std::vector<fs::path> paths;
+        for (const TWritten& w : written) paths.push_back(w.File);
+        const std::vector<std::string> out = RunFinanceQif(paths);
+        std::size_t at = 0;
+        for (const TWritten& w : written) {
+            SCOPED_TRACE(w.Source);
+            ASSERT_TRUE(at < out.size() && out[at] == "F") << (at < out.size() ? out[at] : "end of output");
+            ++at;
+            std::vector<double> amounts;
+            std::vector<std::vector<std::pair<double, std::string>>> parts;
+            int accounts = 0;
+            for (; at < out.size() && out[at] != "F"; ++at) {
+                const std::vector<std::string> f = Fields(out[at]);
+                if (f[0] == "R" && f.size() == 3) {
+                    amounts.push_back(std::strtod(f[2].c_str(), nullptr));
+                    parts.emplace_back();
+                } else if (f[0] == "S" && f.size() == 3 && !parts.empty()) {
+                    parts.back().emplace_back(std::strtod(f[1].c_str(), nullptr), f[2]);
+                } else if (f[0] == "A") {
+                    ++accounts;
+                } else {
+                    // What it cannot place would be lost to its users.
+                    ADD_FAILURE() << out[at];
+                }
+            }
+            EXPECT_EQ(accounts, w.Accounts);
+            ASSERT_EQ(amounts.size(), w.Expected.size());
+            for (std::size_t i = 0; i < amounts.size(); ++i) {
+                const TExpected& e = w.Expected[i];
+                EXPECT_TRUE(SameCents(amounts[i], e.Amount)) << i << ": " << amounts[i] << " vs " << e.Amount;
+                ASSERT_EQ(parts[i].size(), e.PartAmounts.size()) << i;
+                for (std::size_t p = 0; p < parts[i].size(); ++p) {
+                    EXPECT_TRUE(SameCents(parts[i][p].first, e.PartAmounts[p])) << i << " part " << p;
+                    EXPECT_EQ(parts[i][p].second, e.PartMemos[p]) << i << " part " << p;
+                }
+            }
+        }
+        EXPECT_EQ(at, out.size());
+    }
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 // fontTools as the second opinion on a rebuilt font: it must load with
 // strict table checksums, keep the glyph order, keep the outlines of the
 // kept glyphs exactly (composites resolved through all their levels), leave
-// every other glyph empty, carry the right whole-font checksum and have no
-// skipped table.
+// every other glyph empty, keep the metrics of the kept glyphs and clear
+// those of the others (but the last full pair, whose advance the glyphs
+// after it share), carry the right whole-font checksum and have no skipped
+// table.
 
 #include "tests/support/ExternalTool.h"
 
@@ -28,6 +30,18 @@ for i, n in enumerate(order):
         assert list(a[0]) == list(b[0]) and list(a[1]) == list(b[1]), 'outline of ' + n
     else:
         assert og[n].numberOfContours == 0, 'glyph not kept has an outline: ' + n
+for t, h, count in (('hmtx', 'hhea', 'numberOfHMetrics'), ('vmtx', 'vhea', 'numberOfVMetrics')):
+    if t not in src:
+        continue
+    last = getattr(src[h], count) - 1
+    sm, om = src[t].metrics, out[t].metrics
+    for i, n in enumerate(order):
+        if i in kept or i == last:
+            assert om[n] == sm[n], t + ' of ' + n
+        elif i < last:
+            assert om[n] == (0, 0), t + ' not cleared: ' + n
+        else:
+            assert om[n][1] == 0, t + ' not cleared: ' + n
 for t in ('DSIG', 'hdmx', 'VDMX', 'EBLC', 'EBDT'):
     assert t not in out, t
 data = open(sys.argv[2], 'rb').read()
@@ -35,7 +49,7 @@ assert len(data) % 4 == 0
 total = sum(struct.unpack('>%dI' % (len(data) // 4), data)) & 0xFFFFFFFF
 assert total == 0xB1B0AFBA, hex(total)
 for t in src.keys():
-    if t in ('GlyphOrder', 'glyf', 'loca', 'head', 'DSIG', 'hdmx', 'VDMX', 'EBLC', 'EBDT'):
+    if t in ('GlyphOrder', 'glyf', 'loca', 'head', 'hmtx', 'vmtx', 'DSIG', 'hdmx', 'VDMX', 'EBLC', 'EBDT'):
         continue
     assert src.reader[t] == out.reader[t], 'table changed: ' + t
 print('OK')

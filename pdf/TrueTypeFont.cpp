@@ -40,6 +40,18 @@ std::vector<std::uint8_t> ClearedMetrics(TFontData table, std::size_t longMetric
     return out;
 }
 
+// Tables only text shaping and layout read: the text is shaped before it is
+// written, and a PDF viewer draws glyph numbers with the widths the PDF
+// gives, so a rebuilt face goes without them.
+bool IsShapingTable(std::uint32_t tag)
+{
+    static constexpr std::uint32_t tags[] = {MakeTag("GDEF"), MakeTag("GPOS"), MakeTag("GSUB"), MakeTag("BASE"),
+                                             MakeTag("JSTF"), MakeTag("MATH"), MakeTag("kern"), MakeTag("kerx"),
+                                             MakeTag("morx"), MakeTag("mort"), MakeTag("feat"), MakeTag("trak"),
+                                             MakeTag("FFTM"), MakeTag("LTSH")};
+    return std::find(std::begin(tags), std::end(tags), tag) != std::end(tags);
+}
+
 template <typename T> T* FindTable(const std::vector<std::unique_ptr<TrueTypeTable>>& tables, std::uint32_t tag)
 {
     for (const auto& t : tables)
@@ -299,10 +311,20 @@ std::vector<std::uint8_t> TrueTypeFont::PackFont(const TSubsetPlan& plan) const
         verticalMetrics = nullptr;
 
     // The tables in their source order, each on a 4-byte boundary; every
-    // table but glyf, loca and the metrics moves as the bytes it came as.
+    // table but glyf, loca, the metrics and post moves as the bytes it came
+    // as.
+    // post without glyph names (version 3): the glyphs are drawn by number.
+    std::vector<std::uint8_t> newPost;
+    if (postscript && postscript->length() >= 32) {
+        const TFontData post = postscript->Data(file);
+        newPost.assign(post.begin(), post.begin() + 32);
+        TTF_Helpers::WriteUInt32(newPost, 0, 0x00030000);
+    }
+
     std::vector<const TrueTypeTable*> order;
     for (const auto& t : FTables)
-        order.push_back(t.get());
+        if (!IsShapingTable(t->tag()))
+            order.push_back(t.get());
     std::stable_sort(order.begin(), order.end(),
                      [](const TrueTypeTable* a, const TrueTypeTable* b) { return a->offset() < b->offset(); });
 
@@ -320,6 +342,8 @@ std::vector<std::uint8_t> TrueTypeFont::PackFont(const TSubsetPlan& plan) const
             bytes = TFontData(newHmtx.data(), newHmtx.size());
         else if (t == verticalMetrics)
             bytes = TFontData(newVmtx.data(), newVmtx.size());
+        else if (t == postscript && !newPost.empty())
+            bytes = TFontData(newPost.data(), newPost.size());
         TableEntry entry{t->tag(), 0, static_cast<std::uint32_t>(out.size()), static_cast<std::uint32_t>(bytes.size())};
         out.insert(out.end(), bytes.begin(), bytes.end());
         if (t == font_header) {

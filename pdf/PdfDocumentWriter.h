@@ -26,7 +26,10 @@ enum class TStreamCompression { None, Deflate };
 // ("<</Length ...>>"), or the caller, which has written "<<" and its own
 // entries already and leaves the writer to add /Length and close it.
 enum class TStreamDictionary { Whole, Continued };
-// Required: a font that can't be embedded fails the document (PDF/A).
+// None leaves out only the font programs that text can be shown without: a
+// font whose text is written as glyph numbers (Identity-H) is embedded in
+// every mode. Required: a font that can't be embedded fails the document
+// (PDF/A).
 enum class TFontEmbedding { None, Embed, Required };
 
 struct TPdfStreamOptions {

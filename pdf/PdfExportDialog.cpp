@@ -102,6 +102,9 @@ TPDFExportDialogTexts DialogTexts()
     t.ExportSettings = ResourceText(8);
     t.PdfA = ResourceText(8701);
     t.EmbeddedFonts = ResourceText(8702);
+    t.EmbeddedFontsHint = "Text is written as glyph numbers, so every font it uses is embedded either way and the "
+                          "file shows the same on any computer. Unticked, only a font that can be shown without "
+                          "its font file is left out.";
     t.PrintOptimized = ResourceText(8703);
     t.Outline = ResourceText(8704);
     t.Background = ResourceText(8705);

@@ -49,6 +49,7 @@ struct TPDFExportDialogTexts {
     std::string Caption, Ok, Cancel;
     std::string ExportPage, PageRange, All, CurrentPage, Pages, PagesHint;
     std::string ExportSettings, PdfA, EmbeddedFonts, PrintOptimized, Outline, Background, Transparency;
+    std::string EmbeddedFontsHint; // what the setting leaves out
     std::string JpegQuality, OpenAfterExport;
     std::string InfoPage, DocInfo, Title, Author, Subject, Keywords, Creator, Producer;
     std::string SecurityPage, Authentication, OwnerPassword, UserPassword;

@@ -7,6 +7,7 @@
 #include "platform/fonts/TextShaper.h"
 #include "platform/rtl/Strings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -120,7 +121,7 @@ void TPDFFont::RecordGlyph(std::uint16_t glyph, int width, const std::u16string&
     }
 }
 
-std::u16string TPDFFont::RemapString(std::u16string_view str, bool rtl)
+std::u16string TPDFFont::RemapString(std::u16string_view str, bool rtl, bool recordMissing)
 {
     LastRemappedStrWidth = 0;
     LastRemappedStrSpacesCount = 0;
@@ -131,6 +132,9 @@ std::u16string TPDFFont::RemapString(std::u16string_view str, bool rtl)
     const auto glyphs = fonts::ShapeText(*FFace, str,
                                          rtl ? fonts::TParagraphDirection::RightToLeft
                                              : fonts::TParagraphDirection::LeftToRight);
+    const bool record = recordMissing || std::none_of(glyphs.begin(), glyphs.end(), [](const fonts::TShapedGlyph& g) {
+                            return g.GlyphId == 0;
+                        });
     result.reserve(glyphs.size());
     for (const fonts::TShapedGlyph& g : glyphs) {
         if (g.GlyphId > 0xFFFF)
@@ -141,11 +145,13 @@ std::u16string TPDFFont::RemapString(std::u16string_view str, bool rtl)
         if (space)
             ++LastRemappedStrSpacesCount;
         LastRemappedSpaces.push_back(space);
+        result.push_back(static_cast<char16_t>(glyph));
+        if (!record)
+            continue;
         // Glyph 0 stands for every character the font lacks; no one text
         // is right for it.
         RecordGlyph(glyph, g.Advance, glyph == 0 ? std::u16string() : g.Text);
         if (glyph == 0 && Missing.empty()) Missing = g.Text;
-        result.push_back(static_cast<char16_t>(glyph));
     }
     GetFontFile();
     return result;
@@ -288,16 +294,17 @@ void TPDFFont::WriteObjects(TPdfDocumentWriter& writer)
             c = '+';
 
     // The cut-down face is made before any object number is taken, so a
-    // face that can't be cut down leaves no object behind.
-    bool embedded = false;
-    if (writer.EmbedsFonts()) {
-        PackTTFFont();
-        embedded = !FontData.empty();
+    // face that can't be cut down leaves no object behind. Text is written
+    // as glyph numbers (Identity-H), which no viewer can show without the
+    // font program: the font is embedded whatever the embedding setting.
+    PackTTFFont();
+    const bool embedded = !FontData.empty();
+    if (writer.Settings().Fonts == TFontEmbedding::Required) {
         // A PDF/A file may not show the missing-glyph box either.
-        if (writer.Settings().Fonts == TFontEmbedding::Required && FGlyphIndex.count(0))
+        if (FGlyphIndex.count(0))
             throw std::runtime_error("No installed font has \"" + rtl::Utf16ToUtf8(Missing) +
                                      "\", and a PDF/A file can't show a character without its glyph");
-        if (!embedded && writer.Settings().Fonts == TFontEmbedding::Required)
+        if (!embedded)
             throw std::runtime_error("The font \"" + SourceFont.Name +
                                      "\" can't be embedded, and a PDF/A file must carry every font it uses");
     }

@@ -46,7 +46,10 @@ public:
 
     // Shapes one line into glyph ids in visual order, one UTF-16 unit per
     // glyph, records the glyphs not seen before and sets the two counters.
-    std::u16string RemapString(std::u16string_view str, bool rtl);
+    // With `recordMissing` off, a line with a character the face lacks
+    // (glyph 0 in the result) records nothing: the caller sets it again in
+    // fallback runs (RemapRuns), which record what is really drawn.
+    std::u16string RemapString(std::u16string_view str, bool rtl, bool recordMissing = true);
     int LastRemappedStrWidth = 0;       // thousandths of the em
     int LastRemappedStrSpacesCount = 0; // glyphs that stand for a space
     // Per glyph of the last result: it stands for a space (U+0020).

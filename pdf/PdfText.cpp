@@ -72,7 +72,7 @@ public:
         // Bounded: a report of distinct texts drops what it cached.
         if (cache.size() >= MaxEntries) cache.clear();
         TRemapped r;
-        r.Glyphs = RemapString(text, rtl);
+        r.Glyphs = RemapString(text, rtl, false);
         r.Width = LastRemappedStrWidth;
         r.Spaces = LastRemappedStrSpacesCount;
         r.SpaceFlags = LastRemappedSpaces;
@@ -213,7 +213,7 @@ const TCachingPdfFont::TRemapped& RemapLine(TPDFFont& font, const std::u16string
                                             TCachingPdfFont::TRemapped& direct)
 {
     if (auto* caching = dynamic_cast<TCachingPdfFont*>(&font)) return caching->Remap(text, rtl);
-    direct.Glyphs = font.RemapString(text, rtl);
+    direct.Glyphs = font.RemapString(text, rtl, false);
     direct.Width = font.LastRemappedStrWidth;
     direct.Spaces = font.LastRemappedStrSpacesCount;
     direct.SpaceFlags = font.LastRemappedSpaces;

@@ -19,6 +19,39 @@ constexpr int MaxComponentDepth = 32;
 constexpr std::uint32_t TrueTypeVersion = 0x00010000;
 constexpr std::uint32_t AppleTrueTypeVersion = MakeTag("true");
 
+// The metrics of the glyphs not kept, cleared in a copy of an hmtx or vmtx
+// table: `longMetrics` four-byte pairs, then one two-byte side bearing per
+// further glyph. The slots stay; zeros cost next to nothing once deflated,
+// where a large face's metrics would cost more than its few outlines. The
+// last pair stays whole: the glyphs after it take its advance.
+std::vector<std::uint8_t> ClearedMetrics(TFontData table, std::size_t longMetrics, std::size_t numGlyphs,
+                                         const std::vector<bool>& kept)
+{
+    std::vector<std::uint8_t> out(table.begin(), table.end());
+    for (std::size_t g = 0; g < numGlyphs; ++g) {
+        if (kept[g] || g + 1 == longMetrics)
+            continue;
+        const std::size_t at = g < longMetrics ? 4 * g : 4 * longMetrics + 2 * (g - longMetrics);
+        const std::size_t size = g < longMetrics ? 4 : 2;
+        if (at + size > out.size())
+            break; // a short table: what lies past its end is not there to clear
+        std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(at), size, std::uint8_t{0});
+    }
+    return out;
+}
+
+// Tables only text shaping and layout read: the text is shaped before it is
+// written, and a PDF viewer draws glyph numbers with the widths the PDF
+// gives, so a rebuilt face goes without them.
+bool IsShapingTable(std::uint32_t tag)
+{
+    static constexpr std::uint32_t tags[] = {MakeTag("GDEF"), MakeTag("GPOS"), MakeTag("GSUB"), MakeTag("BASE"),
+                                             MakeTag("JSTF"), MakeTag("MATH"), MakeTag("kern"), MakeTag("kerx"),
+                                             MakeTag("morx"), MakeTag("mort"), MakeTag("feat"), MakeTag("trak"),
+                                             MakeTag("FFTM"), MakeTag("LTSH")};
+    return std::find(std::begin(tags), std::end(tags), tag) != std::end(tags);
+}
+
 template <typename T> T* FindTable(const std::vector<std::unique_ptr<TrueTypeTable>>& tables, std::uint32_t tag)
 {
     for (const auto& t : tables)
@@ -261,11 +294,37 @@ std::vector<std::uint8_t> TrueTypeFont::PackFont(const TSubsetPlan& plan) const
             TTF_Helpers::AppendUInt16(newLoca, static_cast<std::uint16_t>(offset / 2));
     }
 
+    // hmtx and vmtx: every slot stays, only the kept glyphs have metrics.
+    std::vector<bool> kept(numGlyphs, false);
+    for (std::uint16_t g : plan.KeptGlyphs)
+        if (g < numGlyphs)
+            kept[g] = true;
+    const std::vector<std::uint8_t> newHmtx =
+        ClearedMetrics(horizontal_metrix_table->Data(file), horizontal_header->NumberOfHMetrics(), numGlyphs, kept);
+    const TrueTypeTable* verticalMetrics = FindTable<TrueTypeTable>(FTables, MakeTag("vmtx"));
+    const TrueTypeTable* verticalHeader = FindTable<TrueTypeTable>(FTables, MakeTag("vhea"));
+    std::vector<std::uint8_t> newVmtx;
+    if (verticalMetrics && verticalHeader && verticalHeader->length() >= 36)
+        newVmtx = ClearedMetrics(verticalMetrics->Data(file),
+                                 TTF_Helpers::ReadUInt16(verticalHeader->Data(file), 34), numGlyphs, kept);
+    else
+        verticalMetrics = nullptr;
+
     // The tables in their source order, each on a 4-byte boundary; every
-    // table but glyf and loca moves as the bytes it came as.
+    // table but glyf, loca, the metrics and post moves as the bytes it came
+    // as.
+    // post without glyph names (version 3): the glyphs are drawn by number.
+    std::vector<std::uint8_t> newPost;
+    if (postscript && postscript->length() >= 32) {
+        const TFontData post = postscript->Data(file);
+        newPost.assign(post.begin(), post.begin() + 32);
+        TTF_Helpers::WriteUInt32(newPost, 0, 0x00030000);
+    }
+
     std::vector<const TrueTypeTable*> order;
     for (const auto& t : FTables)
-        order.push_back(t.get());
+        if (!IsShapingTable(t->tag()))
+            order.push_back(t.get());
     std::stable_sort(order.begin(), order.end(),
                      [](const TrueTypeTable* a, const TrueTypeTable* b) { return a->offset() < b->offset(); });
 
@@ -279,6 +338,12 @@ std::vector<std::uint8_t> TrueTypeFont::PackFont(const TSubsetPlan& plan) const
             bytes = TFontData(newGlyf.data(), newGlyf.size());
         else if (t == index_to_location)
             bytes = TFontData(newLoca.data(), newLoca.size());
+        else if (t == horizontal_metrix_table)
+            bytes = TFontData(newHmtx.data(), newHmtx.size());
+        else if (t == verticalMetrics)
+            bytes = TFontData(newVmtx.data(), newVmtx.size());
+        else if (t == postscript && !newPost.empty())
+            bytes = TFontData(newPost.data(), newPost.size());
         TableEntry entry{t->tag(), 0, static_cast<std::uint32_t>(out.size()), static_cast<std::uint32_t>(bytes.size())};
         out.insert(out.end(), bytes.begin(), bytes.end());
         if (t == font_header) {

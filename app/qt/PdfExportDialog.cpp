@@ -85,6 +85,7 @@ TPdfExportDialog::TPdfExportDialog(const pdf::TPDFExportDialogValues& v, QWidget
     };
     FPdfA = checkAt(t.PdfA, v.PdfA, 0, 0);
     FEmbedded = checkAt(t.EmbeddedFonts, v.EmbeddedFonts, 1, 0);
+    FEmbedded->setToolTip(ToQString(t.EmbeddedFontsHint));
     FBackground = checkAt(t.Background, v.Background, 2, 0);
     FPrintOpt = checkAt(t.PrintOptimized, v.PrintOptimized, 0, 1);
     FOutline = checkAt(t.Outline, v.Outline, 1, 1);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportComponents.h"
@@ -65,54 +66,103 @@ TDrawTextOptions OptionsOf(const TTemplateMemo& m)
 }
 
 // The width a memo gives a line of text, as the text path lays it out.
-double OneLineRoom(const TReportMemoView& memo, double absLeft, double absTop)
+template <class TMemo> double OneLineRoom(const TMemo& memo, double absLeft, double absTop)
 {
     const TIntRect r = MemoTextRect(absLeft, absTop, memo.Width, memo.Height, memo.Frame, memo.GapX, memo.GapY);
     return std::min<double>(r.Right - r.Left - 1, memo.Width - 2 * memo.GapX) - memo.ParagraphGap;
 }
 
-// A single word (a number, a check number, a date) in a cell one line high
-// is never broken onto a second line that the cell would cut off: it stays
-// on one line, in a smaller size when it is too wide, and when even half
-// its size is too wide the cell grows away from its alignment side so the
-// word still shows whole.
-void FitSingleWord(TReportMemoView& memo, double absLeft, double absTop)
+// How a single word (a number, a check number, a date) fits a cell one
+// line high: in its own size when it fits, else in the size that makes it
+// fit, down to half its size; a word wider than that is broken onto more
+// lines of the cell in the smallest size, so it never leaves its cell.
+struct TWordFit {
+    int Size = 0;
+    int Lines = 1;
+    double Height = 0; // the cell's height that shows every line
+    double Width = 0;  // of the word on one line
+};
+
+// Empty when the text is not one word or the cell has room for more lines.
+template <class TMemo>
+std::optional<TWordFit> FitWord(const TMemo& memo, const std::string& word, double absLeft, double absTop)
 {
-    if (memo.Memo.size() != 1) return;
-    const std::string& word = memo.Memo.front();
-    if (word.empty() || word.find(' ') != std::string::npos) return;
+    if (word.empty() || word.find(' ') != std::string::npos) return std::nullopt;
     TReportDrawText& dt = ReportDrawText();
     TDrawTextLock lock(dt);
     dt.SetFont(memo.Font);
     dt.SetGaps(memo.ParagraphGap, memo.CharSpacing, memo.LineSpacing);
-    if (memo.Height - 2 * memo.GapY >= 2 * dt.LineHeight()) return; // room for more lines
-    memo.WordWrap = false;
+    if (memo.Height - 2 * memo.GapY >= 2 * dt.LineHeight()) return std::nullopt; // room for more lines
     const double room = OneLineRoom(memo, absLeft, absTop);
-    // The baseline below the text's top, as the text path places it.
-    auto baseline = [&](int size) { return dt.LineHeight() - memo.LineSpacing - 0.1 * size; };
-    const double ownBaseline = baseline(memo.Font.Size);
+    TWordFit fit;
     TReportFont font = memo.Font;
     const int smallest = std::max(1, (memo.Font.Size + 1) / 2);
+    // Widths grow with the size: the smallest one tells at once whether
+    // any size fits.
+    font.Size = smallest;
+    dt.SetFont(font);
+    const double smallestWidth = dt.TextWidth(word);
+    if (smallestWidth > room + 1e-6) {
+        TDrawTextOptions options;
+        options.WordWrap = true;
+        options.WordBreak = true;
+        dt.SetOptions(options);
+        const TIntRect r = MemoTextRect(absLeft, absTop, memo.Width, memo.Height, memo.Frame, memo.GapX, memo.GapY);
+        dt.SetDimensions(1, 1, 1, r, r);
+        dt.SetText({word}, false);
+        fit.Size = smallest;
+        fit.Lines = static_cast<int>(dt.FText().size());
+        fit.Width = smallestWidth;
+        fit.Height = std::max(memo.Height, dt.TextHeight() + 2 * memo.GapY);
+        return fit;
+    }
     for (int size = memo.Font.Size; size >= smallest; --size) {
         font.Size = size;
         dt.SetFont(font);
-        const double width = dt.TextWidth(word);
-        if (width <= room + 1e-6 || size == smallest) {
-            memo.Font.Size = size;
-            // A smaller text keeps the baseline of its row.
-            const double drop = ownBaseline - baseline(size);
-            if (drop > 0 && drop < memo.Height) {
-                memo.Top += drop;
-                memo.Height -= drop;
-            }
-            const double extra = width - room;
-            if (extra > 0) {
-                if (memo.HAlign == THAlign::haRight) memo.Left -= extra;
-                else if (memo.HAlign == THAlign::haCenter) memo.Left -= extra / 2;
-                memo.Width += extra;
-            }
-            return;
+        const double width = size == smallest ? smallestWidth : dt.TextWidth(word);
+        if (width <= room + 1e-6) {
+            fit.Size = size;
+            fit.Width = width;
+            fit.Height = memo.Height;
+            return fit;
         }
+    }
+    return std::nullopt;
+}
+
+// A single word in a cell one line high is set as FitWord says: smaller,
+// keeping the baseline of its row, or broken onto more lines of a taller
+// cell (the row grows with it, see BandHeight).
+void FitSingleWord(TReportMemoView& memo, double absLeft, double absTop)
+{
+    if (memo.Memo.size() != 1) return;
+    const std::optional<TWordFit> fit = FitWord(memo, memo.Memo.front(), absLeft, absTop);
+    if (!fit) return;
+    if (fit->Lines > 1) {
+        memo.Font.Size = fit->Size;
+        memo.WordWrap = true;
+        memo.WordBreak = true;
+        memo.Height = fit->Height;
+        return;
+    }
+    memo.WordWrap = false;
+    if (fit->Size == memo.Font.Size) return;
+    TReportDrawText& dt = ReportDrawText();
+    TDrawTextLock lock(dt);
+    dt.SetGaps(memo.ParagraphGap, memo.CharSpacing, memo.LineSpacing);
+    // The baseline below the text's top, as the text path places it.
+    auto baseline = [&](int size) {
+        TReportFont font = memo.Font;
+        font.Size = size;
+        dt.SetFont(font);
+        return dt.LineHeight() - memo.LineSpacing - 0.1 * size;
+    };
+    // A smaller text keeps the baseline of its row.
+    const double drop = baseline(memo.Font.Size) - baseline(fit->Size);
+    memo.Font.Size = fit->Size;
+    if (drop > 0 && drop < memo.Height) {
+        memo.Top += drop;
+        memo.Height -= drop;
     }
 }
 
@@ -389,8 +439,16 @@ double TReportLayout::BandHeight(const TTemplateBand& band, int row, bool contin
     if (!band.Stretched) return h;
     for (const TTemplateMemo& memo : band.Memos) {
         const TTemplateMemo* m = MemoFor(memo, row, continued);
-        if (m && m->Stretch == TStretchMode::smActualHeight)
+        if (!m)
+            continue;
+        if (m->Stretch == TStretchMode::smActualHeight)
             h = std::max(h, m->Top + MemoTextHeight(*m, MemoText(*m, row, 0), BandLeft(band) + m->Left));
+        else if (m->Stretch == TStretchMode::smDontStretch && !m->EndEllipsis)
+            // A word too wide for its cell even when smaller takes more
+            // lines of it.
+            if (const auto lines = SplitTextLines(MemoText(*m, row, 0)); lines.size() == 1)
+                if (const auto fit = FitWord(*m, lines.front(), BandLeft(band) + m->Left, 0); fit && fit->Lines > 1)
+                    h = std::max(h, m->Top + fit->Height);
     }
     return h;
 }

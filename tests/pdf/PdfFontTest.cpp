@@ -268,8 +268,6 @@ std::shared_ptr<std::vector<std::uint8_t>> CompositeCycleFont()
 INSTANTIATE_TEST_SUITE_P(
     Fonts, UnembeddedFontTest,
     ::testing::Values(
-        TUnembeddedCase{"EmbeddingOff", [] { return std::make_unique<TPDFFont>(ReportFont("Arial")); },
-                        u"Plain text", "Plain text", false},
         TUnembeddedCase{"PostScriptOutlines",
                         [] { return FontFromFile("Veskora Test CFF", 0, ReadBytes(SyntheticCff)); }, u"AAA", "AAA",
                         true},
@@ -278,6 +276,28 @@ INSTANTIATE_TEST_SUITE_P(
         TUnembeddedCase{"MalformedFont", [] { return FontFromFile("Veskora Test", 0, CompositeCycleFont()); },
                         u"AB\u00C1", "AB\xC3\x81", true}),
     [](const ::testing::TestParamInfo<TUnembeddedCase>& info) { return std::string(info.param.Name); });
+
+// Text written as glyph numbers can't be shown without its font program:
+// with embedding switched off the font is embedded all the same, as a
+// subset.
+TEST(PdfFontDocument, GlyphNumberFontsAreEmbeddedWithEmbeddingOff)
+{
+    pdftest::FixedDocument fixed;
+    TempDir dir;
+    const std::string path = dir / "plain.pdf";
+    std::vector<std::unique_ptr<TPDFFont>> fonts;
+    fonts.push_back(std::make_unique<TPDFFont>(ReportFont("Arial")));
+    TWriteOptions options;
+    options.Embedded = false;
+    ASSERT_TRUE(WriteTextPdf(path, std::move(fonts), {{0, u"Plain text"}}, options));
+    EXPECT_EQ(RunTool("qpdf --check " + Quote(path)).Status, 0);
+    const auto rows = PdfFonts(path);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Type, "CID TrueType");
+    EXPECT_EQ(rows[0].Emb, "yes");
+    EXPECT_EQ(rows[0].Sub, "yes");
+    EXPECT_NE(RunTool("pdftotext " + Quote(path) + " -").Output.find("Plain text"), std::string::npos);
+}
 
 // PDF/A must carry every font: one that can't be embedded fails the file
 // with a message naming it, and no file is left.

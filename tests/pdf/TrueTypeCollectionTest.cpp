@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 namespace {
@@ -139,7 +141,10 @@ TEST(TrueTypeCollection, FaceOfCollectionPacksAsSingleFont)
     TrueTypeFont* face = collection.LoadFont({"Veskora Test", true, false, 1});
     ASSERT_NE(face, nullptr);
     const auto packed = collection.PackFont(*face, {GAacute, GB});
-    const std::string path = (std::filesystem::path(::testing::TempDir()) / "collection-face-1.ttf").string();
+    const std::string path = 
+        // The temporary folder is shared with other test runs: a name of its own.
+        (std::filesystem::path(::testing::TempDir()) / ("collection-face-1-" + std::to_string(::getpid()) + ".ttf"))
+            .string();
     WriteBytes(path, packed);
     EXPECT_EQ(CheckSubset(SyntheticCollection, 1, path, {GA, GB, GAcute, GAacute}), "OK\n");
 

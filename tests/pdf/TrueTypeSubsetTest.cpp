@@ -10,6 +10,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace pdf;
@@ -17,7 +19,8 @@ using namespace fonttest;
 
 std::string TempPath(const std::string& name)
 {
-    return (std::filesystem::path(::testing::TempDir()) / name).string();
+    // The temporary folder is shared with other test runs: names of its own.
+    return (std::filesystem::path(::testing::TempDir()) / (std::to_string(::getpid()) + "-" + name)).string();
 }
 
 struct TSubsetCase {

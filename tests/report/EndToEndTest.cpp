@@ -48,6 +48,34 @@ struct Rendered {
     }
 };
 
+// A small statement of its own in a fresh folder: one row per payee, with
+// its check number when one is given.
+struct TStatement {
+    std::filesystem::path Dir;
+    std::string File;
+    explicit TStatement(const std::vector<std::pair<std::string, std::string>>& rows)
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "veskora-e2e-qif-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+        Dir = tmpl;
+        File = (Dir / "statement.qif").string();
+        std::ofstream out(File, std::ios::binary);
+        out << "!Type:Bank\n";
+        int day = 1;
+        for (const auto& [payee, check] : rows) {
+            out << "D01/" << (day < 10 ? "0" : "") << day << "/2023\nT-" << 10 + day << ".50\nP" << payee << "\n";
+            if (!check.empty()) out << "N" << check << "\n";
+            out << "^\n";
+            ++day;
+        }
+    }
+    ~TStatement()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(Dir, ec);
+    }
+};
+
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -205,7 +233,6 @@ TEST(EndToEnd, WriterOptionsReachTheFile)
     EXPECT_EQ(RunTool("qpdf --show-npages " + pdf).Output, "1\n");
     const std::string raw = RunTool("cat " + pdf).Output;
     EXPECT_EQ(raw.find("/FlateDecode"), std::string::npos);
-    EXPECT_EQ(raw.find("/FontFile2"), std::string::npos);
     Rendered bad({Fixture}, "report.pdf", {"--no-such-option"});
     EXPECT_EQ(bad.Status, 2);
     EXPECT_FALSE(std::filesystem::exists(bad.Pdf));
@@ -317,4 +344,116 @@ TEST(EndToEnd, CheckNumbersOfABankExportPrintWholeInsideTheirCell)
         EXPECT_LE(w.XMax, right + 0.01) << w.Text;
     }
     EXPECT_EQ(found, std::multiset<std::string>(checks.begin(), checks.end()));
+}
+
+// Payees in scripts the report font lacks are set in installed fallback
+// faces: an archival file of them can be made, and every face whose text is
+// written as glyph numbers is embedded also when embedding is switched off,
+// so the payee shows on any computer and is given back as text.
+TEST(EndToEnd, PayeesInEveryScriptAreEmbeddedAndGivenBack)
+{
+    const struct {
+        const char* Script;
+        const char* Payee;
+    } payees[] = {
+        {"Arabic", "مطعم الطيب"},
+        {"Chinese", "北京烤鸭店"},
+        {"Hebrew", "שלום חברים"},
+        {"Symbols", "Café ☕♥✓€"},
+    };
+    for (const auto& p : payees)
+        for (const char* option : {"--pdfa", "--no-embed-fonts"}) {
+            SCOPED_TRACE(std::string(p.Script) + " " + option);
+            TStatement statement({{p.Payee, ""}, {"Grocery Mart", ""}});
+            Rendered r({statement.File}, "report.pdf", {option});
+            ASSERT_EQ(r.Status, 0) << r.Errors;
+            const std::string pdf = ShellQuote(r.Pdf);
+            const auto check = RunTool("qpdf --check " + pdf + " 2>&1");
+            EXPECT_EQ(check.ExitCode, 0) << check.Output;
+            const auto fonts = Lines(RunTool("pdffonts " + pdf).Output);
+            ASSERT_GT(fonts.size(), 3u); // the report's two faces, and its fallback faces
+            for (std::size_t i = 2; i < fonts.size(); ++i) {
+                EXPECT_NE(fonts[i].find("Identity-H"), std::string::npos) << fonts[i];
+                EXPECT_NE(fonts[i].find(" yes yes yes "), std::string::npos) << fonts[i];
+            }
+            // pdftotext gives right-to-left words back in reading order or
+            // drawn order, depending on its version: either is the payee.
+            const std::string text = RunTool("pdftotext " + pdf + " -").Output;
+            std::vector<std::string> words;
+            std::istringstream in(p.Payee);
+            for (std::string w; in >> w;) words.push_back(w);
+            for (const std::string& w : words) EXPECT_NE(text.find(w), std::string::npos) << w << "\n" << text;
+        }
+}
+
+// A character no installed face has keeps an archival file from being made,
+// and the message names it.
+TEST(EndToEnd, PdfANamesTheCharacterNoInstalledFontHas)
+{
+    TStatement statement({{"Runes \xF0\x9D\x88\x80 here", ""}, {"Shop", ""}}); // U+1D200, Greek vocal notation
+    Rendered r({statement.File}, "report.pdf", {"--pdfa"});
+    EXPECT_NE(r.Status, 0);
+    EXPECT_NE(r.Errors.find("No installed font has \"\xF0\x9D\x88\x80\""), std::string::npos) << r.Errors;
+    Rendered plain({statement.File});
+    EXPECT_EQ(plain.Status, 0) << plain.Errors;
+}
+
+// A check number too wide for its cell even at half its size is broken
+// onto more lines of the cell, the row growing with it: every piece stays
+// inside the column and the page, and together they give every digit back.
+TEST(EndToEnd, OverlongCheckNumbersBreakInsideTheirCell)
+{
+    std::string hundred, twoHundred;
+    for (int i = 0; i < 100; ++i) hundred += static_cast<char>('0' + i % 10);
+    for (int i = 0; i < 200; ++i) twoHundred += static_cast<char>('0' + (9 - i % 10));
+    TStatement statement({{"Landlord", hundred}, {"Utility", twoHundred}, {"Shop", "42"}});
+    Rendered r({statement.File});
+    ASSERT_EQ(r.Status, 0) << r.Errors;
+    const double margin = 10 * 96 / 25.4, shift = 10 * 0.05;
+    const double left = (margin + 335.92115 + 2) * 0.75 + shift;
+    const double right = (margin + 335.92115 + 107.77953 - 2) * 0.75 + shift;
+    const double pageWidth = 215.9 / 25.4 * 72, pageHeight = 279.4 / 25.4 * 72; // Letter
+    std::string digits;
+    std::vector<double> payeeTops;
+    double bottomOfFirst = 0, bottomOfSecond = 0; // of each number's last line
+    for (const testsupport::TPdfWord& w : testsupport::PdfWords(r.Pdf)) {
+        EXPECT_GE(w.XMin, 0) << w.Text;
+        EXPECT_LE(w.XMax, pageWidth) << w.Text;
+        EXPECT_GE(w.YMin, 0) << w.Text;
+        EXPECT_LE(w.YMax, pageHeight) << w.Text;
+        if (w.Text == "Landlord" || w.Text == "Utility" || w.Text == "Shop") payeeTops.push_back(w.YMin);
+        // The pieces of the two numbers: ten digits and more.
+        if (w.Text.find_first_not_of("0123456789") != std::string::npos || w.Text.size() < 10) continue;
+        EXPECT_GE(w.XMin, left - 0.01) << w.Text;
+        EXPECT_LE(w.XMax, right + 0.01) << w.Text;
+        digits += w.Text;
+        (digits.size() <= hundred.size() ? bottomOfFirst : bottomOfSecond) = w.YMax;
+    }
+    EXPECT_EQ(digits, hundred + twoHundred);
+    // The rows grew: each next payee sits below every line of the number
+    // before it.
+    ASSERT_EQ(payeeTops.size(), 3u);
+    EXPECT_GT(payeeTops[1], bottomOfFirst);
+    EXPECT_GT(payeeTops[2], bottomOfSecond);
+}
+
+// A fallback face carries only the outlines and metrics of its few glyphs:
+// three Chinese payees cost a few kilobytes, not the face.
+TEST(EndToEnd, AFewChineseCharactersAddAFewKilobytes)
+{
+    std::vector<std::pair<std::string, std::string>> chinese = {
+        {"北京烤鸭店", "101"}, {"上海小笼包", "102"}, {"广州早茶楼", "103"}};
+    std::vector<std::pair<std::string, std::string>> latin = {
+        {"Grocery Store A", "101"}, {"Grocery Store B", "102"}, {"Grocery Store C", "103"}};
+    for (int i = 0; i < 20; ++i) {
+        chinese.push_back({"Grocery Mart " + std::to_string(i), ""});
+        latin.push_back({"Grocery Mart " + std::to_string(i), ""});
+    }
+    TStatement withChinese(chinese), without(latin);
+    Rendered a({withChinese.File}), b({without.File});
+    ASSERT_EQ(a.Status, 0) << a.Errors;
+    ASSERT_EQ(b.Status, 0) << b.Errors;
+    EXPECT_EQ(RunTool("qpdf --show-npages " + ShellQuote(a.Pdf)).Output, "1\n");
+    const auto sizeA = std::filesystem::file_size(a.Pdf), sizeB = std::filesystem::file_size(b.Pdf);
+    EXPECT_LT(sizeA, sizeB + 12000) << sizeA << " against " << sizeB;
 }

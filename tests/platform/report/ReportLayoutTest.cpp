@@ -587,17 +587,29 @@ TEST(ReportLayout, SingleWordsInOneLineCellsStayWholeOnOneLine)
         EXPECT_LE(memo.AbsTop() + memo.Height, memo.Parent()->AbsTop() + cell.Top + cell.Height + 1e-6) << c.Memo;
     }
 
-    // Too long even at half its size: whole, at half size, the cell grown
-    // to the left from its right edge.
+    // Too long even at half its size: at half size, broken onto more lines
+    // of its cell, which keeps its column and grows downward, the row
+    // growing with it.
     const TTemplateMemo& checkCell = MemoNamed(tmpl, "Memo4");
     const TReportMemoView& wide = *MemosNamed(*page, "Memo4").at(1);
     EXPECT_EQ(wide.Font.Size, (checkCell.Font.Size + 1) / 2);
-    EXPECT_NEAR(wide.Left + wide.Width, checkCell.Left + checkCell.Width, 1e-6);
-    EXPECT_LT(wide.Left, checkCell.Left);
+    EXPECT_DOUBLE_EQ(wide.Left, checkCell.Left);
+    EXPECT_DOUBLE_EQ(wide.Width, checkCell.Width);
     const std::vector<TMemoLine> wideLines = LayOutMemoLines(wide);
-    ASSERT_EQ(wideLines.size(), 1u);
-    EXPECT_EQ(wideLines[0].Text, check60);
-    EXPECT_GE(wideLines[0].X, wide.AbsLeft() + wide.GapX - 1e-6);
+    ASSERT_GT(wideLines.size(), 1u);
+    std::string joined;
+    for (const TMemoLine& l : wideLines) {
+        joined += l.Text;
+        // Lines break at the whole-pixel text rectangle: within a pixel of
+        // the gap, well inside the cell.
+        EXPECT_GE(l.X, wide.AbsLeft() + wide.GapX - 1) << l.Text;
+        EXPECT_LE(l.X + l.Width, wide.AbsLeft() + wide.Width - wide.GapX + 1e-6) << l.Text;
+        EXPECT_LE(l.Baseline, wide.AbsTop() + wide.Height) << l.Text;
+    }
+    EXPECT_EQ(joined, check60);
+    EXPECT_GE(wide.Parent()->Height + 1e-6, wide.Top + wide.Height);
+    const TReportMemoView& next = *MemosNamed(*page, "Memo4").at(2);
+    EXPECT_GE(next.AbsTop() + 1e-6, wide.AbsTop() + wide.Height);
 }
 
 TEST(ReportLayout, TheFileNameInThePageHeaderStaysOnOneLine)

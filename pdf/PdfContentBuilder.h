@@ -31,6 +31,10 @@ public:
     // Report pixels to points: x from the left margin, y down from the top.
     double PdfX(double x) const { return x * 0.75 + FGeometry.MarginLeft; }
     double PdfY(double y) const { return FPdfTop - y * 0.75; }
+    // Points back to report pixels, for what is placed in points (the
+    // page's own colour and frame, rules under text).
+    double PixelX(double pdfX) const { return (pdfX - FGeometry.MarginLeft) / 0.75; }
+    double PixelY(double pdfY) const { return (FPdfTop - pdfY) / 0.75; }
     // "x y" of a point in report pixels.
     void AppendPoint(std::string& out, double x, double y) const;
 

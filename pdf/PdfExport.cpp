@@ -230,21 +230,14 @@ void TPDFExport::StartPage(TReportPage& page, int)
     if (page.Frame.Typ != 0 && page.Frame.Color != clNone) DrawPageFrame(page);
 }
 
-// The page's colour and frame are placed from the paper's corner in points;
-// the builder takes report pixels from the object origin, so these convert.
-double TPDFExport::PagePixelX(double x) const { return (x - FContent.Geometry().MarginLeft) / 0.75; }
-double TPDFExport::PagePixelY(double y) const
-{
-    const TPdfPageGeometry& g = FContent.Geometry();
-    return (g.Height - g.MarginTop - y) / 0.75;
-}
-
 void TPDFExport::DrawPageColor(const TReportPage& page)
 {
     constexpr double k = 2.8346456692913384;
     const TPdfPageGeometry& g = FContent.Geometry();
-    const double x1 = PagePixelX(page.LeftMargin * k), y1 = PagePixelY(page.BottomMargin * k);
-    const double x2 = PagePixelX(g.Width - page.RightMargin * k), y2 = PagePixelY(g.Height - page.TopMargin * k);
+    // Placed from the paper's corner in points.
+    const double x1 = FContent.PixelX(page.LeftMargin * k), y1 = FContent.PixelY(page.BottomMargin * k);
+    const double x2 = FContent.PixelX(g.Width - page.RightMargin * k);
+    const double y2 = FContent.PixelY(g.Height - page.TopMargin * k);
     const TRgb rgb = ColorToRgb(page.Color);
     std::string c;
     AppendPageColorComponent(c, rgb.Red);
@@ -274,7 +267,7 @@ void TPDFExport::DrawPageFrame(const TReportPage& page)
     using S = TReportFrameStyle;
     // Corners in points from the paper's corner.
     auto line = [this](const TReportFrameLine& l, double x1, double y1, double x2, double y2) {
-        FContent.StrokeLine(l, PagePixelX(x1), PagePixelY(y1), PagePixelX(x2), PagePixelY(y2));
+        FContent.StrokeLine(l, FContent.PixelX(x1), FContent.PixelY(y1), FContent.PixelX(x2), FContent.PixelY(y2));
     };
     if (fr.Has(ftLeft)) {
         if (fr.LeftLine.Style == S::fsDouble) {

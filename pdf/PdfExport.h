@@ -210,8 +210,6 @@ private:
     // Discard: a file of our own is removed.
     enum class TOutputEnd { Commit, Discard };
     void CloseOutput(TOutputEnd end);
-    double PagePixelX(double x) const;
-    double PagePixelY(double y) const;
     void DrawPageColor(const engine::TReportPage& page);
     void DrawPageFrame(const engine::TReportPage& page);
     void WritePageObject(int content, int index);

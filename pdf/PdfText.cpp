@@ -259,6 +259,7 @@ private:
     // The text's settings of one object, for all its lines.
     struct TTextStyle {
         TPDFFont* Font = nullptr;
+        TColor Color = clBlack;
         std::string Rgb;
         bool SimBold = false, SimItalic = false;
         double CharSpacing = 0;
@@ -377,8 +378,8 @@ private:
         o += style.Font->Name + " ";
         AppendInt(o, memo.Font.Size);
         o += " Tf\r\n";
-        const TColor c = memo.Font.Color == clNone ? clBlack : memo.Font.Color;
-        style.Rgb = FContent.ColorToPdfRgb(c);
+        style.Color = memo.Font.Color == clNone ? clBlack : memo.Font.Color;
+        style.Rgb = FContent.ColorToPdfRgb(style.Color);
         o += style.Rgb + " rg\r\n";
         style.CharSpacing = memo.CharSpacing * 0.75;
         if (style.CharSpacing != 0) {
@@ -483,13 +484,9 @@ private:
     // An underline or strike-out rule in the text's colour.
     void WriteTextRule(const TTextStyle& style, double x1, double x2, double y)
     {
-        o += "[] 0 d\r\n" + style.Rgb + " RG\r\n";
-        Real(o, 0.08 * FMemo.Font.Size);
-        o += " w\r\n";
-        AppendXY(o, x1, y);
-        o += " m\r\n";
-        AppendXY(o, x2, y);
-        o += " l\r\nS\r\n";
+        // The ends are where the text put them, in points.
+        const TReportFrameLine rule{style.Color, TReportFrameStyle::fsSolid, 0.08 * FMemo.Font.Size / 0.75};
+        FContent.StrokeLine(rule, FContent.PixelX(x1), FContent.PixelY(y), FContent.PixelX(x2), FContent.PixelY(y));
     }
 };
 

@@ -191,9 +191,8 @@ TEST(PdfContent, FrameSidesAndCorners)
     const std::string out = pc.Draw(*view);
     // The left side, then the top one starting exactly at the left edge
     // (a line of 1 pixel or less makes no overhang).
-    EXPECT_EQ(NormalizedContent(out).rfind(NormalizedContent("0 0 0 RG [] 0 d 0.75 w 7.50 777.00 m 7.50 739.50 l S"), 0),
-              0u)
-        << out;
+    const std::string left = NormalizedContent("0 0 0 RG [] 0 d 0.75 w 7.50 777.00 m 7.50 739.50 l S");
+    EXPECT_EQ(NormalizedContent(out).substr(0, left.size()), left) << out;
     EXPECT_TRUE(HasOps(out, "7.50 777.00 m 82.50 777.00 l")) << out;
     EXPECT_EQ(CountOps(out, "S"), 4);
 

@@ -38,45 +38,110 @@ void TPdfContentBuilder::Operator(std::string_view operands, std::string_view op
     FData += CRLF;
 }
 
+void TPdfContentBuilder::SetStroke(TColor color, TReportFrameStyle style, double w)
+{
+    SetStrokeColor(color);
+    SetDash(style, w);
+    SetLineWidth(w);
+}
+
+void TPdfContentBuilder::SetDash(TReportFrameStyle style, double w)
+{
+    FData += DashPattern(style, w);
+    FData += CRLF;
+}
+
+void TPdfContentBuilder::SetStrokeColor(TColor color)
+{
+    FData += ColorToPdfRgb(color);
+    FData += " RG\r\n";
+}
+
+void TPdfContentBuilder::SetFillColor(TColor color)
+{
+    FData += ColorToPdfRgb(color);
+    FData += " rg\r\n";
+}
+
+void TPdfContentBuilder::SetLineWidth(double w)
+{
+    AppendReal(FData, w * 0.75);
+    FData += " w\r\n";
+}
+
+void TPdfContentBuilder::SetLineCap(int cap)
+{
+    AppendInt(FData, cap);
+    FData += " J\r\n";
+}
+
+void TPdfContentBuilder::SetLineJoin(int join)
+{
+    AppendInt(FData, join);
+    FData += " j\r\n";
+}
+
 void TPdfContentBuilder::MoveTo(double x, double y)
 {
-    std::string p;
-    AppendPoint(p, x, y);
-    Operator(p, "m");
+    AppendPoint(FData, x, y);
+    FData += " m\r\n";
 }
 
 void TPdfContentBuilder::LineTo(double x, double y)
 {
-    std::string p;
-    AppendPoint(p, x, y);
-    Operator(p, "l");
+    AppendPoint(FData, x, y);
+    FData += " l\r\n";
 }
 
 void TPdfContentBuilder::CurveTo(double x1, double y1, double x2, double y2, double x3, double y3)
 {
-    std::string p;
-    AppendPoint(p, x1, y1);
-    p += ' ';
-    AppendPoint(p, x2, y2);
-    p += ' ';
-    AppendPoint(p, x3, y3);
-    Operator(p, "c");
+    AppendPoint(FData, x1, y1);
+    FData += ' ';
+    AppendPoint(FData, x2, y2);
+    FData += ' ';
+    AppendPoint(FData, x3, y3);
+    FData += " c\r\n";
 }
 
-void TPdfContentBuilder::StrokeLine(TColor color, TReportFrameStyle style, double w, double x1, double y1, double x2,
-                                    double y2)
+void TPdfContentBuilder::Rect(double left, double top, double width, double height)
 {
-    std::string& o = FData;
-    o += ColorToPdfRgb(color);
-    o += " RG\r\n";
-    o += DashPattern(style, w);
-    o += CRLF;
-    AppendReal(o, w * 0.75);
-    o += " w\r\n";
-    AppendXY(o, x1, y1);
-    o += " m\r\n";
-    AppendXY(o, x2, y2);
-    o += " l\r\nS\r\n";
+    AppendPoint(FData, left, top + height);
+    FData += ' ';
+    AppendXY(FData, width * 0.75, height * 0.75);
+    FData += " re\r\n";
+}
+
+void TPdfContentBuilder::Paint(TPaint paint)
+{
+    switch (paint) {
+    case TPaint::Stroke: FData += "S\r\n"; break;
+    case TPaint::FillStroke: FData += "B\r\n"; break;
+    case TPaint::Fill: FData += "f\r\n"; break;
+    case TPaint::CloseFillStroke: FData += "b\r\n"; break;
+    case TPaint::Clip: FData += "W\r\nn\r\n"; break;
+    }
+}
+
+void TPdfContentBuilder::StrokeLine(const TReportFrameLine& line, double x1, double y1, double x2, double y2)
+{
+    SetStroke(line.Color, line.Style, line.Width);
+    MoveTo(x1, y1);
+    LineTo(x2, y2);
+    Paint(TPaint::Stroke);
+}
+
+void TPdfContentBuilder::DrawImage(int index, double left, double top, double width, double height)
+{
+    FUsedXObjects.push_back(index);
+    FData += "q\r\n";
+    AppendReal(FData, width * 0.75);
+    FData += " 0 0 ";
+    AppendReal(FData, height * 0.75);
+    FData += ' ';
+    AppendPoint(FData, left, top + height);
+    FData += " cm\r\n/Im";
+    AppendInt(FData, index);
+    FData += " Do\r\nQ\r\n";
 }
 
 std::string TPdfContentBuilder::ColorToPdfRgb(TColor color)

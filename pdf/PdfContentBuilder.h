@@ -31,22 +31,46 @@ public:
     // Report pixels to points: x from the left margin, y down from the top.
     double PdfX(double x) const { return x * 0.75 + FGeometry.MarginLeft; }
     double PdfY(double y) const { return FPdfTop - y * 0.75; }
+    // Points back to report pixels, for what is placed in points (the
+    // page's own colour and frame, rules under text).
+    double PixelX(double pdfX) const { return (pdfX - FGeometry.MarginLeft) / 0.75; }
+    double PixelY(double pdfY) const { return (FPdfTop - pdfY) / 0.75; }
     // "x y" of a point in report pixels.
     void AppendPoint(std::string& out, double x, double y) const;
 
-    // Raw pieces: the builder's buffer for the drawing code that composes
-    // operators itself.
+    // The buffer itself, for the text path's text objects; everything else
+    // is drawn through the calls below.
     std::string& Out() { return FData; }
     // "operands op" and CR LF (either may be empty).
     void Operator(std::string_view operands, std::string_view op);
+
+    // Graphics state. SetStroke sets the colour, dash and width of a frame
+    // line (the width in report pixels) in that order.
+    void SetStroke(engine::TColor color, engine::TReportFrameStyle style, double width);
+    void SetStrokeColor(engine::TColor color);
+    void SetFillColor(engine::TColor color);
+    void SetDash(engine::TReportFrameStyle style, double width);
+    void SetLineWidth(double width); // report pixels
+    void SetLineCap(int cap);        // 0 butt, 1 round, 2 projecting square
+    void SetLineJoin(int join);      // 0 miter, 1 round, 2 bevel
+    void Save() { Operator("", "q"); }
+    void Restore() { Operator("", "Q"); }
+
     // Path construction, in report pixels.
     void MoveTo(double x, double y);
     void LineTo(double x, double y);
     void CurveTo(double x1, double y1, double x2, double y2, double x3, double y3);
-    // A stroked line between two points already in points, with the
-    // colour, dash and width of a frame line (pixels).
-    void StrokeLine(engine::TColor color, engine::TReportFrameStyle style, double width, double x1, double y1,
-                    double x2, double y2);
+    void Rect(double left, double top, double width, double height);
+    // Painting the path: stroke, fill and stroke, fill, close-fill-stroke,
+    // or make it the clip.
+    enum class TPaint { Stroke, FillStroke, Fill, CloseFillStroke, Clip };
+    void Paint(TPaint paint);
+    // A stroked line between two points with the colour, dash and width
+    // of a frame line.
+    void StrokeLine(const engine::TReportFrameLine& line, double x1, double y1, double x2, double y2);
+    // Picture `index` of the document's cache, scaled to the box whose
+    // top left corner is (left, top); the page's resources list it.
+    void DrawImage(int index, double left, double top, double width, double height);
 
     // Colour operands "r g b"; the last colour is remembered, since a page
     // repeats few colours many times.

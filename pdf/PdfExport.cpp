@@ -234,8 +234,10 @@ void TPDFExport::DrawPageColor(const TReportPage& page)
 {
     constexpr double k = 2.8346456692913384;
     const TPdfPageGeometry& g = FContent.Geometry();
-    const double x1 = page.LeftMargin * k, y1 = page.BottomMargin * k;
-    const double x2 = g.Width - page.RightMargin * k, y2 = g.Height - page.TopMargin * k;
+    // Placed from the paper's corner in points.
+    const double x1 = FContent.PixelX(page.LeftMargin * k), y1 = FContent.PixelY(page.BottomMargin * k);
+    const double x2 = FContent.PixelX(g.Width - page.RightMargin * k);
+    const double y2 = FContent.PixelY(g.Height - page.TopMargin * k);
     const TRgb rgb = ColorToRgb(page.Color);
     std::string c;
     AppendPageColorComponent(c, rgb.Red);
@@ -243,23 +245,14 @@ void TPDFExport::DrawPageColor(const TReportPage& page)
     AppendPageColorComponent(c, rgb.Green);
     c += ' ';
     AppendPageColorComponent(c, rgb.Blue);
-    std::string& o = FContent.Out();
-    o += "0.00 w\r\n";
-    o += c;
-    o += " RG\r\n";
-    o += c;
-    o += " rg\r\n";
-    auto pt = [&o](double x, double y, const char* op) {
-        AppendReal(o, x);
-        o += ' ';
-        AppendReal(o, y);
-        o += op;
-    };
-    pt(x1, y1, " m\r\n");
-    pt(x2, y1, " l\r\n");
-    pt(x2, y2, " l\r\n");
-    pt(x1, y2, " l\r\n");
-    o += "B\r\n";
+    FContent.SetLineWidth(0);
+    FContent.Operator(c, "RG");
+    FContent.Operator(c, "rg");
+    FContent.MoveTo(x1, y1);
+    FContent.LineTo(x2, y1);
+    FContent.LineTo(x2, y2);
+    FContent.LineTo(x1, y2);
+    FContent.Paint(TPdfContentBuilder::TPaint::FillStroke);
 }
 
 void TPDFExport::DrawPageFrame(const TReportPage& page)
@@ -272,8 +265,9 @@ void TPDFExport::DrawPageFrame(const TReportPage& page)
     const double wL = fr.LeftLine.Width * 0.75, wR = fr.RightLine.Width * 0.75;
     const double wT = fr.TopLine.Width * 0.75, wB = fr.BottomLine.Width * 0.75;
     using S = TReportFrameStyle;
+    // Corners in points from the paper's corner.
     auto line = [this](const TReportFrameLine& l, double x1, double y1, double x2, double y2) {
-        FContent.StrokeLine(l.Color, l.Style, l.Width, x1, y1, x2, y2);
+        FContent.StrokeLine(l, FContent.PixelX(x1), FContent.PixelY(y1), FContent.PixelX(x2), FContent.PixelY(y2));
     };
     if (fr.Has(ftLeft)) {
         if (fr.LeftLine.Style == S::fsDouble) {
@@ -299,7 +293,7 @@ void TPDFExport::DrawPageFrame(const TReportPage& page)
             line(fr.BottomLine, L + 0.5 * wL, B + wB, R - 0.5 * wR, B + wB);
         } else line(fr.BottomLine, L, B, R, B);
     }
-    FContent.Out() += page.Color == clNone ? "S\r\n" : "B\r\n";
+    FContent.Paint(page.Color == clNone ? TPdfContentBuilder::TPaint::Stroke : TPdfContentBuilder::TPaint::FillStroke);
 }
 
 void TPDFExport::ExportObject(TReportComponent& obj)

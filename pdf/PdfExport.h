@@ -73,6 +73,16 @@ struct TPDFXObject {
     TPDFXObjectHash Hash{};
 };
 
+// How a view drawn as a picture is rasterised and compressed: bitmap pixels
+// per report pixel (3 for print-optimised output and for text, 2 for bar
+// codes otherwise, else 1; a hatched brush keeps 1) and the JPEG quality (a step finer for bar codes, lines and shapes, whose
+// edges show every artefact; at most 100).
+struct TPictureResolution {
+    int Factor = 1;
+    int Quality = 0;
+};
+TPictureResolution PictureResolution(const engine::TReportView& view, bool printOptimized, int quality);
+
 // The process-wide lock held while a text object is measured and written
 // (after the engine's text-layout lock), since the measuring state is shared.
 std::recursive_mutex& PdfExportLock();

@@ -14,7 +14,6 @@
 
 #include "platform/rtl/Md5.h"
 #include "pdf/PdfExport.h"
-#include "pdf/PdfNumbers.h"
 
 namespace pdf {
 
@@ -95,6 +94,19 @@ TPDFXObjectHash Digest(std::string_view bytes)
 
 } // namespace
 
+TPictureResolution PictureResolution(const TReportView& view, bool printOptimized, int quality)
+{
+    const bool plainBrush = view.BrushStyle == TBrushStyle::bsSolid || view.BrushStyle == TBrushStyle::bsClear;
+    const bool barCode = std::strcmp(view.ClassName(), "TReportBarCodeView") == 0;
+    TPictureResolution r;
+    r.Factor = (printOptimized || view.Kind() == TViewKind::Memo) && plainBrush ? 3 : 1;
+    if (barCode && !printOptimized) r.Factor = 2;
+    r.Quality = quality;
+    if (barCode || view.Kind() == TViewKind::Line || view.Kind() == TViewKind::Shape) r.Quality = quality + 5;
+    r.Quality = std::min(r.Quality, 100);
+    return r;
+}
+
 int TPDFExport::SharedXObject(const TPDFXObjectHash& hash)
 {
     for (std::size_t i = 0; i < FXObjects.size(); ++i)
@@ -106,8 +118,8 @@ void TPDFExport::WritePicture(TReportView& view)
 {
     auto* picture = view.Kind() == TViewKind::Picture ? static_cast<TReportPictureView*>(&view) : nullptr;
     const TReportGraphic* graphic = picture && picture->Picture ? picture->Picture.get() : nullptr;
-    // An empty graphic (or any view this build can't draw into a bitmap)
-    // shows only its frame.
+    // An empty graphic (or a view this build can't draw into a bitmap, such
+    // as a bar code) shows only its frame.
     if (!graphic || graphic->Empty() || graphic->Pixels.size() < static_cast<std::size_t>(graphic->Width) *
                                                                       static_cast<std::size_t>(graphic->Height)) {
         DrawFrame(view);
@@ -116,28 +128,41 @@ void TPDFExport::WritePicture(TReportView& view)
     const double bw = view.Width, bh = view.Height;
     const int gw = graphic->Width, gh = graphic->Height;
     auto nearest = [](double v) { return std::max(1, static_cast<int>(std::nearbyint(v))); };
+    const TPictureResolution resolution = PictureResolution(view, PrintOptimized, Quality);
+    const int m = resolution.Factor;
 
     // The bitmap: a stretched picture at its own size (the page scales it,
-    // so it is not squeezed twice), a centred one on the object's box, any
-    // other cut to the object's box.
+    // so it is not squeezed twice); a centred one on the object's box, and
+    // any other cut to the object's box, each at m bitmap pixels per report
+    // pixel. perX, perY: bitmap pixels per picture pixel.
     int bmpWidth = 0, bmpHeight = 0;
     int srcX = 0, srcY = 0;
+    double perX = 1, perY = 1;
     if (picture->Center) {
-        bmpWidth = nearest(bw);
-        bmpHeight = nearest(bh);
-        srcX = (gw - bmpWidth) / 2;
-        srcY = (gh - bmpHeight) / 2;
+        bmpWidth = nearest(m * bw);
+        bmpHeight = nearest(m * bh);
+        perX = perY = m;
+        srcX = (gw - nearest(bw)) / 2;
+        srcY = (gh - nearest(bh)) / 2;
     } else if (picture->Stretched) {
         bmpWidth = gw;
         bmpHeight = gh;
     } else {
-        bmpWidth = bw >= gw ? gw : nearest(bw);
-        bmpHeight = bh >= gh ? gh : nearest(bh);
+        if (bw < gw) {
+            bmpWidth = nearest(m * bw);
+            perX = m;
+        } else bmpWidth = gw;
+        if (bh < gh) {
+            bmpHeight = nearest(m * bh);
+            perY = m;
+        } else bmpHeight = gh;
     }
     // Capped: a huge picture is sampled down.
     const double scale = std::min(1.0, static_cast<double>(MaxBitmapSide) / std::max(bmpWidth, bmpHeight));
     const int outW = std::max(1, static_cast<int>(bmpWidth * scale));
     const int outH = std::max(1, static_cast<int>(bmpHeight * scale));
+    perX *= scale;
+    perY *= scale;
 
     const bool masked = picture->Transparent && Transparency;
     const std::uint32_t key = static_cast<std::uint32_t>(picture->TransparentColor) & 0xFFFFFF;
@@ -149,7 +174,7 @@ void TPDFExport::WritePicture(TReportView& view)
     bool anyTransparent = false;
     for (int y = 0; y < outH; ++y) {
         for (int x = 0; x < outW; ++x) {
-            const int sx = srcX + static_cast<int>(x / scale), sy = srcY + static_cast<int>(y / scale);
+            const int sx = srcX + static_cast<int>(x / perX), sy = srcY + static_cast<int>(y / perY);
             const bool inside = sx >= 0 && sy >= 0 && sx < gw && sy < gh;
             const std::uint32_t p = inside ? graphic->Pixels[static_cast<std::size_t>(sy) * gw + sx] : 0x00FFFFFF;
             const std::size_t i = static_cast<std::size_t>(y) * outW + x;
@@ -169,8 +194,7 @@ void TPDFExport::WritePicture(TReportView& view)
         }
     }
 
-    const int quality = Quality;
-    const std::string jpeg = Jpeg(rgb, outW, outH, quality);
+    const std::string jpeg = Jpeg(rgb, outW, outH, resolution.Quality);
 
     int maskObject = 0;
     const bool withMask = masked && anyTransparent;
@@ -201,7 +225,6 @@ void TPDFExport::WritePicture(TReportView& view)
         // Already compressed: written as it is (and encrypted when protected).
         FDocument.WriteStreamObject(jpeg, n, {TStreamCompression::None, TStreamDictionary::Continued});
     }
-    FContent.UsedXObjects().push_back(r);
 
     // Display size: the object's box, kept to the picture's proportions
     // when asked, never larger than an unstretched picture.
@@ -214,18 +237,7 @@ void TPDFExport::WritePicture(TReportView& view)
         dw = std::min(bw, static_cast<double>(gw));
         dh = std::min(bh, static_cast<double>(gh));
     }
-    std::string& o = FContent.Out();
-    o += "q\r\n";
-    AppendReal(o, dw * 0.75);
-    o += " 0 0 ";
-    AppendReal(o, dh * 0.75);
-    o += ' ';
-    AppendReal(o, PdfX(view.AbsLeft()));
-    o += ' ';
-    AppendReal(o, PdfY(view.AbsTop() + dh));
-    o += " cm\r\n/Im";
-    AppendInt(o, r);
-    o += " Do\r\nQ\r\n";
+    FContent.DrawImage(r, view.AbsLeft(), view.AbsTop(), dw, dh);
     DrawFrame(view);
 }
 

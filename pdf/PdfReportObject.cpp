@@ -14,6 +14,11 @@ using namespace engine;
 
 namespace {
 
+bool HasPlainBrush(const TReportView& view)
+{
+    return view.BrushStyle == TBrushStyle::bsSolid || view.BrushStyle == TBrushStyle::bsClear;
+}
+
 bool ShowsTags(const TReportMemoView& memo, bool htmlTags)
 {
     if (!memo.AllowHTMLTags || !htmlTags) return false;
@@ -46,8 +51,7 @@ void TPDFExport::ExportReportObject(TReportView& view)
     switch (view.Kind()) {
     case TViewKind::Memo: {
         auto& memo = static_cast<TReportMemoView&>(view);
-        if ((memo.BrushStyle == TBrushStyle::bsSolid || memo.BrushStyle == TBrushStyle::bsClear) &&
-            !ShowsTags(memo, HTMLTags)) {
+        if (HasPlainBrush(memo) && !ShowsTags(memo, HTMLTags)) {
             WriteMemo(memo);
             return;
         }
@@ -60,6 +64,26 @@ void TPDFExport::ExportReportObject(TReportView& view)
     }
     if (view.Name == PageBackgroundName && !Background) return; // StartPage drew the page's colour and frame
     if (view.Height <= 0 || view.Width <= 0) return;
+    if (view.Kind() == TViewKind::Memo) {
+        // The engine here cannot paint a hatched brush or tags into a
+        // bitmap: the text is written as a plain memo's instead of being
+        // lost, its tags as they stand and without the hatch.
+        auto& memo = static_cast<TReportMemoView&>(view);
+        if (HasPlainBrush(memo)) {
+            WriteMemo(memo);
+            return;
+        }
+        const TColor color = memo.Color;
+        memo.Color = clNone;
+        try {
+            WriteMemo(memo);
+        } catch (...) {
+            memo.Color = color;
+            throw;
+        }
+        memo.Color = color;
+        return;
+    }
     WritePicture(view);
 }
 

@@ -3,100 +3,45 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "pdf/PdfExport.h"
-#include "pdf/PdfNumbers.h"
+#include "platform/report/ReportViewGeometry.h"
 
 namespace pdf {
 
 using namespace engine;
-using S = TReportFrameStyle;
-
-namespace {
-
-constexpr std::string_view CRLF = "\r\n";
-
-} // namespace
+using TPaint = TPdfContentBuilder::TPaint;
 
 void TPDFExport::DrawFrame(const TReportView& view)
 {
-    const TReportFrame& f = view.Frame;
-    if (f.Typ == 0 || f.Color == clNone) return;
-    const double L = view.AbsLeft(), T = view.AbsTop(), W = view.Width, H = view.Height;
-    auto over = [](double w) { return w > 1 ? w : 0.0; };
-    const double oL = over(f.LeftLine.Width), oT = over(f.TopLine.Width);
-    const double oR = over(f.RightLine.Width), oB = over(f.BottomLine.Width);
-    const double s = f.ShadowWidth;
-    const double xr = f.DropShadow ? L + W - s : L + W;
-    const double yb = f.DropShadow ? T + H - s : T + H;
-    const double xo = f.DropShadow ? L + W - s : L + W + oR;
-    const double yo = f.DropShadow ? T + H - s : T + H + oB;
-    auto line = [this](const TReportFrameLine& l, double x1, double y1, double x2, double y2) {
-        FContent.StrokeLine(l.Color, l.Style, l.Width, PdfX(x1), PdfY(y1), PdfX(x2), PdfY(y2));
-    };
-    if (f.Has(ftLeft)) {
-        const auto& l = f.LeftLine;
-        if (l.Style == S::fsDouble) {
-            line(l, L - oL / 2, T - oT / 2, L - oL / 2, yo - oB / 2);
-            line(l, L + oL / 2 + 2, T + oT / 2 + 2, L + oL / 2 + 2, yo - 1.5 * oB - 2);
-        } else line(l, L, T, L, yb);
-    }
-    if (f.Has(ftRight)) {
-        const auto& l = f.RightLine;
-        if (l.Style == S::fsDouble) {
-            line(l, xo - oR / 2, T - oT / 2, xo - oR / 2, yo - oB / 2);
-            line(l, xo - 1.5 * oR - 2, T + oT / 2 + 2, xo - 1.5 * oR - 2, yo - 1.5 * oB - 2);
-        } else line(l, xr, T, xr, yb);
-    }
-    if (f.Has(ftTop)) {
-        const auto& l = f.TopLine;
-        if (l.Style == S::fsDouble) {
-            line(l, L - oL, T - oT / 2, xo, T - oT / 2);
-            line(l, L + 2, T + oT / 2 + 2, xo - oR - 2, T + oT / 2 + 2);
-        } else line(l, L - oL / 2, T, xr + oR / 2, T);
-    }
-    if (f.Has(ftBottom)) {
-        const auto& l = f.BottomLine;
-        if (l.Style == S::fsDouble) {
-            line(l, L - oL, yo - oB / 2, xo, yo - oB / 2);
-            line(l, L + 2, yo - 1.5 * oB - 2, xo - oR - 2, yo - 1.5 * oB - 2);
-        } else line(l, L - oL / 2, yb, xr + oR / 2, yb);
-    }
+    for (const TFrameStroke& s : FrameStrokes(view)) FContent.StrokeLine(s.Line, s.From.X, s.From.Y, s.To.X, s.To.Y);
 }
 
 void TPDFExport::DrawLineObject(const TReportLineView& view)
 {
     const TReportFrame& f = view.Frame;
-    const TPdfContentBuilder::TEdges& e = FContent.Edges();
-    std::string& o = FContent.Out();
-    o += DashPattern(f.Style, f.Width);
-    o += CRLF;
-    o += ColorToPdfRgb(f.Color);
-    o += " RG\r\n";
-    AppendReal(o, f.Width * 0.75);
-    o += " w\r\n";
-    o += e.Left;
-    o += ' ';
-    o += e.Top;
-    o += " m\r\n";
-    o += e.Right;
-    o += ' ';
-    o += e.Bottom;
-    o += " l\r\nS\r\n";
-    const double l = PdfX(view.AbsLeft()), t = PdfY(view.AbsTop());
-    const double r = PdfX(view.AbsLeft() + view.Width), b = PdfY(view.AbsTop() + view.Height);
+    const double l = view.AbsLeft(), t = view.AbsTop();
+    const double r = l + view.Width, b = t + view.Height;
+    FContent.SetStroke(f.Color, f.Style, f.Width);
+    FContent.MoveTo(l, t);
+    FContent.LineTo(r, b);
+    FContent.Paint(TPaint::Stroke);
     if (view.ArrowStart) DrawArrow(view, l, t, r, b);
     if (view.ArrowEnd) DrawArrow(view, r, b, l, t);
 }
 
+// In report pixels, y down: the head's base lies on the line at the head's
+// length from the tip, towards the other end, and its corners the head's
+// width to either side of it.
 void TPDFExport::DrawArrow(const TReportLineView& view, double tx, double ty, double ox, double oy)
 {
-    const double len = view.ArrowLength * 0.75, wid = view.ArrowWidth * 0.75;
+    const double len = view.ArrowLength, wid = view.ArrowWidth;
     double bx, by, ax, ay, cx, cy;
     if (tx == ox) {
         bx = tx;
-        by = ty - len;
-        if ((oy - by) * (ty - by) > 0) by = ty + len;
+        by = ty + len;
+        if ((oy - by) * (ty - by) > 0) by = ty - len;
         ax = bx - wid;
         ay = by;
         cx = bx + wid;
@@ -114,42 +59,35 @@ void TPDFExport::DrawArrow(const TReportLineView& view, double tx, double ty, do
         by = q + k * bx;
         if (ty == oy) {
             ax = bx;
-            ay = by - wid;
+            ay = by + wid;
             cx = bx;
-            cy = by + wid;
+            cy = by - wid;
         } else {
             const double th = std::atan(k);
-            ax = bx + wid * std::sin(th);
-            ay = by - wid * std::cos(th);
-            cx = bx - wid * std::sin(th);
-            cy = by + wid * std::cos(th);
+            ax = bx - wid * std::sin(th);
+            ay = by + wid * std::cos(th);
+            cx = bx + wid * std::sin(th);
+            cy = by - wid * std::cos(th);
         }
     }
-    std::string& o = FContent.Out();
-    o += DashPattern(view.Frame.Style, view.Frame.Width);
-    o += CRLF;
-    AppendXY(o, ax, ay);
-    o += " m\r\n";
-    AppendXY(o, tx, ty);
-    o += " l\r\n";
-    AppendXY(o, cx, cy);
-    o += " l\r\n";
+    FContent.SetDash(view.Frame.Style, view.Frame.Width);
+    FContent.MoveTo(ax, ay);
+    FContent.LineTo(tx, ty);
+    FContent.LineTo(cx, cy);
     if (view.ArrowSolid) {
-        o += "1 j\r\n";
-        o += ColorToPdfRgb(view.Frame.Color);
-        o += " rg\r\nb\r\n";
+        FContent.SetLineJoin(1);
+        FContent.SetFillColor(view.Frame.Color);
+        FContent.Paint(TPaint::CloseFillStroke);
     } else {
-        o += "S\r\n";
+        FContent.Paint(TPaint::Stroke);
     }
 }
 
 void TPDFExport::DrawRoundRect(const TReportShapeView& view)
 {
     const TReportFrame& f = view.Frame;
-    FContent.Operator(DashPattern(f.Style, f.Width), "");
-    FContent.Operator(ColorToPdfRgb(f.Color), "RG");
-    FContent.Operator(FormatReal(f.Width * 0.75), "w");
-    FContent.Operator(ColorToPdfRgb(view.Color), "rg");
+    FContent.SetStroke(f.Color, f.Style, f.Width);
+    FContent.SetFillColor(view.Color);
     const double L = view.AbsLeft(), T = view.AbsTop();
     const double R = L + view.Width, B = T + view.Height;
     double r = view.Curve == 0 ? 7.48 : view.Curve * 3.74;
@@ -165,84 +103,60 @@ void TPDFExport::DrawRoundRect(const TReportShapeView& view)
     FContent.CurveTo(L + h, T, L, T + h, L, T + r);
     FContent.LineTo(L, B - r);
     FContent.CurveTo(L, B - h, L + h, B, L + r, B);
-    FContent.Operator("", view.Color != clNone ? "B" : "S");
+    FContent.Paint(view.Color != clNone ? TPaint::FillStroke : TPaint::Stroke);
 }
 
 void TPDFExport::DrawShape(const TReportShapeView& view)
 {
     const TReportFrame& f = view.Frame;
-    const bool filled = view.Color != clNone;
-    const TPdfContentBuilder::TEdges& e = FContent.Edges();
-    std::string& o = FContent.Out();
+    const TPaint paint = view.Color != clNone ? TPaint::FillStroke : TPaint::Stroke;
     const double L = view.AbsLeft(), T = view.AbsTop(), W = view.Width, H = view.Height;
-    auto head = [&](bool fill) {
-        o += DashPattern(f.Style, f.Width);
-        o += CRLF;
-        o += ColorToPdfRgb(f.Color);
-        o += " RG\r\n";
-        AppendReal(o, f.Width * 0.75);
-        o += " w\r\n";
-        if (fill) {
-            o += ColorToPdfRgb(view.Color);
-            o += " rg\r\n";
+    if (view.Shape == TReportShapeKind::skRoundRectangle) {
+        DrawRoundRect(view);
+        return;
+    }
+    FContent.SetStroke(f.Color, f.Style, f.Width);
+    // A diagonal is never filled.
+    const bool diagonal = view.Shape == TReportShapeKind::skDiagonal1 || view.Shape == TReportShapeKind::skDiagonal2;
+    if (!diagonal) FContent.SetFillColor(view.Color);
+    auto polygon = [this](std::initializer_list<TReportPoint> points) {
+        bool first = true;
+        for (const TReportPoint& p : points) {
+            if (first) FContent.MoveTo(p.X, p.Y);
+            else FContent.LineTo(p.X, p.Y);
+            first = false;
         }
     };
-    auto pt = [&](double x, double y) { FContent.AppendPoint(o, x, y); };
     switch (view.Shape) {
     case TReportShapeKind::skRectangle:
-        head(true);
-        o += e.Left + " " + e.Bottom + " \r\n" + e.Width + " " + e.Height + " re\r\n";
-        o += filled ? "B\r\n" : "S\r\n";
+        FContent.Rect(L, T, W, H);
+        FContent.Paint(paint);
         break;
-    case TReportShapeKind::skRoundRectangle:
-        DrawRoundRect(view);
-        break;
+    case TReportShapeKind::skRoundRectangle: break;
     case TReportShapeKind::skDiagonal1:
-        head(false);
-        o += e.Left + " " + e.Bottom + " m\r\n" + e.Right + " " + e.Top + " l\r\nS\r\n";
+        polygon({{L, T + H}, {L + W, T}});
+        FContent.Paint(TPaint::Stroke);
         break;
     case TReportShapeKind::skDiagonal2:
-        head(false);
-        o += e.Left + " " + e.Top + " m\r\n" + e.Right + " " + e.Bottom + " l\r\nS\r\n";
+        polygon({{L, T}, {L + W, T + H}});
+        FContent.Paint(TPaint::Stroke);
         break;
     case TReportShapeKind::skDiamond:
-        head(true);
-        pt(L + W / 2, T);
-        o += " m ";
-        pt(L + W, T + H / 2);
-        o += " l ";
-        pt(L + W / 2, T + H);
-        o += " l ";
-        pt(L, T + H / 2);
-        o += " l ";
-        pt(L + W / 2, T);
-        o += " l\r\n";
-        o += filled ? "B\r\n" : "S\r\n";
+        polygon({{L + W / 2, T}, {L + W, T + H / 2}, {L + W / 2, T + H}, {L, T + H / 2}, {L + W / 2, T}});
+        FContent.Paint(paint);
         break;
     case TReportShapeKind::skTriangle:
-        head(true);
-        pt(L + W / 2, T);
-        o += " m ";
-        pt(L + W, T + H);
-        o += " l ";
-        pt(L, T + H);
-        o += " l ";
-        pt(L + W / 2, T);
-        o += " l\r\n";
-        o += filled ? "B\r\n" : "S\r\n";
+        polygon({{L + W / 2, T}, {L + W, T + H}, {L, T + H}, {L + W / 2, T}});
+        FContent.Paint(paint);
         break;
     case TReportShapeKind::skEllipse: {
-        head(true);
         const double a = W / 2, b = H / 2, k1 = 1.5522847498, k2 = 0.4477152502;
         FContent.MoveTo(L + 2 * a, T + b);
-        auto curve = [this](double x1, double y1, double x2, double y2, double x3, double y3) {
-            FContent.CurveTo(x1, y1, x2, y2, x3, y3);
-        };
-        curve(L + 2 * a, T + b * k1, L + a * k1, T + 2 * b, L + a, T + 2 * b);
-        curve(L + a * k2, T + 2 * b, L, T + b * k1, L, T + b);
-        curve(L, T + b * k2, L + a * k2, T, L + a, T);
-        curve(L + a * k1, T, L + 2 * a, T + b * k2, L + 2 * a, T + b);
-        o += filled ? "B\r\n" : "S\r\n";
+        FContent.CurveTo(L + 2 * a, T + b * k1, L + a * k1, T + 2 * b, L + a, T + 2 * b);
+        FContent.CurveTo(L + a * k2, T + 2 * b, L, T + b * k1, L, T + b);
+        FContent.CurveTo(L, T + b * k2, L + a * k2, T, L + a, T);
+        FContent.CurveTo(L + a * k1, T, L + 2 * a, T + b * k2, L + 2 * a, T + b);
+        FContent.Paint(paint);
         break;
     }
     }

@@ -224,6 +224,8 @@ const TCachingPdfFont::TRemapped& RemapLine(TPDFFont& font, const std::u16string
 // pieces are drawn: the clip, the shadow, the background and frame, the
 // rotation, the ruled lines, then one text object per displayed line.
 class TMemoWriter {
+    using TPaint = TPdfContentBuilder::TPaint;
+
 public:
     TMemoWriter(TPDFExport& writer, TReportMemoView& memo)
         : FWriter(writer), FContent(writer.Content()), o(FContent.Out()), FMemo(memo), FLeft(memo.AbsLeft()),
@@ -249,7 +251,7 @@ public:
             if (FMemo.Underlines && FLineHeight > 0) WriteRuledLines();
             WriteLines(dt.FText());
         }
-        o += "Q\r\n";
+        FContent.Restore();
         group.Commit();
     }
 
@@ -257,6 +259,7 @@ private:
     // The text's settings of one object, for all its lines.
     struct TTextStyle {
         TPDFFont* Font = nullptr;
+        TColor Color = clBlack;
         std::string Rgb;
         bool SimBold = false, SimItalic = false;
         double CharSpacing = 0;
@@ -270,28 +273,13 @@ private:
     double FWidth, FHeight; // of the object less its shadow
     double FLineHeight = 0;
 
-    void Rect(double x, double y, double w, double h)
-    {
-        AppendXY(o, x, y);
-        o += ' ';
-        AppendXY(o, w, h);
-        o += " re\r\n";
-    }
-
-    void EdgesRect()
-    {
-        const TPdfContentBuilder::TEdges& e = FContent.Edges();
-        o += e.Left + " " + e.Bottom + " " + e.Width + " " + e.Height + " re\r\n";
-    }
-
     // The object's box widened by the frame's width.
     void WriteClip()
     {
         const double fw = FMemo.Frame.Width;
-        o += "q\r\n";
-        Rect(FContent.PdfX(FLeft - fw), FContent.PdfY(FTop + FMemo.Height + fw), (FMemo.Width + 2 * fw) * 0.75,
-             (FMemo.Height + 2 * fw) * 0.75);
-        o += "W\r\nn\r\n";
+        FContent.Save();
+        FContent.Rect(FLeft - fw, FTop - fw, FMemo.Width + 2 * fw, FMemo.Height + 2 * fw);
+        FContent.Paint(TPaint::Clip);
     }
 
     // The shadow along the right and bottom sides; the object itself
@@ -302,12 +290,12 @@ private:
         FWidth = FMemo.Width - s;
         FHeight = FMemo.Height - s;
         FContent.SetObjectBox(FLeft, FTop, FWidth, FHeight);
-        const std::string c = FContent.ColorToPdfRgb(FMemo.Frame.ShadowColor);
-        o += c + " rg\r\n" + c + " RG\r\n";
-        Rect(FContent.PdfX(FLeft + FWidth), FContent.PdfY(FTop + FHeight + s), s * 0.75, FHeight * 0.75);
-        o += "B\r\n";
-        Rect(FContent.PdfX(FLeft + s), FContent.PdfY(FTop + FHeight + s), FWidth * 0.75, s * 0.75);
-        o += "B\r\n";
+        FContent.SetFillColor(FMemo.Frame.ShadowColor);
+        FContent.SetStrokeColor(FMemo.Frame.ShadowColor);
+        FContent.Rect(FLeft + FWidth, FTop + s, s, FHeight);
+        FContent.Paint(TPaint::FillStroke);
+        FContent.Rect(FLeft + s, FTop + FHeight, FWidth, s);
+        FContent.Paint(TPaint::FillStroke);
     }
 
     // The engine's text layout of the object: its displayed lines.
@@ -324,10 +312,9 @@ private:
 
     void WriteBackground()
     {
-        o += FContent.ColorToPdfRgb(FMemo.Color);
-        o += " rg\r\n";
-        EdgesRect();
-        o += "f\r\n";
+        FContent.SetFillColor(FMemo.Color);
+        FContent.Rect(FLeft, FTop, FWidth, FHeight);
+        FContent.Paint(TPaint::Fill);
     }
 
     // Turns the text space about the object's centre.
@@ -367,18 +354,14 @@ private:
     void WriteRuledLines()
     {
         const TReportMemoView& memo = FMemo;
-        const TPdfContentBuilder::TEdges& e = FContent.Edges();
         const int n = static_cast<int>(memo.Height / FLineHeight);
-        const std::string f = FContent.ColorToPdfRgb(memo.Frame.Color);
         for (int i = 0; i < n; ++i) {
-            const double y = FContent.PdfY(FTop + memo.GapY + 1 + (i + 1) * FLineHeight - memo.LineSpacing);
-            o += f + " RG\r\n";
-            Real(o, memo.Frame.Width * 0.75);
-            o += " w\r\n" + e.Left + " ";
-            Real(o, y);
-            o += " m\r\n" + e.Right + " ";
-            Real(o, y);
-            o += " l\r\nS\r\n";
+            const double y = FTop + memo.GapY + 1 + (i + 1) * FLineHeight - memo.LineSpacing;
+            FContent.SetStrokeColor(memo.Frame.Color);
+            FContent.SetLineWidth(memo.Frame.Width);
+            FContent.MoveTo(FLeft, y);
+            FContent.LineTo(FLeft + FWidth, y);
+            FContent.Paint(TPaint::Stroke);
         }
     }
 
@@ -395,8 +378,8 @@ private:
         o += style.Font->Name + " ";
         AppendInt(o, memo.Font.Size);
         o += " Tf\r\n";
-        const TColor c = memo.Font.Color == clNone ? clBlack : memo.Font.Color;
-        style.Rgb = FContent.ColorToPdfRgb(c);
+        style.Color = memo.Font.Color == clNone ? clBlack : memo.Font.Color;
+        style.Rgb = FContent.ColorToPdfRgb(style.Color);
         o += style.Rgb + " rg\r\n";
         style.CharSpacing = memo.CharSpacing * 0.75;
         if (style.CharSpacing != 0) {
@@ -501,13 +484,9 @@ private:
     // An underline or strike-out rule in the text's colour.
     void WriteTextRule(const TTextStyle& style, double x1, double x2, double y)
     {
-        o += "[] 0 d\r\n" + style.Rgb + " RG\r\n";
-        Real(o, 0.08 * FMemo.Font.Size);
-        o += " w\r\n";
-        AppendXY(o, x1, y);
-        o += " m\r\n";
-        AppendXY(o, x2, y);
-        o += " l\r\nS\r\n";
+        // The ends are where the text put them, in points.
+        const TReportFrameLine rule{style.Color, TReportFrameStyle::fsSolid, 0.08 * FMemo.Font.Size / 0.75};
+        FContent.StrokeLine(rule, FContent.PixelX(x1), FContent.PixelY(y), FContent.PixelX(x2), FContent.PixelY(y));
     }
 };
 

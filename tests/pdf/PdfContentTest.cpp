@@ -177,8 +177,9 @@ TEST(PdfContent, PageColourComponents)
     for (const auto& c : cases) {
         PageContent pc(c.Color);
         const std::string rgb = c.Text;
-        EXPECT_EQ(pc.Filter.Content().Data(), "0.00 w\r\n" + rgb + " RG\r\n" + rgb + " rg\r\n0.00 0.00 m\r\n612.00 0.00 l\r\n"
-                                           "612.00 792.00 l\r\n0.00 792.00 l\r\nB\r\n");
+        EXPECT_EQ(NormalizedContent(pc.Filter.Content().Data()),
+                  NormalizedContent("0.00 w " + rgb + " RG " + rgb + " rg 0.00 0.00 m 612.00 0.00 l 612.00 792.00 l "
+                                    "0.00 792.00 l B"));
     }
 }
 
@@ -190,16 +191,16 @@ TEST(PdfContent, FrameSidesAndCorners)
     const std::string out = pc.Draw(*view);
     // The left side, then the top one starting exactly at the left edge
     // (a line of 1 pixel or less makes no overhang).
-    EXPECT_EQ(out.substr(0, out.find("S\r\n") + 3),
-              "0 0 0 RG\r\n[] 0 d\r\n0.75 w\r\n7.50 777.00 m\r\n7.50 739.50 l\r\nS\r\n");
-    EXPECT_NE(out.find("7.50 777.00 m\r\n82.50 777.00 l\r\n"), std::string::npos) << out;
-    EXPECT_EQ(Count(out, "S\r\n"), 4);
+    const std::string left = NormalizedContent("0 0 0 RG [] 0 d 0.75 w 7.50 777.00 m 7.50 739.50 l S");
+    EXPECT_EQ(NormalizedContent(out).substr(0, left.size()), left) << out;
+    EXPECT_TRUE(HasOps(out, "7.50 777.00 m 82.50 777.00 l")) << out;
+    EXPECT_EQ(CountOps(out, "S"), 4);
 
     view->Frame.SetWidth(3);
     view->Frame.SetStyle(TReportFrameStyle::fsDouble);
     const std::string dbl = pc.Draw(*view);
-    EXPECT_EQ(Count(dbl, "S\r\n"), 8);
-    EXPECT_EQ(Count(dbl, "[] 0 d"), 8);
+    EXPECT_EQ(CountOps(dbl, "S"), 8);
+    EXPECT_EQ(CountOps(dbl, "[] 0 d"), 8);
 
     view->Frame.SetColor(clNone);
     EXPECT_EQ(pc.Draw(*view), "");
@@ -213,8 +214,8 @@ TEST(PdfContent, ArrowHeads)
         bool Start, End;
         const char* Expected; // the first head, if given
     } cases[] = {
-        {"horizontal, end", 0, 0, 100, 0, false, true, "60.00 788.25 m\r\n75.00 792.00 l\r\n60.00 795.75 l\r\nS\r\n"},
-        {"vertical, start", 0, 0, 0, 100, true, false, "-3.75 777.00 m\r\n0.00 792.00 l\r\n3.75 777.00 l\r\nS\r\n"},
+        {"horizontal, end", 0, 0, 100, 0, false, true, "60.00 788.25 m 75.00 792.00 l 60.00 795.75 l S"},
+        {"vertical, start", 0, 0, 0, 100, true, false, "-3.75 777.00 m 0.00 792.00 l 3.75 777.00 l S"},
         {"slanted, both", 0, 0, 80, 60, true, true, nullptr},
         {"nearly vertical", 0, 0, 1e-9, 100, true, true, nullptr},
         {"zero length", 5, 5, 0, 0, true, true, nullptr},
@@ -228,9 +229,9 @@ TEST(PdfContent, ArrowHeads)
         line->ArrowEnd = c.End;
         const std::string out = pc.Draw(*line);
         EXPECT_FALSE(HasBadNumber(out)) << out;
-        EXPECT_EQ(Count(out, " m\r\n"), 1 + (c.Start ? 1 : 0) + (c.End ? 1 : 0));
+        EXPECT_EQ(CountOps(out, "m"), 1 + (c.Start ? 1 : 0) + (c.End ? 1 : 0));
         if (c.Expected) {
-            EXPECT_NE(out.find(c.Expected), std::string::npos) << out;
+            EXPECT_TRUE(HasOps(out, c.Expected)) << out;
         }
     }
 }
@@ -243,7 +244,7 @@ TEST(PdfContent, SolidArrowHeadIsFilled)
     line->ArrowSolid = true;
     line->Frame.SetColor(0x0000FF);
     const std::string out = pc.Draw(*line);
-    EXPECT_NE(out.find("60.00 795.75 l\r\n1 j\r\n1.00 0.00 0.00 rg\r\nb\r\n"), std::string::npos) << out;
+    EXPECT_TRUE(HasOps(out, "60.00 795.75 l 1 j 1.00 0.00 0.00 rg b")) << out;
 }
 
 TEST(PdfContent, RoundedCornersFitTheBox)
@@ -265,9 +266,9 @@ TEST(PdfContent, RoundedCornersFitTheBox)
         shape->Shape = TReportShapeKind::skRoundRectangle;
         shape->Curve = c.Curve;
         const std::string out = pc.Draw(*shape);
-        EXPECT_NE(out.find(c.FirstMove), std::string::npos) << out;
-        EXPECT_EQ(Count(out, " c\r\n"), 4);
-        EXPECT_EQ(out.substr(out.size() - 3), "S\r\n");
+        EXPECT_TRUE(HasOps(out, c.FirstMove)) << out;
+        EXPECT_EQ(CountOps(out, "c"), 4);
+        EXPECT_EQ(ContentOps(out).back(), "S");
     }
 }
 
@@ -280,19 +281,21 @@ TEST(PdfContent, ShapesFillOnlyWithAColour)
         auto shape = MakeView<TReportShapeView>(10, 10, 80, 40);
         shape->Shape = kind;
         const std::string open = pc.Draw(*shape);
-        EXPECT_NE(open.find("1.00 1.00 1.00 rg"), std::string::npos);
-        EXPECT_EQ(open.substr(open.size() - 3), "S\r\n");
+        EXPECT_TRUE(HasOps(open, "1.00 1.00 1.00 rg"));
+        EXPECT_EQ(ContentOps(open).back(), "S");
         shape->Color = 0x00FF00;
         const std::string filled = pc.Draw(*shape);
-        EXPECT_NE(filled.find("0.00 1.00 0.00 rg"), std::string::npos);
-        EXPECT_EQ(filled.substr(filled.size() - 3), "B\r\n");
+        EXPECT_TRUE(HasOps(filled, "0.00 1.00 0.00 rg"));
+        EXPECT_EQ(ContentOps(filled).back(), "B");
     }
     PageContent pc;
     auto rect = MakeView<TReportShapeView>(10, 20, 100, 50);
-    EXPECT_EQ(pc.Draw(*rect), "[] 0 d\r\n0 0 0 RG\r\n0.75 w\r\n1.00 1.00 1.00 rg\r\n7.50 739.50 \r\n75.00 37.50 re\r\nS\r\n");
+    EXPECT_EQ(NormalizedContent(pc.Draw(*rect)),
+              NormalizedContent("0 0 0 RG [] 0 d 0.75 w 1.00 1.00 1.00 rg 7.50 739.50 75.00 37.50 re S"));
     rect->Shape = TReportShapeKind::skDiagonal1;
     rect->Color = 0x00FF00;
-    EXPECT_EQ(pc.Draw(*rect), "[] 0 d\r\n0 0 0 RG\r\n0.75 w\r\n7.50 739.50 m\r\n82.50 777.00 l\r\nS\r\n");
+    EXPECT_EQ(NormalizedContent(pc.Draw(*rect)),
+              NormalizedContent("0 0 0 RG [] 0 d 0.75 w 7.50 739.50 m 82.50 777.00 l S"));
 }
 
 TEST(PdfContent, CheckBoxMarksAndFrames)
@@ -305,12 +308,14 @@ TEST(PdfContent, CheckBoxMarksAndFrames)
         const char* Mark; // empty: no mark
     } cases[] = {
         {"cross in the centre square", true, TCheckStyle::csCross, TUncheckStyle::usEmpty,
-         "4.50 w 2 J 3.75 788.25 m 11.25 780.75 l 11.25 788.25 m 3.75 780.75 l\r\n"},
+         "4.50 w 2 J 3.75 788.25 m 11.25 780.75 l 11.25 788.25 m 3.75 780.75 l"},
+        {"check", true, TCheckStyle::csCheck, TUncheckStyle::usEmpty,
+         "1.50 w 2 J 3.75 784.50 m 6.25 780.75 l 11.25 790.12 l"},
         {"corner to corner", true, TCheckStyle::csLineCross, TUncheckStyle::usEmpty,
-         "0.00 792.00 m 15.00 777.00 l 15.00 792.00 m 0.00 777.00 l\r\n"},
+         "0.00 792.00 m 15.00 777.00 l 15.00 792.00 m 0.00 777.00 l"},
         {"plus", true, TCheckStyle::csPlus, TUncheckStyle::usEmpty,
-         "3.00 784.50 m 12.00 784.50 l 7.50 789.00 m 7.50 780.00 l\r\n"},
-        {"minus", false, TCheckStyle::csCross, TUncheckStyle::usMinus, "3.00 784.50 m 12.00 784.50 l\r\n"},
+         "3.00 784.50 m 12.00 784.50 l 7.50 789.00 m 7.50 780.00 l"},
+        {"minus", false, TCheckStyle::csCross, TUncheckStyle::usMinus, "3.00 784.50 m 12.00 784.50 l"},
         {"empty", false, TCheckStyle::csCross, TUncheckStyle::usEmpty, ""},
     };
     for (const auto& c : cases) {
@@ -321,9 +326,9 @@ TEST(PdfContent, CheckBoxMarksAndFrames)
         box->CheckStyle = c.Check;
         box->UncheckStyle = c.Uncheck;
         const std::string out = pc.Draw(*box);
-        const std::string setup = "q\r\n[] 0 d\r\n0 0 0 RG\r\n1.50 w 1.00 1.00 1.00 rg\r\n";
-        EXPECT_EQ(out.substr(0, setup.size()), setup);
-        EXPECT_EQ(out, setup + c.Mark + (*c.Mark ? "S\r\n" : "") + "Q\r\n");
+        const std::string setup = "q 0 0 0 RG [] 0 d 1.50 w 1.00 1.00 1.00 rg ";
+        EXPECT_EQ(NormalizedContent(out),
+                  NormalizedContent(setup + c.Mark + (*c.Mark ? " S" : "") + " Q"));
     }
 
     PageContent pc;
@@ -333,13 +338,13 @@ TEST(PdfContent, CheckBoxMarksAndFrames)
     box->Frame.TopLine.Style = TReportFrameStyle::fsDouble;
     const std::string out = pc.Draw(*box);
     // The background fills the whole box before the mark.
-    EXPECT_NE(out.find("1.00 1.00 0.00 rg\r\n0.00 777.00 15.00 15.00 re\r\nf\r\n"), std::string::npos) << out;
-    EXPECT_NE(out.find(" l\r\nB\r\n"), std::string::npos);
+    EXPECT_TRUE(HasOps(out, "1.00 1.00 0.00 rg 0.00 777.00 15.00 15.00 re f")) << out;
+    EXPECT_EQ(CountOps(out, "B"), 1);
     // Top (double: a second line 3 px further out), then left.
-    EXPECT_NE(out.find("0.00 792.00 m\r\n15.00 792.00 l\r\nS\r\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("-2.25 794.25 m\r\n17.25 794.25 l\r\nS\r\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("0.00 792.00 m\r\n0.00 777.00 l\r\nS\r\nQ\r\n"), std::string::npos) << out;
-    EXPECT_EQ(Count(out, "q\r\n"), 1);
+    EXPECT_TRUE(HasOps(out, "0.00 792.00 m 15.00 792.00 l S")) << out;
+    EXPECT_TRUE(HasOps(out, "-2.25 794.25 m 17.25 794.25 l S")) << out;
+    EXPECT_TRUE(HasOps(out, "0.00 792.00 m 0.00 777.00 l S Q")) << out;
+    EXPECT_EQ(CountOps(out, "q"), 1);
 }
 
 TEST(PdfContent, WhichObjectsDrawAndWhichLink)
@@ -427,4 +432,38 @@ TEST(PdfContent, DocumentDefaults)
     EXPECT_TRUE(pdf::IsNoStyleSuffixFont("arial black"));
     EXPECT_TRUE(pdf::IsNoStyleSuffixFont("\xEF\xBC\xAD\xEF\xBC\xB3 \xE6\x98\x8E\xE6\x9C\x9D"));
     EXPECT_FALSE(pdf::IsNoStyleSuffixFont("Arial"));
+}
+
+// A memo the engine here cannot paint into a picture (a hatched brush, or
+// tags it would show) keeps its text as a plain memo's: no image, and no
+// fill in place of the hatch.
+TEST(PdfContent, MemosThatCannotBePaintedKeepTheirText)
+{
+    struct Case {
+        const char* What;
+        TBrushStyle Brush;
+        bool Tags;
+        bool Background; // the solid fill drawn
+    } cases[] = {
+        {"hatched", TBrushStyle::bsDiagCross, false, false},
+        {"tags", TBrushStyle::bsSolid, true, true},
+        {"hatched with tags", TBrushStyle::bsHorizontal, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        PageContent pc;
+        auto memo = MakeView<TReportMemoView>(10, 20, 200, 40);
+        memo->Memo = {c.Tags ? "<b>Rent</b> due" : "Rent due"};
+        memo->AllowHTMLTags = c.Tags;
+        memo->BrushStyle = c.Brush;
+        memo->Color = 0x00FFFF;
+        memo->Frame.Typ = ftAll;
+        const std::string out = pc.Draw(*memo);
+        EXPECT_EQ(CountOps(out, "Do"), 0) << out;
+        EXPECT_EQ(CountOps(out, "Tj"), 1) << out;
+        EXPECT_EQ(CountOps(out, "S"), 4) << out; // the frame
+        EXPECT_EQ(HasOps(out, "1.00 1.00 0.00 rg 7.50 747.00 150.00 30.00 re f"), c.Background) << out;
+        EXPECT_EQ(memo->Color, 0x00FFFFu);
+        EXPECT_TRUE(pc.Filter.Content().UsedXObjects().empty());
+    }
 }

@@ -147,9 +147,9 @@ TEST(PdfExport, HandBuiltPagesPassIndependentChecks)
         {"dashed line", "[6.00 ] 0 d"},
         {"solid arrow head", "1 j\n"},
         {"page colour", "0.50 0.10 0.03 rg"},
-        {"check box kept to itself", "q\n[] 0 d\n"},
+        {"check box kept to itself", "q\n0 0 0 RG\n[] 0 d\n"},
         {"check box background", "re\nf\n"},
-        {"cross mark cap", " w 2 J "},
+        {"cross mark cap", " w\n2 J\n"},
     };
     for (const auto& e : expected) EXPECT_NE(qdf.find(e.Text), std::string::npos) << e.What << ": " << e.Text;
     const Expect inDictionaries[] = {

@@ -166,7 +166,7 @@ TEST(PdfText, UnderlineAndStrikeOutTakeTheTextColour)
         m->Frame.SetStyle(TReportFrameStyle::fsDash); // a dash pattern that must not leak into the rules
         const std::string out = page.Write(*m);
         EXPECT_NE(out.find(std::string(c.Rgb) + " rg\r\n"), std::string::npos) << out;
-        EXPECT_EQ(Count(out, "[] 0 d\r\n" + std::string(c.Rgb) + " RG\r\n0.80 w\r\n"), 2) << out;
+        EXPECT_EQ(Count(NormalizedContent(out), std::string(c.Rgb) + " RG\n[] 0 d\n0.80 w\n"), 2) << out;
         EXPECT_EQ(Count(out, " l\r\nS\r\n"), 2);
     }
 }

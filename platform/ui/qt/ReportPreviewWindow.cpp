@@ -36,6 +36,7 @@
 #include "platform/report/ReportDrawText.h"
 #include "platform/report/ReportPage.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/report/ReportViewGeometry.h"
 #include "platform/rtl/Strings.h"
 
 namespace ui {
@@ -93,14 +94,12 @@ QBrush FillBrush(const TReportView& view)
     return QBrush(ToQColor(view.Color), ToBrushStyle(view.BrushStyle));
 }
 
-void DrawFrame(QPainter& p, const TReportFrame& f, const QRectF& r)
+QPointF ToQPoint(const TReportPoint& p) { return QPointF(p.X, p.Y); }
+
+// The page's frame, on the area inside the margins.
+void DrawPageFrame(QPainter& p, const TReportFrame& f, const QRectF& r)
 {
     if (f.Typ == 0 || f.Color == clNone) return;
-    if (f.DropShadow) {
-        const double s = f.ShadowWidth;
-        p.fillRect(QRectF(r.right(), r.top() + s, s, r.height()), ToQColor(f.ShadowColor));
-        p.fillRect(QRectF(r.left() + s, r.bottom(), r.width(), s), ToQColor(f.ShadowColor));
-    }
     auto side = [&](const TReportFrameLine& line, QPointF a, QPointF b) {
         p.setPen(FramePen(line.Color, line.Style, line.Width));
         p.drawLine(a, b);
@@ -109,6 +108,23 @@ void DrawFrame(QPainter& p, const TReportFrame& f, const QRectF& r)
     if (f.Has(ftTop)) side(f.TopLine, r.topLeft(), r.topRight());
     if (f.Has(ftRight)) side(f.RightLine, r.topRight(), r.bottomRight());
     if (f.Has(ftBottom)) side(f.BottomLine, r.bottomLeft(), r.bottomRight());
+}
+
+// A view's frame where the PDF draws it; a text object's shadow lies
+// along its right and bottom sides, inside its box.
+void DrawViewFrame(QPainter& p, const TReportView& view)
+{
+    const TReportFrame& f = view.Frame;
+    if (f.DropShadow && f.Typ != 0 && f.Color != clNone && view.Kind() == TViewKind::Memo) {
+        const double s = f.ShadowWidth;
+        const double l = view.AbsLeft(), t = view.AbsTop(), w = view.Width - s, h = view.Height - s;
+        p.fillRect(QRectF(l + w, t + s, s, h), ToQColor(f.ShadowColor));
+        p.fillRect(QRectF(l + s, t + h, w, s), ToQColor(f.ShadowColor));
+    }
+    for (const TFrameStroke& stroke : FrameStrokes(view)) {
+        p.setPen(FramePen(stroke.Line.Color, stroke.Line.Style, stroke.Line.Width));
+        p.drawLine(ToQPoint(stroke.From), ToQPoint(stroke.To));
+    }
 }
 
 // A font in the memo's style, without kerning as the PDF sets text.
@@ -273,46 +289,19 @@ void DrawShape(QPainter& p, const TReportShapeView& shape, const QRectF& r)
     p.setBrush(Qt::NoBrush);
 }
 
-void DrawCheckBox(QPainter& p, const TReportCheckBoxView& box, const QRectF& r)
+void DrawCheckBox(QPainter& p, const TReportCheckBoxView& box)
 {
-    const double side = std::min(r.width(), r.height());
-    const QRectF m(r.center().x() - side / 2, r.center().y() - side / 2, side, side);
-    const QRectF in = m.adjusted(side * 0.2, side * 0.2, -side * 0.2, -side * 0.2);
+    const TCheckMark mark = CheckMarkOf(box);
+    if (mark.Lines.empty()) return;
     QPen pen(ToQColor(box.CheckColor));
-    pen.setWidthF(std::max(1.0, side / 8));
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setWidthF(std::max(mark.Width, 0.0));
+    pen.setCapStyle(mark.SquareCap ? Qt::SquareCap : Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
     p.setPen(pen);
-    auto cross = [&] {
-        p.drawLine(in.topLeft(), in.bottomRight());
-        p.drawLine(in.bottomLeft(), in.topRight());
-    };
-    auto lineCross = [&] {
-        p.drawLine(m.topLeft(), m.bottomRight());
-        p.drawLine(m.bottomLeft(), m.topRight());
-    };
-    if (box.Checked) {
-        switch (box.CheckStyle) {
-        case TCheckStyle::csCross: cross(); break;
-        case TCheckStyle::csLineCross: lineCross(); break;
-        case TCheckStyle::csPlus:
-            p.drawLine(QPointF(in.center().x(), in.top()), QPointF(in.center().x(), in.bottom()));
-            p.drawLine(QPointF(in.left(), in.center().y()), QPointF(in.right(), in.center().y()));
-            break;
-        case TCheckStyle::csCheck:
-            p.drawPolyline(QPolygonF({QPointF(in.left(), in.center().y()),
-                                      QPointF(in.left() + in.width() * 0.4, in.bottom()), in.topRight()}));
-            break;
-        }
-    } else {
-        switch (box.UncheckStyle) {
-        case TUncheckStyle::usEmpty: break;
-        case TUncheckStyle::usCross: cross(); break;
-        case TUncheckStyle::usLineCross: lineCross(); break;
-        case TUncheckStyle::usMinus:
-            p.drawLine(QPointF(in.left(), in.center().y()), QPointF(in.right(), in.center().y()));
-            break;
-        }
+    for (const auto& line : mark.Lines) {
+        QPolygonF polyline;
+        for (const TReportPoint& point : line) polyline << ToQPoint(point);
+        p.drawPolyline(polyline);
     }
 }
 
@@ -369,11 +358,11 @@ void DrawView(QPainter& p, const TReportView& view)
     switch (view.Kind()) {
     case TViewKind::Memo: DrawMemo(p, static_cast<const TReportMemoView&>(view), r); break;
     case TViewKind::Shape: DrawShape(p, static_cast<const TReportShapeView&>(view), r); return;
-    case TViewKind::CheckBox: DrawCheckBox(p, static_cast<const TReportCheckBoxView&>(view), r); break;
+    case TViewKind::CheckBox: DrawCheckBox(p, static_cast<const TReportCheckBoxView&>(view)); break;
     case TViewKind::Picture: DrawPicture(p, static_cast<const TReportPictureView&>(view), r); break;
     default: break;
     }
-    DrawFrame(p, view.Frame, r);
+    DrawViewFrame(p, view);
 }
 
 void DrawObjects(QPainter& p, const TReportComponent& parent, unsigned visibility)
@@ -405,7 +394,7 @@ void PaintReportPage(QPainter& painter, const TReportPage& page, double scale, u
     const QRectF inside(page.LeftMargin * PixelsPerMm, page.TopMargin * PixelsPerMm,
                         page.Width - (page.LeftMargin + page.RightMargin) * PixelsPerMm,
                         page.Height - (page.TopMargin + page.BottomMargin) * PixelsPerMm);
-    DrawFrame(painter, page.Frame, inside);
+    DrawPageFrame(painter, page.Frame, inside);
     // The PDF places the objects a twentieth of the margins (in points) in
     // from the paper's corner; the printout and preview follow it.
     painter.translate(page.LeftMargin * 0.05 / 0.75, page.TopMargin * 0.05 / 0.75);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPrinter>
 #include <QScreen>
 #include <QFile>
@@ -170,6 +171,45 @@ TEST_F(ReportPreviewWindowTest, DrawsTheObjectsWhereTheyLie)
     EXPECT_LT(shape.green(), 60);
     EXPECT_EQ(InkPixels(image, QRect(500, 300, 200, 200)), 0);
     EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));
+}
+
+// The preview draws a check box's mark and a frame's sides where the PDF
+// does: a cross in the centre square of the box (not corner to corner), and
+// a double side as two lines with a gap between them.
+TEST_F(ReportPreviewWindowTest, MarksAndFramesWhereThePdfDrawsThem)
+{
+    auto page = NewLetterPage();
+    page->SetMargins(0, 0, 0, 0);
+    auto* band = page->Add<TReportBand>();
+    auto* box = band->Add<TReportCheckBoxView>();
+    box->Left = 100;
+    box->Top = 100;
+    box->Width = 80;
+    box->Height = 80;
+    box->CheckStyle = TCheckStyle::csCross;
+    auto* framed = band->Add<TReportMemoView>();
+    framed->Left = 300;
+    framed->Top = 100;
+    framed->Width = 100;
+    framed->Height = 60;
+    framed->Frame.Typ = ftLeft;
+    framed->Frame.SetWidth(2);
+    framed->Frame.SetStyle(TReportFrameStyle::fsDouble);
+    QImage image(static_cast<int>(page->Width), static_cast<int>(page->Height), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        ui::PaintReportPage(painter, *page, 1.0, vsAll);
+    }
+    // The cross runs from (120, 120) to (160, 160), 6 pixels wide.
+    EXPECT_GT(InkPixels(image, QRect(138, 138, 4, 4)), 10);
+    EXPECT_GT(InkPixels(image, QRect(120, 120, 3, 3)), 5);
+    EXPECT_EQ(InkPixels(image, QRect(102, 102, 8, 8)), 0);
+    EXPECT_EQ(InkPixels(image, QRect(165, 165, 3, 3)), 0);
+    // The double left side: lines at x 299 and 303, paper between them.
+    EXPECT_GT(InkPixels(image, QRect(298, 130, 2, 4)), 3);
+    EXPECT_GT(InkPixels(image, QRect(302, 130, 2, 4)), 3);
+    EXPECT_EQ(InkPixels(image, QRect(301, 130, 1, 4)), 0);
 }
 
 TEST_F(ReportPreviewWindowTest, EmptyReportOffersNothingToPrint)

@@ -16,10 +16,13 @@
 #include <QPolygonF>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QToolBar>
 #include <QToolButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -36,7 +39,9 @@
 #include "platform/report/ReportDrawText.h"
 #include "platform/report/ReportPage.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/report/ResourceTexts.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/qt/QtBusy.h"
 
 namespace ui {
 
@@ -162,8 +167,9 @@ void DrawRotatedMemo(QPainter& p, const TReportMemoView& memo, const QRectF& box
     p.drawText(QRectF(-w / 2, -h / 2, w, h), flags, text);
 }
 
-// The faces of the report's fonts, as the PDF text path finds them.
-// Main thread only.
+// The faces of the report's fonts, as the PDF text path finds them. The
+// caller holds the text layout's lock (the preview paints on the window's
+// thread, a printout on a worker).
 const fonts::TFontFace* PreviewFace(const TReportFont& font)
 {
     static std::map<std::tuple<std::string, bool, bool>, std::unique_ptr<fonts::TFontFace>> faces;
@@ -191,6 +197,8 @@ constexpr int DrawEm = 1000;
 void DrawMemo(QPainter& p, const TReportMemoView& memo, const QRectF& box)
 {
     if (memo.Memo.empty()) return;
+    // The faces and the shaper are shared with every other drawing thread.
+    const TDrawTextLock lock(ReportDrawText());
     p.save();
     if (memo.Clipped) p.setClipRect(box, Qt::IntersectClip);
     p.setPen(ToQColor(memo.Font.Color == clNone ? clBlack : memo.Font.Color));
@@ -422,6 +430,7 @@ void TReportPageWidget::SetPage(const TReportPage* page, double zoom)
 {
     FPage = page;
     FZoom = zoom;
+    FFrozen = QPixmap();
     if (FPage)
         setFixedSize(static_cast<int>(std::ceil(FPage->Width * FZoom)), static_cast<int>(std::ceil(FPage->Height * FZoom)));
     else
@@ -429,11 +438,20 @@ void TReportPageWidget::SetPage(const TReportPage* page, double zoom)
     update();
 }
 
+void TReportPageWidget::Freeze()
+{
+    const QRect inSight = visibleRegion().boundingRect();
+    FFrozen = inSight.isEmpty() ? QPixmap() : grab(inSight);
+    FFrozenAt = inSight.topLeft();
+    FPage = nullptr;
+}
+
 void TReportPageWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.fillRect(event->rect(), palette().color(QPalette::Dark));
     if (FPage) PaintReportPage(painter, *FPage, FZoom, vsPreview);
+    else if (!FFrozen.isNull()) painter.drawPixmap(FFrozenAt, FFrozen);
 }
 
 TReportPreviewWindow::TReportPreviewWindow(TReport& report, QWidget* parent)
@@ -487,6 +505,20 @@ TReportPreviewWindow::TReportPreviewWindow(TReport& report, QWidget* parent)
     FPageWidget = new TReportPageWidget;
     FScroll->setWidget(FPageWidget);
     layout->addWidget(FScroll, 1);
+
+    FProgressLine = new QWidget(this);
+    auto* progressLayout = new QHBoxLayout(FProgressLine);
+    FProgressText = new QLabel(FProgressLine);
+    FProgressBar = new QProgressBar(FProgressLine);
+    FProgressBar->setTextVisible(false);
+    FCancelButton = new QPushButton(QString::fromStdString(ResourceText(2)), FProgressLine);
+    FCancelButton->setFocusPolicy(Qt::NoFocus); // a key must not reach it: only its click acts
+    QObject::connect(FCancelButton, &QPushButton::clicked, this, [this] { FCancelRequested = true; });
+    progressLayout->addWidget(FProgressText);
+    progressLayout->addWidget(FProgressBar, 1);
+    progressLayout->addWidget(FCancelButton);
+    FProgressLine->hide();
+    layout->addWidget(FProgressLine);
 
     FPrintDialog = [this](QPrinter& printer, std::string& range, int pageCount) {
         QPrintDialog dialog(&printer, this);
@@ -545,7 +577,7 @@ bool TReportPreviewWindow::PrintReport()
     std::string range;
     if (!FPrintDialog || !FPrintDialog(printer, range, FPreview->PageCount())) return false;
     const bool printed = PrintTo(printer, range);
-    if (!printed && FShowError) FShowError("The report could not be printed.");
+    if (!printed && !FCancelRequested && FShowError) FShowError("The report could not be printed.");
     return printed;
 }
 
@@ -554,7 +586,7 @@ bool TReportPreviewWindow::PrintTo(QPrinter& printer, const std::string& range)
     QPainter painter;
     bool started = false, failed = false;
     printer.setFullPage(true);
-    const bool printed = FPreview->Print(range, [&](const TReportPage& page, int) {
+    const auto printPage = [&](const TReportPage& page, int) {
         const QPageSize size(QSizeF(page.PaperWidth, page.PaperHeight), QPageSize::Millimeter);
         // The size as it stands, so a wide page prints wide.
         printer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF()));
@@ -570,16 +602,70 @@ bool TReportPreviewWindow::PrintTo(QPrinter& printer, const std::string& range)
         }
         PaintReportPage(painter, page, printer.resolution() / PixelsPerInch, vsPrint);
         return true;
+    };
+    const bool printed = RunWithProgress([&] {
+        const bool all = FPreview->Print(range, printPage, [this](int done, int total) {
+            return ReportProgress(done, total);
+        });
+        if (!all && started && FCancelRequested) printer.abort();
+        if (started) painter.end();
+        return all;
     });
-    if (started) painter.end();
     return printed && started && !failed;
 }
 
 bool TReportPreviewWindow::ExportReport(int index)
 {
-    const bool done = FPreview->Export(index);
+    TExportRun run;
+    run.Run = [this](const std::function<bool()>& work) { return RunWithProgress(work); };
+    run.Progress = [this](int done, int total) { return ReportProgress(done, total); };
+    const bool done = FPreview->Export(index, run);
     if (!done && !FReport.LastError.empty() && FShowError) FShowError(FReport.LastError);
     return done;
+}
+
+bool TReportPreviewWindow::RunWithProgress(const std::function<bool()>& work)
+{
+    FCancelRequested = false;
+    FProgressDone = 0;
+    FProgressTotal = 0;
+    FProgressPosted = false;
+    FProgressText->clear();
+    FProgressBar->setRange(0, 0); // busy until the first page is done
+    FProgressLine->show();
+    FPageWidget->Freeze();
+    struct TAfter {
+        TReportPreviewWindow& Window;
+        ~TAfter()
+        {
+            Window.FProgressLine->hide();
+            Window.Refresh(); // the page in sight is read again
+        }
+    } const after{*this};
+    return RunBusy(work, FCancelButton);
+}
+
+bool TReportPreviewWindow::ReportProgress(int done, int total)
+{
+    FProgressDone = done;
+    FProgressTotal = total;
+    // One update waits in the window's queue at a time; it shows the latest.
+    if (!FProgressPosted.exchange(true)) QMetaObject::invokeMethod(this, [this] { ShowProgress(); }, Qt::QueuedConnection);
+    return !FCancelRequested;
+}
+
+void TReportPreviewWindow::ShowProgress()
+{
+    FProgressPosted = false;
+    const int done = FProgressDone, total = FProgressTotal;
+    std::string text = ResourceText("PageOf");
+    for (const int n : {done, total}) {
+        const std::size_t at = text.find("%d");
+        if (at != std::string::npos) text.replace(at, 2, std::to_string(n));
+    }
+    FProgressText->setText(QString::fromStdString(text));
+    FProgressBar->setRange(0, std::max(total, 1));
+    FProgressBar->setValue(done);
 }
 
 } // namespace ui

@@ -396,6 +396,17 @@ void DrawObjects(QPainter& p, const TReportComponent& parent, unsigned visibilit
     }
 }
 
+// "Page 3 of 12".
+std::string PageOfText(int page, int pages)
+{
+    std::string text = ResourceText("PageOf");
+    for (const int n : {page, pages}) {
+        const std::size_t at = text.find("%d");
+        if (at != std::string::npos) text.replace(at, 2, std::to_string(n));
+    }
+    return text;
+}
+
 } // namespace
 
 void PaintReportPage(QPainter& painter, const TReportPage& page, double scale, unsigned visibility)
@@ -509,6 +520,9 @@ TReportPreviewWindow::TReportPreviewWindow(TReport& report, QWidget* parent)
     FProgressLine = new QWidget(this);
     auto* progressLayout = new QHBoxLayout(FProgressLine);
     FProgressText = new QLabel(FProgressLine);
+    // Room for large page numbers, so the bar keeps its place as they grow.
+    FProgressText->setMinimumWidth(
+        FProgressText->fontMetrics().horizontalAdvance(QString::fromStdString(PageOfText(88888, 88888))));
     FProgressBar = new QProgressBar(FProgressLine);
     FProgressBar->setTextVisible(false);
     FCancelButton = new QPushButton(QString::fromStdString(ResourceText(2)), FProgressLine);
@@ -658,12 +672,7 @@ void TReportPreviewWindow::ShowProgress()
 {
     FProgressPosted = false;
     const int done = FProgressDone, total = FProgressTotal;
-    std::string text = ResourceText("PageOf");
-    for (const int n : {done, total}) {
-        const std::size_t at = text.find("%d");
-        if (at != std::string::npos) text.replace(at, 2, std::to_string(n));
-    }
-    FProgressText->setText(QString::fromStdString(text));
+    FProgressText->setText(QString::fromStdString(PageOfText(done, total)));
     FProgressBar->setRange(0, std::max(total, 1));
     FProgressBar->setValue(done);
 }

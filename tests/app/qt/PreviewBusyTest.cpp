@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <optional>
@@ -114,6 +115,8 @@ private:
                 Seen.ProgressVisible = w.ProgressLine().isVisible() && w.CancelButton().isVisible();
                 Seen.ProgressText = w.ProgressText().text().toStdString();
                 w.PageWidget().update();
+                if (const char* dir = std::getenv("VESKORA_GRAB_DIR"))
+                    w.grab().save(QString::fromStdString(std::string(dir) + "/preview-busy.png"));
                 looked.set_value();
             },
             Qt::QueuedConnection);

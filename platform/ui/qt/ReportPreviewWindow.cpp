@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFont>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -22,7 +23,6 @@
 #include <QScrollArea>
 #include <QToolBar>
 #include <QToolButton>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -648,15 +648,19 @@ bool TReportPreviewWindow::RunWithProgress(const std::function<bool()>& work)
     FProgressBar->setRange(0, 0); // busy until the first page is done
     FProgressLine->show();
     FPageWidget->Freeze();
-    struct TAfter {
-        TReportPreviewWindow& Window;
-        ~TAfter()
-        {
-            Window.FProgressLine->hide();
-            Window.Refresh(); // the page in sight is read again
-        }
-    } const after{*this};
-    return RunBusy(work, FCancelButton);
+    const auto end = [this] {
+        FProgressLine->hide();
+        Refresh(); // the page in sight is read again
+    };
+    bool done = false;
+    try {
+        done = RunBusy(work, FCancelButton);
+    } catch (...) {
+        end();
+        throw;
+    }
+    end();
+    return done;
 }
 
 bool TReportPreviewWindow::ReportProgress(int done, int total)

@@ -405,7 +405,11 @@ TEST_F(MainWindowConvert, PreviewExportOffersTheStatementsNameAndOpensWithConver
     EXPECT_FALSE(asked.Title.empty());
     ASSERT_EQ(Opened.size(), 1u);
     EXPECT_EQ(Opened[0], target);
-    EXPECT_TRUE(testsupport::ReadFile(target).starts_with("%PDF-"));
+    const auto check = testsupport::RunTool("qpdf --check " + testsupport::ShellQuote(target));
+    EXPECT_EQ(check.ExitCode, 0) << check.Output;
+    const std::string text = testsupport::RunTool("pdftotext " + testsupport::ShellQuote(target) + " -").Output;
+    for (const char* payee : {"Alpha", "Beta", "Gamma", "july.ofx"})
+        EXPECT_NE(text.find(payee), std::string::npos) << payee << "\n" << text;
 }
 
 } // namespace

@@ -510,8 +510,7 @@ void TfmMain::btSaveClick()
     options.Title = SaveDialog1.Title;
     options.Filter = SaveDialog1.Filter;
     options.DefaultExtension = SaveDialog1.DefaultExt;
-    const std::string folder = sys::ExtractFilePath(base);
-    options.InitialFolder = folder.empty() ? SaveDialog1.InitialDir : folder;
+    options.InitialFolder = SaveFolder();
     const std::string name = rtl::ExtractFileName(base);
     options.DefaultName = name.empty() ? std::string() : name + ".pdf";
     if (!FDeps.FileDialogs)
@@ -549,11 +548,24 @@ void TfmMain::btPrintClick()
 {
     if (Loading())
         return;
-    const bool shown = RunPrinter([](TTransactionPrinter& printer, engine::TReportTable* table) {
+    const bool shown = RunPrinter([this](TTransactionPrinter& printer, engine::TReportTable* table) {
+        // The preview's PDF export asks for its file as "Convert" does and
+        // opens it with the same routine.
+        printer.ExportSaveTitle = SaveDialog1.Title;
+        printer.ExportFolder = SaveFolder();
+        printer.OpenDocument = [this](const std::string& fileName) { OpenDocumentFile(fileName); };
         return printer.Print(kReportResource, std::string(), table);
     });
     if (!shown && !FLastError.empty())
         services::ShowMessageBox(FLastError, services::MB_OK_ERROR);
+}
+
+std::string TfmMain::SaveFolder() const
+{
+    // The statement's folder until a file was saved, then the last save's.
+    const std::string folder =
+        SaveDialog1.FileName.empty() ? sys::ExtractFilePath(WithoutExtension(edFileName.Text)) : std::string();
+    return folder.empty() ? SaveDialog1.InitialDir : folder;
 }
 
 void TfmMain::OpenDocumentFile(const std::string& fileName)

@@ -254,6 +254,8 @@ private:
     // reason in FLastError) when job failed or raised.
     bool RunPrinter(const std::function<bool(TTransactionPrinter&, engine::TReportTable*)>& job);
     void OpenDocumentFile(const std::string& fileName);
+    // The folder the save dialogs of "Convert" and of the preview's export open in.
+    std::string SaveFolder() const;
     void OpenURL(const std::string& url);
 
     TMainWindowDeps FDeps;

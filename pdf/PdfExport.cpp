@@ -76,9 +76,6 @@ void AppendPageColorComponent(std::string& out, int c)
 
 TPDFExport::TPDFExport()
 {
-    Creator = "Veskora";
-    // The application object's component name, empty in this program.
-    Creator.clear();
     FilterDesc = ResourceText(rtPdfFilterDesc);
     DefaultExt = ResourceText(rtPdfDefaultExt);
     OptionsDialog = InstalledPdfOptionsDialog();
@@ -104,6 +101,7 @@ TModalResult TPDFExport::ShowModal()
     if (SlaveExport || !SaveDialog) return TModalResult::mrOk;
 
     TPdfSaveRequest request;
+    request.Title = SaveDialogTitle;
     request.InitialFolder = DefaultPath;
     request.Filter = FilterDesc;
     request.DefaultExtension = DefaultExt.size() > 1 && DefaultExt[0] == '.' ? DefaultExt.substr(1) : DefaultExt;

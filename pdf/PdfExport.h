@@ -16,7 +16,7 @@
 
 #include "pdf/PdfContentBuilder.h"
 #include "pdf/PdfDocumentWriter.h"
-#include "pdf/PdfExportDialog.h"
+#include "pdf/PdfExportOptions.h"
 #include "pdf/PdfSecurity.h"
 #include "platform/report/ExportFilter.h"
 #include "platform/report/ReportComponents.h"
@@ -133,7 +133,7 @@ public:
     std::string Author = "Veskora";
     std::string Subject = "Veskora PDF export";
     std::string Keywords;
-    std::string Creator;
+    std::string Creator; // the application's component name: none in this program
     std::string Producer;
     // Passwords as text (UTF-8); Start turns them into Latin-1 bytes and
     // refuses one that holds another character.
@@ -154,6 +154,7 @@ public:
     // random GUID text without one).
     TPdfOptionsDialog OptionsDialog;
     TPdfSaveDialog SaveDialog;
+    std::string SaveDialogTitle; // the save dialog's title, in the user's language
     std::function<void(const std::string&)> OpenDocument;
     std::function<std::string()> DocumentIdSource;
 
@@ -221,6 +222,17 @@ private:
     int WriteCatalog(int outline);
     int WriteOutline();
     void WriteLinkAnnotations();
+};
+
+// Offers the PDF export in the preview's export menu for as long as it
+// lives: a writer is registered with the report engine while it exists. Its
+// writer holds the settings a user's export from the preview starts with.
+class TPdfExportRegistration {
+public:
+    TPDFExport& Writer() { return FWriter; }
+
+private:
+    TPDFExport FWriter;
 };
 
 } // namespace pdf

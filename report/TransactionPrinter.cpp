@@ -1,6 +1,7 @@
 #include "report/TransactionPrinter.h"
 
 #include <exception>
+#include <filesystem>
 #include <utility>
 
 #include "pdf/PdfExport.h"
@@ -146,10 +147,15 @@ bool TTransactionPrinter::Print(const std::string& aResourceName, const std::str
         return false;
     }
     TControlsOff off(*aDataset);
-    // Alive while the preview is open, so its export menu offers the PDF.
-    pdf::TPDFExport writer;
+    pdf::TPdfExportRegistration pdfExport;
+    pdfExport.Writer().SaveDialogTitle = ExportSaveTitle;
+    pdfExport.Writer().OpenDocument = OpenDocument;
     TReport report;
     if (!Prepare(report, aResourceName, aTitle, *aDataset)) return false;
+    pdfExport.Writer().DefaultPath = ExportFolder;
+    // The export offers the name of the report's first statement.
+    if (const int field = aDataset->FieldIndex("filename"); field >= 0 && aDataset->RecordCount() > 0)
+        report.FileName = std::filesystem::path(aDataset->AsText(0, field)).filename().string();
     try {
         PreviewWindow()(report);
     } catch (...) {

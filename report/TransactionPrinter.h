@@ -65,6 +65,14 @@ public:
     std::optional<rtl::TDateTime> Now;
     std::function<void(pdf::TPDFExport&)> ConfigureExport;
 
+    // What the preview's PDF export starts with: its save dialog's title
+    // (in the user's language) and folder, and the routine that opens the
+    // written file when "Open after export" is ticked (none: the file is not
+    // opened). The file name it offers is the first statement's, with ".pdf".
+    std::string ExportSaveTitle;
+    std::string ExportFolder;
+    std::function<void(const std::string& fileName)> OpenDocument;
+
     // The preview window: shows the prepared report modally and returns when
     // it is closed. Registered by the program's windowed start; none in quiet
     // mode. Answers the one it replaces, so a scope can put it back.

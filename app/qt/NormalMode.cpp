@@ -18,7 +18,7 @@
 #include "platform/ui/qt/AboutDialog.h"
 #include "platform/ui/qt/QtIdle.h"
 #include "platform/ui/qt/QtLoadingWindow.h" // needs QDialog, QLabel and QPushButton complete
-#include "app/qt/PdfExportDialog.h"
+#include "app/qt/QtPdfExportDialog.h"
 #include "platform/ui/qt/ReportPreviewWindow.h"
 #include "platform/ui/qt/SelfUpdateDialog.h"
 #include "platform/ui/qt/TranslationEditorDialog.h"

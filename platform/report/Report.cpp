@@ -60,7 +60,7 @@ void TReport::RecordError(const std::string& message)
     if (OnError) OnError(LastError);
 }
 
-bool TReport::Export(TReportExportFilter& filter)
+bool TReport::Export(TReportExportFilter& filter, const TExportRun& run)
 {
     LastError.clear();
     // The dialog offers the report's name and outline.
@@ -82,6 +82,18 @@ bool TReport::Export(TReportExportFilter& filter)
         }
     }
 
+    // The dialog ran here; the pages may run on another thread.
+    const auto work = [&] { return ExportPages(filter, indexes, run); };
+    try {
+        return run.Run ? run.Run(work) : work();
+    } catch (...) {
+        RecordError(ExceptionMessage(std::current_exception()));
+        return false;
+    }
+}
+
+bool TReport::ExportPages(TReportExportFilter& filter, const std::vector<int>& indexes, const TExportRun& run)
+{
     try {
         if (!filter.Start()) {
             // A refusal without a reason still reaches the user.
@@ -93,7 +105,9 @@ bool TReport::Export(TReportExportFilter& filter)
         return false;
     }
 
-    bool failed = false;
+    bool failed = false, cancelled = false;
+    const int total = static_cast<int>(indexes.size());
+    int done = 0;
     try {
         for (int index : indexes) {
             TReportPage& page = PreviewPages.Page(index);
@@ -108,20 +122,25 @@ bool TReport::Export(TReportExportFilter& filter)
             }
             filter.FinishPage(page, index);
             if (failed) break;
+            if (run.Progress && !run.Progress(++done, total)) {
+                cancelled = true;
+                break;
+            }
         }
     } catch (...) {
         RecordError(ExceptionMessage(std::current_exception()));
         failed = true;
     }
 
-    filter.ExportFailed = failed;
+    // A cancelled export ends like a failed one: the filter drops its output.
+    filter.ExportFailed = failed || cancelled;
     try {
         filter.Finish();
     } catch (...) {
         RecordError(ExceptionMessage(std::current_exception()));
         failed = true;
     }
-    return !failed;
+    return !failed && !cancelled;
 }
 
 } // namespace engine

@@ -48,15 +48,17 @@ std::vector<std::string> TReportPreview::ExportLabels() const
     return labels;
 }
 
-bool TReportPreview::Export(int index)
+bool TReportPreview::Export(int index) { return Export(index, TExportRun{}); }
+
+bool TReportPreview::Export(int index, const TExportRun& run)
 {
     const auto filters = ExportFilters();
     if (index < 0 || index >= static_cast<int>(filters.size())) return false;
     FReport.PreviewPageIndex = FPage;
-    return FReport.Export(*filters[static_cast<std::size_t>(index)]);
+    return FReport.Export(*filters[static_cast<std::size_t>(index)], run);
 }
 
-bool TReportPreview::Print(const std::string& range, const TPrintPage& printPage)
+bool TReportPreview::Print(const std::string& range, const TPrintPage& printPage, const TProgress& progress)
 {
     std::vector<int> pages;
     if (range.find_first_not_of(" \t") == std::string::npos) {
@@ -65,8 +67,12 @@ bool TReportPreview::Print(const std::string& range, const TPrintPage& printPage
         pages = ParsePageNumbers(range, PageCount());
     }
     if (pages.empty()) return false;
-    for (int n : pages)
+    const int total = static_cast<int>(pages.size());
+    int done = 0;
+    for (int n : pages) {
         if (!printPage(FReport.PreviewPages.Page(n - 1), n - 1)) return false;
+        if (progress && !progress(++done, total)) return false;
+    }
     return true;
 }
 

@@ -11,6 +11,7 @@ namespace engine {
 
 class TReport;
 class TReportExportFilter;
+struct TExportRun;
 class TReportPage;
 
 class TReportPreview {
@@ -38,15 +39,20 @@ public:
 
     // The filters alive now, by the label the export menu shows.
     std::vector<std::string> ExportLabels() const;
-    // Runs filter `index` of ExportLabels over the report; false when it
-    // was cancelled or failed (the report's LastError says why).
+    // Runs filter `index` of ExportLabels over the report, its pages as
+    // `run` says; false when it was cancelled or failed (the report's
+    // LastError says why a failure happened).
     bool Export(int index);
+    bool Export(int index, const TExportRun& run);
 
     // Prints the pages `range` selects ("1,3-5"; blank for all) through
-    // `printPage`, which draws one page and answers false to stop. False
-    // when the range selects no page or printing stopped.
+    // `printPage`, which draws one page and answers false to stop, telling
+    // `progress` (when given) the pages done and the pages in all after
+    // each page; its false stops too. False when the range selects no page
+    // or printing stopped.
     using TPrintPage = std::function<bool(const TReportPage& page, int index)>;
-    bool Print(const std::string& range, const TPrintPage& printPage);
+    using TProgress = std::function<bool(int done, int total)>;
+    bool Print(const std::string& range, const TPrintPage& printPage, const TProgress& progress = {});
 
 private:
     TReport& FReport;

@@ -70,6 +70,8 @@ constexpr TNamed NamedTexts[] = {
     {"Export", "Export"},
     {"PageOf", "Page %d of %d"},
     {"NoPageInRange", "The page range \"%s\" selects no page of the report"},
+    {"PasswordNotAscii", "A password with characters other than English letters, digits and punctuation may not "
+                         "open the document in every PDF reader."},
 };
 
 } // namespace

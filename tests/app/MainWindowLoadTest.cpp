@@ -1,9 +1,13 @@
 // The main window's loads, "Undo Last Load", "Convert" and "Print", and
 // what the window does when the user acts while a load is still running.
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
+#include "pdf/PdfExportOptions.h"
+#include "platform/report/ReportPreview.h"
 #include "report/TransactionPrinter.h"
 #include "statement/ParserHelper.h"
 #include "tests/app/MainWindowTestSupport.h"
@@ -364,6 +368,48 @@ TEST_F(MainWindowConvert, PrintShowsThePreviewOfTheTickedRows)
     w.btPrintClick();
     ASSERT_EQ(Boxes.Texts.size(), 1u);
     EXPECT_EQ(Boxes.Flags[0], services::MB_OK_ERROR);
+}
+
+TEST_F(MainWindowConvert, PreviewExportOffersTheStatementsNameAndOpensWithConvertsOpener)
+{
+    TfmMain& w = Create();
+    Browse({File("july.ofx", {"T|Alpha|-1|20230401|0", "T|Beta|-2|20230402|0"}),
+            File("august.ofx", {"T|Gamma|-3|20230801|0"})});
+    const std::string target = Dir / "chosen.pdf";
+    pdf::TPdfSaveRequest asked;
+    pdf::InstallPdfExportDialogs(
+        [](pdf::TPDFExportDialogValues& v) {
+            v.OpenAfterExport = true;
+            return engine::TModalResult::mrOk;
+        },
+        [&](const pdf::TPdfSaveRequest& r) -> std::optional<std::string> {
+            asked = r;
+            return target;
+        });
+    bool exported = false;
+    TTransactionPrinter::SetPreviewWindow([&](engine::TReport& report) {
+        engine::TReportPreview preview(report);
+        const std::vector<std::string> labels = preview.ExportLabels();
+        const auto at = std::find(labels.begin(), labels.end(), "PDF file");
+        if (at != labels.end()) exported = preview.Export(static_cast<int>(at - labels.begin()));
+    });
+    w.btPrintClick();
+    TTransactionPrinter::SetPreviewWindow(nullptr);
+    pdf::InstallPdfExportDialogs({}, {});
+    ASSERT_TRUE(exported);
+    // The first statement of the report, with ".pdf", in its folder, under
+    // the title "Convert" asks with.
+    EXPECT_EQ(asked.DefaultName, "july.pdf");
+    EXPECT_EQ(asked.InitialFolder, Dir.Path() + "/");
+    EXPECT_EQ(asked.Title, w.SaveDialog1.Title);
+    EXPECT_FALSE(asked.Title.empty());
+    ASSERT_EQ(Opened.size(), 1u);
+    EXPECT_EQ(Opened[0], target);
+    const auto check = testsupport::RunTool("qpdf --check " + testsupport::ShellQuote(target));
+    EXPECT_EQ(check.ExitCode, 0) << check.Output;
+    const std::string text = testsupport::RunTool("pdftotext " + testsupport::ShellQuote(target) + " -").Output;
+    for (const char* payee : {"Alpha", "Beta", "Gamma", "july.ofx"})
+        EXPECT_NE(text.find(payee), std::string::npos) << payee << "\n" << text;
 }
 
 } // namespace

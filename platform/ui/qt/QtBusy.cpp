@@ -4,7 +4,11 @@
 #include <QCursor>
 #include <QEvent>
 #include <QEventLoop>
+#include <QMouseEvent>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
 
 #include <chrono>
 #include <exception>
@@ -15,21 +19,26 @@ namespace ui {
 
 namespace {
 
-// Swallows the user's input for every widget of the application.
+// Swallows the user's input for every widget of the application, but for
+// mouse clicks on the one widget that stays active.
 class TInputDropper : public QObject {
 public:
-    TInputDropper() { QApplication::instance()->installEventFilter(this); }
+    explicit TInputDropper(QWidget* stillActive) : FStillActive(stillActive)
+    {
+        QApplication::instance()->installEventFilter(this);
+    }
     ~TInputDropper() override { QApplication::instance()->removeEventFilter(this); }
     TInputDropper(const TInputDropper&) = delete;
     TInputDropper& operator=(const TInputDropper&) = delete;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* receiver, QEvent* event) override
     {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
+            return !ReachesStillActive(receiver, static_cast<QMouseEvent*>(event));
         case QEvent::Wheel:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
@@ -47,6 +56,23 @@ protected:
             return false;
         }
     }
+
+private:
+    QPointer<QWidget> FStillActive;
+
+    // A click goes first to the window, then to the widget under it.
+    bool ReachesStillActive(QObject* receiver, const QMouseEvent* event) const
+    {
+        QWidget* active = FStillActive.data();
+        if (!active || !active->isVisible() || !active->isEnabled()) return false;
+        if (receiver->isWindowType()) {
+            if (static_cast<QWindow*>(receiver) != active->window()->windowHandle()) return false;
+            return active->rect().contains(active->mapFromGlobal(event->globalPosition().toPoint()));
+        }
+        for (auto* w = qobject_cast<QWidget*>(receiver); w; w = w->parentWidget())
+            if (w == active) return true;
+        return false;
+    }
 };
 
 class TBusyCursor {
@@ -59,12 +85,12 @@ public:
 
 } // namespace
 
-bool RunBusy(const std::function<bool()>& job)
+bool RunBusy(const std::function<bool()>& job, QWidget* stillActive)
 {
     if (!QApplication::instance())
         throw std::logic_error("RunBusy needs a running Qt application");
     const TBusyCursor cursor;
-    const TInputDropper dropper;
+    const TInputDropper dropper(stillActive);
     // The cursor shows before the work starts.
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     std::future<bool> result = std::async(std::launch::async, job);

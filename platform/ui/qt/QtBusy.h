@@ -10,9 +10,13 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace ui {
 
-// Needs a QApplication. Answers what the job answers.
-bool RunBusy(const std::function<bool()>& job);
+// Needs a QApplication. Answers what the job answers. The mouse still
+// reaches `stillActive` (a Cancel button; none: nothing), which must
+// outlive the call.
+bool RunBusy(const std::function<bool()>& job, QWidget* stillActive = nullptr);
 
 } // namespace ui

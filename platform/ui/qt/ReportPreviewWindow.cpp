@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFont>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -16,6 +17,8 @@
 #include <QPolygonF>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QToolBar>
@@ -37,7 +40,9 @@
 #include "platform/report/ReportPage.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportViewGeometry.h"
+#include "platform/report/ResourceTexts.h"
 #include "platform/rtl/Strings.h"
+#include "platform/ui/qt/QtBusy.h"
 
 namespace ui {
 
@@ -178,8 +183,9 @@ void DrawRotatedMemo(QPainter& p, const TReportMemoView& memo, const QRectF& box
     p.drawText(QRectF(-w / 2, -h / 2, w, h), flags, text);
 }
 
-// The faces of the report's fonts, as the PDF text path finds them.
-// Main thread only.
+// The faces of the report's fonts, as the PDF text path finds them. The
+// caller holds the text layout's lock (the preview paints on the window's
+// thread, a printout on a worker).
 const fonts::TFontFace* PreviewFace(const TReportFont& font)
 {
     static std::map<std::tuple<std::string, bool, bool>, std::unique_ptr<fonts::TFontFace>> faces;
@@ -207,6 +213,8 @@ constexpr int DrawEm = 1000;
 void DrawMemo(QPainter& p, const TReportMemoView& memo, const QRectF& box)
 {
     if (memo.Memo.empty()) return;
+    // The faces and the shaper are shared with every other drawing thread.
+    const TDrawTextLock lock(ReportDrawText());
     p.save();
     if (memo.Clipped) p.setClipRect(box, Qt::IntersectClip);
     p.setPen(ToQColor(memo.Font.Color == clNone ? clBlack : memo.Font.Color));
@@ -377,6 +385,17 @@ void DrawObjects(QPainter& p, const TReportComponent& parent, unsigned visibilit
     }
 }
 
+// "Page 3 of 12".
+std::string PageOfText(int page, int pages)
+{
+    std::string text = ResourceText("PageOf");
+    for (const int n : {page, pages}) {
+        const std::size_t at = text.find("%d");
+        if (at != std::string::npos) text.replace(at, 2, std::to_string(n));
+    }
+    return text;
+}
+
 } // namespace
 
 void PaintReportPage(QPainter& painter, const TReportPage& page, double scale, unsigned visibility)
@@ -411,6 +430,7 @@ void TReportPageWidget::SetPage(const TReportPage* page, double zoom)
 {
     FPage = page;
     FZoom = zoom;
+    FFrozen = QPixmap();
     if (FPage)
         setFixedSize(static_cast<int>(std::ceil(FPage->Width * FZoom)), static_cast<int>(std::ceil(FPage->Height * FZoom)));
     else
@@ -418,11 +438,20 @@ void TReportPageWidget::SetPage(const TReportPage* page, double zoom)
     update();
 }
 
+void TReportPageWidget::Freeze()
+{
+    const QRect inSight = visibleRegion().boundingRect();
+    FFrozen = inSight.isEmpty() ? QPixmap() : grab(inSight);
+    FFrozenAt = inSight.topLeft();
+    FPage = nullptr;
+}
+
 void TReportPageWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.fillRect(event->rect(), palette().color(QPalette::Dark));
     if (FPage) PaintReportPage(painter, *FPage, FZoom, vsPreview);
+    else if (!FFrozen.isNull()) painter.drawPixmap(FFrozenAt, FFrozen);
 }
 
 TReportPreviewWindow::TReportPreviewWindow(TReport& report, QWidget* parent)
@@ -476,6 +505,23 @@ TReportPreviewWindow::TReportPreviewWindow(TReport& report, QWidget* parent)
     FPageWidget = new TReportPageWidget;
     FScroll->setWidget(FPageWidget);
     layout->addWidget(FScroll, 1);
+
+    FProgressLine = new QWidget(this);
+    auto* progressLayout = new QHBoxLayout(FProgressLine);
+    FProgressText = new QLabel(FProgressLine);
+    // Room for large page numbers, so the bar keeps its place as they grow.
+    FProgressText->setMinimumWidth(
+        FProgressText->fontMetrics().horizontalAdvance(QString::fromStdString(PageOfText(88888, 88888))));
+    FProgressBar = new QProgressBar(FProgressLine);
+    FProgressBar->setTextVisible(false);
+    FCancelButton = new QPushButton(QString::fromStdString(ResourceText(2)), FProgressLine);
+    FCancelButton->setFocusPolicy(Qt::NoFocus); // a key must not reach it: only its click acts
+    QObject::connect(FCancelButton, &QPushButton::clicked, this, [this] { FCancelRequested = true; });
+    progressLayout->addWidget(FProgressText);
+    progressLayout->addWidget(FProgressBar, 1);
+    progressLayout->addWidget(FCancelButton);
+    FProgressLine->hide();
+    layout->addWidget(FProgressLine);
 
     FPrintDialog = [this](QPrinter& printer, std::string& range, int pageCount) {
         QPrintDialog dialog(&printer, this);
@@ -534,7 +580,7 @@ bool TReportPreviewWindow::PrintReport()
     std::string range;
     if (!FPrintDialog || !FPrintDialog(printer, range, FPreview->PageCount())) return false;
     const bool printed = PrintTo(printer, range);
-    if (!printed && FShowError) FShowError("The report could not be printed.");
+    if (!printed && !FCancelRequested && FShowError) FShowError("The report could not be printed.");
     return printed;
 }
 
@@ -543,7 +589,7 @@ bool TReportPreviewWindow::PrintTo(QPrinter& printer, const std::string& range)
     QPainter painter;
     bool started = false, failed = false;
     printer.setFullPage(true);
-    const bool printed = FPreview->Print(range, [&](const TReportPage& page, int) {
+    const auto printPage = [&](const TReportPage& page, int) {
         const QPageSize size(QSizeF(page.PaperWidth, page.PaperHeight), QPageSize::Millimeter);
         // The size as it stands, so a wide page prints wide.
         printer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF()));
@@ -559,16 +605,69 @@ bool TReportPreviewWindow::PrintTo(QPrinter& printer, const std::string& range)
         }
         PaintReportPage(painter, page, printer.resolution() / PixelsPerInch, vsPrint);
         return true;
+    };
+    const bool printed = RunWithProgress([&] {
+        const bool all = FPreview->Print(range, printPage, [this](int done, int total) {
+            return ReportProgress(done, total);
+        });
+        if (!all && started && FCancelRequested) printer.abort();
+        if (started) painter.end();
+        return all;
     });
-    if (started) painter.end();
     return printed && started && !failed;
 }
 
 bool TReportPreviewWindow::ExportReport(int index)
 {
-    const bool done = FPreview->Export(index);
+    TExportRun run;
+    run.Run = [this](const std::function<bool()>& work) { return RunWithProgress(work); };
+    run.Progress = [this](int done, int total) { return ReportProgress(done, total); };
+    const bool done = FPreview->Export(index, run);
     if (!done && !FReport.LastError.empty() && FShowError) FShowError(FReport.LastError);
     return done;
+}
+
+bool TReportPreviewWindow::RunWithProgress(const std::function<bool()>& work)
+{
+    FCancelRequested = false;
+    FProgressDone = 0;
+    FProgressTotal = 0;
+    FProgressPosted = false;
+    FProgressText->clear();
+    FProgressBar->setRange(0, 0); // busy until the first page is done
+    FProgressLine->show();
+    FPageWidget->Freeze();
+    const auto end = [this] {
+        FProgressLine->hide();
+        Refresh(); // the page in sight is read again
+    };
+    bool done = false;
+    try {
+        done = RunBusy(work, FCancelButton);
+    } catch (...) {
+        end();
+        throw;
+    }
+    end();
+    return done;
+}
+
+bool TReportPreviewWindow::ReportProgress(int done, int total)
+{
+    FProgressDone = done;
+    FProgressTotal = total;
+    // One update waits in the window's queue at a time; it shows the latest.
+    if (!FProgressPosted.exchange(true)) QMetaObject::invokeMethod(this, [this] { ShowProgress(); }, Qt::QueuedConnection);
+    return !FCancelRequested;
+}
+
+void TReportPreviewWindow::ShowProgress()
+{
+    FProgressPosted = false;
+    const int done = FProgressDone, total = FProgressTotal;
+    FProgressText->setText(QString::fromStdString(PageOfText(done, total)));
+    FProgressBar->setRange(0, std::max(total, 1));
+    FProgressBar->setValue(done);
 }
 
 } // namespace ui

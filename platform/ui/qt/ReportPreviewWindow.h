@@ -4,8 +4,10 @@
 // TReportPreview; this file only binds Qt controls to it and draws pages.
 
 #include <QDialog>
+#include <QPixmap>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +16,8 @@ class QAction;
 class QLabel;
 class QPainter;
 class QPrinter;
+class QProgressBar;
+class QPushButton;
 class QScrollArea;
 
 namespace engine {
@@ -35,6 +39,10 @@ public:
     explicit TReportPageWidget(QWidget* parent = nullptr);
     // The page must stay valid until the next call; null shows nothing.
     void SetPage(const engine::TReportPage* page, double zoom);
+    // Keeps showing what is in sight now without reading the page again,
+    // until the next SetPage: while a print or export runs, the report's
+    // pages are another thread's.
+    void Freeze();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -42,6 +50,8 @@ protected:
 private:
     const engine::TReportPage* FPage = nullptr;
     double FZoom = 1;
+    QPixmap FFrozen;
+    QPoint FFrozenAt;
 };
 
 class TReportPreviewWindow : public QDialog {
@@ -59,6 +69,10 @@ public:
     engine::TReportPreview& Preview() { return *FPreview; }
     TReportPageWidget& PageWidget() { return *FPageWidget; }
     QLabel& PageLabel() { return *FPageLabel; }
+    // The line shown while a print or export runs: "Page 3 of 12" and Cancel.
+    QWidget& ProgressLine() { return *FProgressLine; }
+    QLabel& ProgressText() { return *FProgressText; }
+    QPushButton& CancelButton() { return *FCancelButton; }
 
     // Seams for the modal dialogs; the defaults show Qt's dialogs.
     void SetPrintDialog(TPrintDialog dialog) { FPrintDialog = std::move(dialog); }
@@ -77,9 +91,13 @@ public:
     // printing failed.
     bool PrintReport();
     // Prints the pages `range` selects into `printer`, each page on paper
-    // of its own size. False when no page was printed.
+    // of its own size. False when no page was printed or Cancel stopped it.
+    // Like ExportReport it works off the window's thread: the window keeps
+    // painting under the busy cursor, drops the user's input but for the
+    // progress line's Cancel, and shows the pages done.
     bool PrintTo(QPrinter& printer, const std::string& range);
-    // Runs export filter `index` of the preview's export labels.
+    // Runs export filter `index` of the preview's export labels: its dialog
+    // here, its pages off the window's thread. Cancel leaves no file.
     bool ExportReport(int index);
 
 private:
@@ -90,7 +108,20 @@ private:
     QScrollArea* FScroll = nullptr;
     TPrintDialog FPrintDialog;
     TShowError FShowError;
+    QWidget* FProgressLine = nullptr;
+    QLabel* FProgressText = nullptr;
+    QProgressBar* FProgressBar = nullptr;
+    QPushButton* FCancelButton = nullptr;
+    // Written by the work's thread, shown by the window's.
+    std::atomic<int> FProgressDone{0}, FProgressTotal{0};
+    std::atomic<bool> FProgressPosted{false};
+    std::atomic<bool> FCancelRequested{false};
 
+    // Runs `work` off the window's thread with the progress line up.
+    bool RunWithProgress(const std::function<bool()>& work);
+    // Any thread: records the pages done; false once Cancel was clicked.
+    bool ReportProgress(int done, int total);
+    void ShowProgress();
     void Refresh();
     void FitToScreen();
 };

@@ -2,44 +2,41 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <stdexcept>
-#include <thread>
 
 #include "platform/ui/qt/QtBusy.h"
+#include "tests/platform/ui/qt/QtTestClicks.h"
 
 namespace {
 
+// Counts its paints while a job runs, and tells of the first.
 class TCountingButton : public QPushButton {
 public:
     using QPushButton::QPushButton;
-    std::atomic<bool>* JobRunning = nullptr;
-    std::atomic<int> PaintsWhileBusy{0}; // read by the job's thread
+    std::atomic<bool> JobRunning{false};
+    std::atomic<int> PaintsWhileBusy{0};
+    std::promise<void> PaintedWhileBusy;
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        if (JobRunning && *JobRunning)
-            ++PaintsWhileBusy;
+        if (JobRunning && PaintsWhileBusy++ == 0)
+            PaintedWhileBusy.set_value();
         QPushButton::paintEvent(event);
     }
 };
 
-void PostClick(QWidget* target)
-{
-    const QPointF at(target->width() / 2.0, target->height() / 2.0);
-    const QPointF global = target->mapToGlobal(at);
-    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
-                                                        Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
-                                                        Qt::NoButton, Qt::NoModifier));
-}
+using qttest::PostClick;
+
+// Only keeps a broken build from hanging: the test waits for events, and
+// on a working build they come as soon as the window's thread gets to them.
+constexpr auto kHangGuard = std::chrono::minutes(2);
 
 TEST(QtBusy, ShowsTheBusyCursorKeepsPaintingAndDropsInput)
 {
@@ -53,35 +50,71 @@ TEST(QtBusy, ShowsTheBusyCursorKeepsPaintingAndDropsInput)
     QApplication::processEvents();
     ASSERT_EQ(clicks, 1);
 
-    std::atomic<bool> running{false}, clicked{false};
-    button.JobRunning = &running;
-    bool waitCursor = false;
-    // Runs from the event loop inside the busy run, while the job works.
-    QTimer::singleShot(0, &button, [&] {
-        const QCursor* cursor = QApplication::overrideCursor();
-        waitCursor = cursor && cursor->shape() == Qt::WaitCursor;
-        PostClick(&button);
-        button.update();
-        clicked = true;
-    });
+    std::promise<bool> clickHandled; // answers whether the cursor was the busy one
+    std::future<void> painted = button.PaintedWhileBusy.get_future();
+    std::future<bool> handled = clickHandled.get_future();
     const bool result = ui::RunBusy([&] {
-        running = true;
-        // Until the loop has painted and seen the click; a loaded machine
-        // (the sanitizer run) may take a while, so the bound is generous.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while ((!clicked || button.PaintsWhileBusy == 0) && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        // A little longer, for the posted click to be taken off the queue.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        running = false;
-        return true;
+        button.JobRunning = true;
+        // On the window's thread while the job is known to run: a repaint
+        // and a click, then a look at the cursor once the click has been
+        // taken off the queue (the events of a thread arrive in order).
+        QMetaObject::invokeMethod(
+            &button,
+            [&] {
+                button.update();
+                PostClick(&button);
+                QMetaObject::invokeMethod(
+                    &button,
+                    [&clickHandled] {
+                        const QCursor* cursor = QApplication::overrideCursor();
+                        clickHandled.set_value(cursor && cursor->shape() == Qt::WaitCursor);
+                    },
+                    Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+        const bool seen = painted.wait_for(kHangGuard) == std::future_status::ready &&
+                          handled.wait_for(kHangGuard) == std::future_status::ready;
+        button.JobRunning = false;
+        return seen;
     });
-    EXPECT_TRUE(result);
-    QApplication::processEvents();
-    EXPECT_TRUE(waitCursor);
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_TRUE(result) << "the window's thread did not paint or take the click while busy";
+    EXPECT_TRUE(handled.get()) << "no busy cursor while the job ran";
     EXPECT_GT(button.PaintsWhileBusy, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(clicks, 1) << "a click made while busy acted";
+}
+
+TEST(QtBusy, OnlyTheWidgetLeftActiveTakesClicks)
+{
+    QWidget window;
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &window);
+    auto* other = new QPushButton(QStringLiteral("Close"), &window);
+    other->move(0, 40);
+    int cancels = 0, others = 0;
+    QObject::connect(cancel, &QPushButton::clicked, [&cancels] { ++cancels; });
+    QObject::connect(other, &QPushButton::clicked, [&others] { ++others; });
+    window.show();
+    QApplication::processEvents();
+
+    std::promise<void> clicked;
+    std::future<void> done = clicked.get_future();
+    const bool result = ui::RunBusy(
+        [&] {
+            QMetaObject::invokeMethod(
+                &window,
+                [&] {
+                    PostClick(other);
+                    PostClick(cancel);
+                    QMetaObject::invokeMethod(&window, [&clicked] { clicked.set_value(); }, Qt::QueuedConnection);
+                },
+                Qt::QueuedConnection);
+            return done.wait_for(kHangGuard) == std::future_status::ready;
+        },
+        cancel);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(others, 0);
 }
 
 TEST(QtBusy, AnswersAndErrorsOfTheJobReachTheCaller)

@@ -1,4 +1,4 @@
-#include "app/qt/PdfExportDialog.h"
+#include "app/qt/QtPdfExportDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -136,6 +136,18 @@ TPdfExportDialog::TPdfExportDialog(const pdf::TPDFExportDialogValues& v, QWidget
     authGrid->addWidget(FOwnerPass, 0, 1);
     authGrid->addWidget(new QLabel(ToQString(t.UserPassword)), 1, 0);
     authGrid->addWidget(FUserPass, 1, 1);
+    // Said before anything is written: such a password is written as
+    // Latin-1, which some readers do not take as typed.
+    FPasswordWarning = new QLabel(ToQString(t.PasswordNotAscii));
+    FPasswordWarning->setWordWrap(true);
+    authGrid->addWidget(FPasswordWarning, 2, 0, 1, 2);
+    auto warnAboutPasswords = [this] {
+        FPasswordWarning->setVisible(pdf::PasswordMayNotOpenEverywhere(Text(FOwnerPass)) ||
+                                     pdf::PasswordMayNotOpenEverywhere(Text(FUserPass)));
+    };
+    QObject::connect(FOwnerPass, &QLineEdit::textChanged, this, warnAboutPasswords);
+    QObject::connect(FUserPass, &QLineEdit::textChanged, this, warnAboutPasswords);
+    warnAboutPasswords();
     secLayout->addWidget(auth);
     auto* perm = new QGroupBox(ToQString(t.Permissions));
     auto* permLayout = new QVBoxLayout(perm);
@@ -225,6 +237,7 @@ void RegisterPdfExportDialogs()
             std::string description = request.Filter;
             if (const auto at = description.find(" ("); at != std::string::npos) description.erase(at);
             options.Filter = description + "|*." + request.DefaultExtension;
+            options.Title = request.Title;
             options.InitialFolder = request.InitialFolder;
             options.DefaultName = request.DefaultName;
             options.DefaultExtension = request.DefaultExtension;

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -21,7 +22,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportPage.h"
 #include "platform/report/ReportPreview.h"
-#include "app/qt/PdfExportDialog.h"
+#include "app/qt/QtPdfExportDialog.h"
 #include "platform/ui/qt/ReportPreviewWindow.h"
 
 using namespace engine;
@@ -73,6 +74,28 @@ TEST(PdfExportDialogWidget, ControlsFollowTheValuesAndGiveThemBack)
                                                                  std::to_string(i) + ".png"));
         }
     }
+}
+
+TEST(PdfExportDialogWidget, WarnsBeforeWritingOfAPasswordOutsideAscii)
+{
+    pdf::TPDFExportDialogValues values;
+    values.UserPassword = "caf\xC3\xA9";
+    ui::TPdfExportDialog dialog(values);
+    dialog.show();
+    dialog.Pages()->setCurrentIndex(2);
+    // Filled with such a password, the warning is there from the start.
+    EXPECT_TRUE(dialog.PasswordWarning()->isVisible());
+    EXPECT_EQ(dialog.PasswordWarning()->text().toStdString(), pdf::DialogTexts().PasswordNotAscii);
+    dialog.UserPasswordEdit()->clear();
+    EXPECT_FALSE(dialog.PasswordWarning()->isVisible());
+    QTest::keyClicks(dialog.OwnerPasswordEdit(), "plain");
+    EXPECT_FALSE(dialog.PasswordWarning()->isVisible());
+    QTest::keyClicks(dialog.OwnerPasswordEdit(), QString::fromUtf8("\xC3\x9F"));
+    EXPECT_TRUE(dialog.PasswordWarning()->isVisible());
+    // The password itself is kept as typed.
+    EXPECT_EQ(dialog.Values().OwnerPassword, "plain\xC3\x9F");
+    if (const char* dir = std::getenv("VESKORA_GRAB_DIR"))
+        dialog.grab().toImage().save(QString::fromStdString(std::string(dir) + "/pdf-options-password.png"));
 }
 
 TEST(PdfExportDialogWidget, PreviewExportAsksOptionsThenFileThenWrites)

@@ -5,7 +5,7 @@
 
 #include "PdfTestTools.h"
 #include "pdf/PdfExport.h"
-#include "pdf/PdfExportDialog.h"
+#include "pdf/PdfExportOptions.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportPage.h"
 
@@ -148,4 +148,79 @@ TEST(PdfExportDialog, RefusedStartAlwaysRecordsAnError)
         EXPECT_EQ(report.LastError.find('?'), std::string::npos);
         EXPECT_EQ(dir.Listing(), "");
     }
+}
+
+TEST(PdfExportDialog, OpenAfterExportCallsTheOpenerOnceWithTheFileName)
+{
+    TempDir dir;
+    TReport report;
+    AddPages(report, 2);
+    const std::string target = dir / "opened.pdf";
+    struct Case {
+        const char* Name;
+        bool Ticked;
+        std::string File;
+        bool Opened;
+    } cases[] = {
+        {"ticked", true, target, true},
+        {"not ticked", false, target, false},
+        {"export failed", true, dir / "no/such/folder.pdf", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove(target);
+        TPDFExport writer;
+        std::vector<std::string> opened;
+        writer.OpenDocument = [&](const std::string& f) { opened.push_back(f); };
+        writer.OptionsDialog = [&](TPDFExportDialogValues& v) {
+            v.OpenAfterExport = c.Ticked;
+            return TModalResult::mrOk;
+        };
+        writer.SaveDialog = [&](const pdf::TPdfSaveRequest&) -> std::optional<std::string> { return c.File; };
+        EXPECT_EQ(report.Export(writer), c.Opened || !c.Ticked);
+        if (c.Opened) {
+            ASSERT_EQ(opened.size(), 1u);
+            EXPECT_EQ(opened[0], target);
+            EXPECT_TRUE(std::filesystem::exists(target)); // the file is complete when it opens
+        } else {
+            EXPECT_TRUE(opened.empty());
+        }
+    }
+}
+
+TEST(PdfExportDialog, PasswordsOutsideAsciiAreFlagged)
+{
+    const struct {
+        const char* Password;
+        bool Flagged;
+    } cases[] = {
+        {"", false},
+        {"s3cret!~ {}", false},
+        {"Stra\xC3\x9F" "e", true}, // ß: Latin-1, yet not taken as typed everywhere
+        {"caf\xC3\xA9", true},
+        {"\xCE\xA9", true}, // outside Latin-1: refused when writing, flagged before
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pdf::PasswordMayNotOpenEverywhere(c.Password), c.Flagged) << c.Password;
+    EXPECT_FALSE(pdf::DialogTexts().PasswordNotAscii.empty());
+}
+
+TEST(PdfExportDialog, SaveDialogGetsTheTitleAndTheReportsName)
+{
+    TReport report;
+    AddPages(report, 1);
+    report.FileName = "statement-july.qfx";
+    TPDFExport writer;
+    writer.SaveDialogTitle = "Daten speichern unter...";
+    writer.DefaultPath = "/home/ann/bank";
+    writer.OptionsDialog = [](TPDFExportDialogValues&) { return TModalResult::mrOk; };
+    pdf::TPdfSaveRequest asked;
+    writer.SaveDialog = [&](const pdf::TPdfSaveRequest& r) -> std::optional<std::string> {
+        asked = r;
+        return std::nullopt;
+    };
+    EXPECT_FALSE(report.Export(writer));
+    EXPECT_EQ(asked.Title, "Daten speichern unter...");
+    EXPECT_EQ(asked.DefaultName, "statement-july.pdf");
+    EXPECT_EQ(asked.InitialFolder, "/home/ann/bank");
 }

@@ -44,6 +44,12 @@ void ApplyDialogValues(const TPDFExportDialogValues& values, TPDFExport& writer)
 // Keeps only the characters a page range is typed with.
 std::string PageRangeCharacters(const std::string& text);
 
+// Whether a password (UTF-8) holds a character outside ASCII: it is written
+// as Latin-1, as the security handler asks, and some readers take what is
+// typed in another encoding, so such a password may not open the document
+// in every reader.
+bool PasswordMayNotOpenEverywhere(const std::string& password);
+
 // The captions, from the report engine's texts.
 struct TPDFExportDialogTexts {
     std::string Caption, Ok, Cancel;
@@ -52,7 +58,7 @@ struct TPDFExportDialogTexts {
     std::string EmbeddedFontsHint; // what the setting leaves out
     std::string JpegQuality, OpenAfterExport;
     std::string InfoPage, DocInfo, Title, Author, Subject, Keywords, Creator, Producer;
-    std::string SecurityPage, Authentication, OwnerPassword, UserPassword;
+    std::string SecurityPage, Authentication, OwnerPassword, UserPassword, PasswordNotAscii;
     std::string Permissions, Print, Modify, Copy, Annot;
     std::string ViewerPage, ViewerPrefs, HideToolbar, HideMenubar, HideWindowUI, FitWindow, CenterWindow,
         PrintScaling;
@@ -62,6 +68,7 @@ TPDFExportDialogTexts DialogTexts();
 
 // What the save dialog is asked.
 struct TPdfSaveRequest {
+    std::string Title; // empty: the dialog's own
     std::string InitialFolder;
     std::string DefaultName;
     std::string Filter;           // "PDF file (*.pdf)"

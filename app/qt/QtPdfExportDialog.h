@@ -1,11 +1,12 @@
 #pragma once
-// The PDF options dialog: four pages of the writer's settings.
+// The PDF options dialog widget (Qt): four pages of the writer's settings.
 
 #include <QDialog>
 
-#include "pdf/PdfExportDialog.h"
+#include "pdf/PdfExportOptions.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QSpinBox;
@@ -23,6 +24,10 @@ public:
     QLineEdit* PageNumbersEdit() const { return FPageNumbers; }
     QRadioButton* PagesButton() const { return FPagesRB; }
     QSpinBox* QualityBox() const { return FQuality; }
+    QLineEdit* OwnerPasswordEdit() const { return FOwnerPass; }
+    QLineEdit* UserPasswordEdit() const { return FUserPass; }
+    // Shown while a password holds a character outside ASCII.
+    QLabel* PasswordWarning() const { return FPasswordWarning; }
 
 private:
     pdf::TPDFExportDialogValues FValues; // what the dialog has no control for
@@ -36,6 +41,7 @@ private:
     QLineEdit *FTitle = nullptr, *FAuthor = nullptr, *FSubject = nullptr, *FKeywords = nullptr,
               *FCreator = nullptr, *FProducer = nullptr;
     QLineEdit *FOwnerPass = nullptr, *FUserPass = nullptr;
+    QLabel* FPasswordWarning = nullptr;
     QCheckBox *FPrint = nullptr, *FModify = nullptr, *FCopy = nullptr, *FAnnot = nullptr;
     QCheckBox *FHideToolbar = nullptr, *FHideMenubar = nullptr, *FHideWindowUI = nullptr, *FFitWindow = nullptr,
               *FCenterWindow = nullptr, *FPrintScaling = nullptr;

@@ -1,4 +1,4 @@
-#include "pdf/PdfExportDialog.h"
+#include "pdf/PdfExportOptions.h"
 
 #include "pdf/PdfExport.h"
 #include "platform/report/ResourceTexts.h"
@@ -87,6 +87,13 @@ std::string PageRangeCharacters(const std::string& text)
     return out;
 }
 
+bool PasswordMayNotOpenEverywhere(const std::string& password)
+{
+    for (const char c : password)
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    return false;
+}
+
 TPDFExportDialogTexts DialogTexts()
 {
     TPDFExportDialogTexts t;
@@ -124,6 +131,7 @@ TPDFExportDialogTexts DialogTexts()
     t.Permissions = ResourceText(8980);
     t.OwnerPassword = ResourceText(8964);
     t.UserPassword = ResourceText(8965);
+    t.PasswordNotAscii = ResourceText("PasswordNotAscii");
     t.Print = ResourceText(8966);
     t.Modify = ResourceText(8967);
     t.Copy = ResourceText(8968);

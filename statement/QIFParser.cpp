@@ -619,12 +619,13 @@ std::string DecideDateOrder(std::string_view text, const std::string& callerOrde
         if (!dated || (t[0] != 'D' && !(t.size() > 1 && t[0] == '"' && t[1] == 'D'))) continue;
         SplitQIFLine(t, tv);
         if (tv.Tag != "D") continue;
-        switch (DateOrderHint(tv.Value)) {
+        const TOrderHint hint = DateOrderHint(tv.Value);
+        switch (hint) {
         case TOrderHint::DayFirst: dayFirst = true; break;
         case TOrderHint::MonthFirst: monthFirst = true; break;
         case TOrderHint::Open:
         case TOrderHint::Same:
-            anyOpen = anyOpen || DateOrderHint(tv.Value) == TOrderHint::Open;
+            anyOpen = anyOpen || hint == TOrderHint::Open;
             if (!dayFirst && !monthFirst && open.size() < kOpenDatesLooked)
                 open.push_back(WithoutBlanks(QIFDatePart(tv.Value)));
             break;

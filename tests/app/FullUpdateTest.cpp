@@ -1,7 +1,7 @@
 // A whole self-update against a local server: this test plays the running
-// program (the real update road: version file, download, signature, unpack,
-// hand-over) with the built program copied into a temporary folder as the
-// program to be replaced. The package holds the same program with a few
+// program (the real update road: version file, download, signed manifest,
+// unpack, install, start) with the built program copied into a temporary
+// folder as the program to be replaced. The package holds the same program with a few
 // bytes added, so the new one can be told from the old.
 
 #include <gtest/gtest.h>
@@ -91,7 +91,7 @@ TEST(FullSelfUpdate, TheNewProgramReplacesTheOldAndStarts)
     ASSERT_EQ(chmod(target.c_str(), 0750), 0);
 
     // The package: the program under a name of another case, deflated, and
-    // its signature by the test key.
+    // its manifest signed by the test key.
     const std::string newProgram = oldProgram + "\nnew build\n";
     WriteFile(dir / "new-program", newProgram);
     const std::string package = dir / "package.zip";
@@ -106,7 +106,7 @@ TEST(FullSelfUpdate, TheNewProgramReplacesTheOldAndStarts)
     testsupport::TTestHttpServer server;
     server.SetReply("/veskora.inf", {200, "version=99.0.0.0\r\ndescription=The next one\r\n"});
     server.SetReply("/veskora.zip", {200, packageBytes});
-    server.SetReply("/veskora.zip.sig", {200, key.Sign(packageBytes)});
+    server.SetReply("/veskora.zip.sig", {200, key.SignManifest(packageBytes, "99.0.0.0")});
     server.SetReply("/notify", {200, "ok"});
 
     // The started programs inherit these: a fresh settings folder (so the new

@@ -747,6 +747,10 @@ bool TSelfUpdater::CanInstallUpdates()
 bool TSelfUpdater::CheckPackage(const std::string& signatureFile, const std::string& package,
                                 const std::string& offered, const std::string& running, std::string& error)
 {
+    if (!CanInstallUpdates()) {
+        error = kNoKeyMessage;
+        return false;
+    }
     TUpdateManifest manifest;
     if (!ReadSignedManifest(CurrentPublicKey(), signatureFile, manifest, error)) {
         error += " Nothing was installed.";

@@ -179,4 +179,41 @@ TEST(FullSelfUpdate, TheNewProgramReplacesTheOldAndStarts)
     EXPECT_TRUE(ProcessesRunning(target).empty());
 }
 
+// The install mode the administrator runs, as the real program: it replaces
+// only itself, and only with what it checked itself.
+TEST(FullSelfUpdate, TheInstallModeRefusesWhatItCannotCheck)
+{
+    TTempFolder dir;
+    const std::string program = dir / "veskora";
+    const std::string other = dir / "other";
+    const std::string bytes = ReadFile(VESKORA_EXECUTABLE);
+    WriteFile(program, bytes);
+    WriteFile(other, "another program");
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir / "config").c_str(), 0700), 0);
+    TEnvGuard config("XDG_CONFIG_HOME", dir / "config");
+    TEnvGuard home("HOME", dir.Path());
+    struct Case {
+        const char* Name;
+        std::string Target;
+        std::string Input;
+        const char* Says;
+    } cases[] = {
+        {"input that is no update", program, "5\nhello", "was not installed"},
+        {"no input", program, "", "was not installed"},
+        {"a target that is not this program", other, "5\nhello", "is not this program"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(dir / "input", c.Input);
+        const testsupport::TToolResult run = testsupport::RunTool(
+            testsupport::ShellQuote(program) + " setup " + testsupport::ShellQuote(c.Target) + " - < " +
+            testsupport::ShellQuote(dir / "input") + " 2>&1");
+        EXPECT_EQ(run.ExitCode, 1) << c.Name;
+        EXPECT_NE(run.Output.find(c.Says), std::string::npos) << c.Name << ": " << run.Output;
+        EXPECT_TRUE(ReadFile(program) == bytes) << c.Name;
+        EXPECT_EQ(ReadFile(other), "another program") << c.Name;
+    }
+    EXPECT_EQ(ReadFile(dir / "veskora_previous"), "");
+}
+
 } // namespace

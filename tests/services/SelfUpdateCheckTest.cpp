@@ -68,6 +68,10 @@ TEST(UpdateVersions, CompareAsNumbersPartByPart)
         {"4.0.", "3.0.0.2", false},
         {" 4.0", "3.0.0.2", false},
         {"4.0", "dev", false},
+        {"3.1-beta.2", "3.0", true},      // a tag of letters, digits and dots
+        {"3.1-", "3.0", true},            // or none
+        {"3.1-<b>x</b>", "3.0", false},   // markup is no version
+        {"3.1-a b", "3.0", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(services::IsNewerVersion(c.Remote, c.Running), c.Newer) << c.Remote << " vs " << c.Running;

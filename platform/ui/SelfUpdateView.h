@@ -1,7 +1,8 @@
 #pragma once
-// The update window's view interface: the window as its logic sees it. services::TfmSelfUpdate holds the
-// logic and the texts; the Qt layer shows them and passes the window's events
-// back. The logic drives the shown window through ISelfUpdateView.
+// The update window's view interface, as its logic sees it.
+// services::TfmSelfUpdate holds the logic and the texts; the Qt layer shows
+// them and passes the window's events back. The logic drives the shown
+// window through ISelfUpdateView.
 
 #include <string>
 

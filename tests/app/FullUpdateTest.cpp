@@ -190,6 +190,14 @@ TEST(FullSelfUpdate, TheInstallModeRefusesWhatItCannotCheck)
     WriteFile(program, bytes);
     WriteFile(other, "another program");
     ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    // Unchanged: the same file (a replacement is a new one), never written.
+    struct stat before {};
+    ASSERT_EQ(stat(program.c_str(), &before), 0);
+    auto unchanged = [&] {
+        struct stat now {};
+        return stat(program.c_str(), &now) == 0 && now.st_ino == before.st_ino && now.st_size == before.st_size &&
+               now.st_mtim.tv_sec == before.st_mtim.tv_sec && now.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+    };
     ASSERT_EQ(mkdir((dir / "config").c_str(), 0700), 0);
     TEnvGuard config("XDG_CONFIG_HOME", dir / "config");
     TEnvGuard home("HOME", dir.Path());
@@ -210,7 +218,7 @@ TEST(FullSelfUpdate, TheInstallModeRefusesWhatItCannotCheck)
             testsupport::ShellQuote(dir / "input") + " 2>&1");
         EXPECT_EQ(run.ExitCode, 1) << c.Name;
         EXPECT_NE(run.Output.find(c.Says), std::string::npos) << c.Name << ": " << run.Output;
-        EXPECT_TRUE(ReadFile(program) == bytes) << c.Name;
+        EXPECT_TRUE(unchanged()) << c.Name;
         EXPECT_EQ(ReadFile(other), "another program") << c.Name;
     }
     EXPECT_EQ(ReadFile(dir / "veskora_previous"), "");

@@ -61,6 +61,11 @@ bool IsInstallCommandLine(const std::vector<std::string>& params)
     return params.size() == 2 && params[0] == "setup";
 }
 
+bool IsPackageInstallCommandLine(const std::vector<std::string>& params)
+{
+    return params.size() == 3 && params[0] == "setup" && params[2] == "-";
+}
+
 bool IsCommandLineQuiet(const std::vector<std::string>& params)
 {
     if (params.size() < 2)

@@ -11,6 +11,9 @@ enum class TStartMode { Install, Quiet, Normal };
 // Install: exactly "setup" and a target. Quiet: two or more parameters and
 // the last one's extension is ".csv" in any letter case. Otherwise normal.
 bool IsInstallCommandLine(const std::vector<std::string>& params);
+// The elevated install: "setup", the target and "-" (the checked package
+// comes on standard input).
+bool IsPackageInstallCommandLine(const std::vector<std::string>& params);
 bool IsCommandLineQuiet(const std::vector<std::string>& params);
 
 // Whether `name` matches `pattern` ("*" any run, "?" one character), ASCII

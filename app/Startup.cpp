@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <exception>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "app/QuietConversion.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/sys/Folders.h"
+#include "services/MyApp.h"
 #include "services/SelfUpdater.h"
 #include "services/Settings.h"
 #include "services/Translator.h"
@@ -38,6 +40,26 @@ int RunInstall(const std::vector<std::string>& params)
     if (!services::TSelfUpdater::StartMe(params[1])) {
         std::fprintf(stderr, "The update was installed, but the program could not be started: %s\n",
                      params[1].c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// The elevated hand-over: this installed program reads the package from its
+// standard input, checks it against its own key and version, and replaces
+// itself; it installs nothing anywhere else.
+int RunPackageInstall(const std::vector<std::string>& params)
+{
+    const std::string& target = params[1];
+    struct stat self {}, dest {};
+    if (stat("/proc/self/exe", &self) != 0 || stat(target.c_str(), &dest) != 0 || self.st_dev != dest.st_dev ||
+        self.st_ino != dest.st_ino) {
+        std::fprintf(stderr, "The update was not installed: \"%s\" is not this program.\n", target.c_str());
+        return 1;
+    }
+    std::string error;
+    if (!services::TSelfUpdater::InstallFromInput(0, target, services::GetMyApp().Version, error)) {
+        std::fprintf(stderr, "The update was not installed: %s\n", error.c_str());
         return 1;
     }
     return 0;
@@ -88,7 +110,9 @@ int RunVeskora(const std::vector<std::string>& params)
         }
     } finalizeAtEnd;
     int status = 0;
-    if (IsInstallCommandLine(params))
+    if (IsPackageInstallCommandLine(params))
+        status = RunPackageInstall(params);
+    else if (IsInstallCommandLine(params))
         // A failed hand-over must not go on as an ordinary start: that would
         // try to load "setup" and the program as statements.
         status = RunInstall(params);

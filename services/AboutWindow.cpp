@@ -5,7 +5,7 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/sys/Resources.h"
-#include "platform/ui/AboutWindow.h"
+#include "platform/ui/AboutView.h"
 #include "services/MyApp.h"
 #include "services/Utils.h"
 

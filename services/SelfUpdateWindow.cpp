@@ -23,6 +23,8 @@ TModuleState& State()
 
 constexpr const char* kUpgradeLine = "This is the major version upgrade. Please click the link below to upgrade";
 constexpr const char* kLearnMore = "Learn more";
+constexpr const char* kCannotInstallLine =
+    "This copy of the program cannot install updates itself. Please download the new version from the page below.";
 
 } // namespace
 
@@ -66,6 +68,9 @@ ui::TSelfUpdateWindowTexts TfmSelfUpdate::Texts(const std::string& aVersion, con
         t.Description += (t.Description.empty() ? "" : "\n") + std::string(kUpgradeLine);
         t.UpdateCaption = kLearnMore;
         t.UpdateShield = false;
+    } else if (!FProceedProc) {
+        t.Description += (t.Description.empty() ? "" : "\n\n") + std::string(kCannotInstallLine);
+        t.CanUpdate = false;
     }
     return t;
 }
@@ -91,7 +96,7 @@ void TfmSelfUpdate::CloseWith(int result)
 
 void TfmSelfUpdate::btUpdateClick()
 {
-    if (FBusy || !FUpdateEnabled)
+    if (FBusy || !FUpdateEnabled || !FProceedProc)
         return;
     // Once pressed, never again for this window: one download at a time.
     FUpdateEnabled = false;

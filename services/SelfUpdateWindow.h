@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/ui/SelfUpdateWindow.h"
+#include "platform/ui/SelfUpdateView.h"
 #include "services/SelfUpdater.h"
 #include "services/Translator.h"
 
@@ -32,7 +32,9 @@ public:
                           TUpdateProceedProc aProceedProc, const std::string& ProductURLLabel,
                           const std::string& ProductURL, bool IsUpgrade);
 
-    // Registers with the translator and takes its texts.
+    // Registers with the translator and takes its texts. Without an update
+    // procedure the window only offers the download page: it says that this
+    // program cannot install the update and has no "Update Now".
     explicit TfmSelfUpdate(TUpdateProceedProc aProceedProc);
     ~TfmSelfUpdate();
     TfmSelfUpdate(const TfmSelfUpdate&) = delete;

@@ -11,8 +11,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +87,28 @@ std::string TSelfUpdater::BackupFileName(const std::string& dest)
     return dest.substr(0, dot) + "_previous" + dest.substr(dot);
 }
 
+bool TSelfUpdater::InstallProgramBytes(const std::string& program, const std::string& dest, unsigned newMode,
+                                      std::string& error)
+{
+    struct stat destStat {};
+    const bool destExists = stat(dest.c_str(), &destStat) == 0;
+    if (destExists && !S_ISREG(destStat.st_mode)) {
+        error = "The target \"" + dest + "\" is not a regular file";
+        return false;
+    }
+    // The new program gets the old one's mode.
+    const mode_t mode = destExists ? destStat.st_mode & 07777 : static_cast<mode_t>(newMode & 07777);
+    try {
+        if (destExists)
+            ReplaceFile(BackupFileName(dest), rtl::ReadFileBytes(dest), mode);
+        ReplaceFile(dest, program, mode);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
+}
+
 bool TSelfUpdater::CopyMe(const std::string& source, const std::string& dest, std::string* error)
 {
     auto fail = [&](const std::string& message) {
@@ -108,20 +132,11 @@ bool TSelfUpdater::CopyMe(const std::string& source, const std::string& dest, st
     } catch (const std::exception& e) {
         return fail(e.what());
     }
-    // The new program gets the old one's mode; a fresh install the source's.
-    const mode_t mode = (destExists ? destStat.st_mode : sourceStat.st_mode) & 07777;
-
     std::string lastError;
     for (int attempt = 0; attempt < kCopyTries; ++attempt) {
         Sleep(kRetryWaitMs);
-        try {
-            if (destExists)
-                ReplaceFile(BackupFileName(dest), rtl::ReadFileBytes(dest), mode);
-            ReplaceFile(dest, bytes, mode);
+        if (InstallProgramBytes(bytes, dest, sourceStat.st_mode & 07777, lastError))
             return true;
-        } catch (const std::exception& e) {
-            lastError = e.what();
-        }
     }
     return fail("The update could not be installed after " + std::to_string(kCopyTries) +
                 " tries: " + lastError);
@@ -176,8 +191,13 @@ std::string_view SignificantDigits(std::string_view digits)
 bool SplitVersion(const std::string& version, std::vector<std::string_view>& parts)
 {
     std::string_view v = version;
-    if (const std::size_t dash = v.find('-'); dash != std::string_view::npos)
+    if (const std::size_t dash = v.find('-'); dash != std::string_view::npos) {
+        // The tag is shown to the user: letters, digits and dots only.
+        for (const char c : v.substr(dash + 1))
+            if (!(c == '.' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+                return false;
         v = v.substr(0, dash);
+    }
     parts.clear();
     while (true) {
         const std::size_t dot = v.find('.');
@@ -230,16 +250,6 @@ std::string StatusText(const net::THttpResponse& r)
     return "the server answered with HTTP status " + std::to_string(r.Status);
 }
 
-// A folder only this user can enter, with a name nobody can guess in advance.
-std::string MakePrivateFolder()
-{
-    std::string templ = sys::GetTempFolder() + "veskora-update-XXXXXX";
-    if (!mkdtemp(templ.data()))
-        throw std::runtime_error(std::string("Cannot create a private temporary folder for the update: ") +
-                                 std::strerror(errno));
-    return templ + "/";
-}
-
 void RemoveTree(const std::string& folder)
 {
     if (folder.empty())
@@ -250,14 +260,90 @@ void RemoveTree(const std::string& folder)
         FTW_DEPTH | FTW_PHYS);
 }
 
-// The package's file name as a plain name inside the private folder.
-std::string SafeFileName(const std::string& name)
+// The folders "veskora-update-*" of this user in the temporary folder. Older
+// releases downloaded into such a folder and removed it when done; one killed
+// during an update left its folder (and a partial package) behind. This
+// program keeps downloads in memory, so every such folder is stale.
+void RemoveStaleUpdateFolders()
 {
-    std::string n = rtl::ExtractFileName(name);
-    if (n.empty() || n == "." || n == "..")
-        n = "veskora.zip";
-    return n;
+    const std::string temp = sys::GetTempFolder();
+    DIR* dir = opendir(temp.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> stale;
+    while (const dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.rfind("veskora-update-", 0) != 0)
+            continue;
+        struct stat st {};
+        const std::string path = temp + name;
+        if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid())
+            stale.push_back(path);
+    }
+    closedir(dir);
+    for (const std::string& path : stale)
+        RemoveTree(path);
 }
+
+// The installer's input in a memory file sealed against every change, so
+// what the installer reads is what was checked here. -1, with the reason in
+// error, when it cannot be made.
+int SealedInput(const std::string& bytes, std::string& error)
+{
+    const int fd = memfd_create("veskora-update", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) {
+        error = std::string("The update could not be handed to the installer: ") + std::strerror(errno);
+        return -1;
+    }
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+        const ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (!rest.empty() || fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0 ||
+        lseek(fd, 0, SEEK_SET) != 0) {
+        error = std::string("The update could not be handed to the installer: ") + std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads the descriptor to its end, at most `limit` bytes.
+bool ReadAllInput(int fd, std::uint64_t limit, std::string& bytes, std::string& error)
+{
+    bytes.clear();
+    char buffer[64 * 1024];
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = std::string("The update could not be read: ") + std::strerror(errno);
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (bytes.size() + static_cast<std::size_t>(n) > limit) {
+            error = "The update given to the installer is larger than any update package may be.";
+            return false;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+std::string CurrentPublicKey()
+{
+    return UpdaterState().PublicKey.empty() ? BuiltInUpdatePublicKey() : UpdaterState().PublicKey;
+}
+
+constexpr const char* kNoKeyMessage =
+    "This copy of the program cannot install updates itself. Please download the new version from the "
+    "download page.";
 
 int RoundHalfEven(std::uint64_t num, std::uint64_t den)
 {
@@ -311,11 +397,11 @@ void RunWhileTicking(Work work, const std::function<void()>& tick, const std::fu
         std::rethrow_exception(failure);
 }
 
-int RunInstaller(const std::vector<std::string>& argv)
+int RunInstaller(const std::vector<std::string>& argv, int inputFd)
 {
     if (Hooks().RunInstaller)
-        return Hooks().RunInstaller(argv);
-    return sys::StartProcess(argv, sys::ProcessWait::WaitForExit);
+        return Hooks().RunInstaller(argv, inputFd);
+    return sys::StartProcess(argv, sys::ProcessWait::WaitForExit, inputFd);
 }
 
 bool NeedsElevation(const std::string& target)
@@ -335,13 +421,6 @@ void Terminate()
         Hooks().Terminate();
     else if (UpdaterState().TerminateHandler)
         UpdaterState().TerminateHandler();
-}
-
-std::string Unpack(const std::string& zipFileName, std::string& error)
-{
-    if (Hooks().Unpack)
-        return Hooks().Unpack(zipFileName, error);
-    return UnzipExe(zipFileName, error);
 }
 
 // pkexec's own exit statuses.
@@ -445,7 +524,10 @@ int TSelfUpdater::DoUpdate(const std::string& Version, const std::string& Versio
     FSetupName = SetupName;
     FSetupURL = SetupURL;
     FParameters = SpecialParams;
+    FRunningVersion = Version;
+    FVersion.clear();
     FLastError.clear();
+    RemoveStaleUpdateFolders();
     auto notChecked = [&](const std::string& why) {
         FLastError = why;
         return kNotChecked;
@@ -470,17 +552,24 @@ int TSelfUpdater::DoUpdate(const std::string& Version, const std::string& Versio
         return notChecked("The update information names no valid version (\"" + info.Version + "\").");
     if (!IsNewerVersion(info.Version, Version))
         return kUpToDate;
+    FVersion = info.Version;
 
-    const int shown = TfmSelfUpdate::ShowUpdate(
-        info.Version, info.Description,
-        [this](const TUpdateProgressProc& p, const TUpdateCancelProc& c, const TUpdateFailureProc& f) {
+    // Without a key no package can be trusted: the window says so and offers
+    // the download page in place of "Update Now".
+    TUpdateProceedProc proceed;
+    if (CanInstallUpdates())
+        proceed = [this](const TUpdateProgressProc& p, const TUpdateCancelProc& c, const TUpdateFailureProc& f) {
             return Proceed(p, c, f);
-        },
-        ProductURL, ProductURL, false);
+        };
+    const int shown =
+        TfmSelfUpdate::ShowUpdate(info.Version, info.Description, std::move(proceed), ProductURL, ProductURL, false);
     if (shown == TfmSelfUpdate::kResultUpdated)
         return kUpdated;
     if (shown == TfmSelfUpdate::kResultFailed)
         return kUpdateFailed;
+    // The user closed the window (Later, the close box, a cancelled
+    // download): nothing to tell.
+    FLastError.clear();
     return kNotChecked;
 }
 
@@ -492,9 +581,7 @@ bool TSelfUpdater::Proceed(const TUpdateProgressProc& aProgressProc, const TUpda
     FFailureProc = aFailureProc;
     FLastError.clear();
 
-    std::string folder;
     auto fail = [&](const std::string& why) {
-        RemoveTree(folder);
         FLastError = why;
         if (FFailureProc)
             FFailureProc(why);
@@ -504,18 +591,31 @@ bool TSelfUpdater::Proceed(const TUpdateProgressProc& aProgressProc, const TUpda
         return fail("The update package address is not a secure (https) address: " + FSetupURL);
     if (FParameters.size() != 2 || FParameters[1].empty())
         return fail("The program to be updated is not known.");
-    const std::string target = FParameters[1];
+    if (!CanInstallUpdates())
+        return fail(kNoKeyMessage);
 
-    try {
-        folder = MakePrivateFolder();
-    } catch (const std::exception& e) {
-        return fail(e.what());
-    }
-    const std::string package = folder + SafeFileName(FSetupName);
-    const int fd = ::open(package.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return fail("Cannot create the update package file \"" + package + "\": " + std::strerror(errno));
+    // Each step runs only when the one before it is done; the package lives
+    // in memory only, so no step leaves anything behind.
+    TDownloaded got;
+    std::string program;
+    TStep step = Download(got);
+    if (step.Done())
+        step = Verify(got);
+    if (step.Done())
+        step = Unpack(got, program);
+    if (step.Done())
+        step = Install(got, program);
+    if (step.Outcome == TStep::TOutcome::Cancelled)
+        return false; // the user's own choice: no failure to report
+    if (!step.Done())
+        return fail(step.Error);
+    Terminate();
+    return true;
+}
 
+TSelfUpdater::TStep TSelfUpdater::Download(TDownloaded& got)
+{
+    auto failed = [](const std::string& why) { return TStep{TStep::TOutcome::Failed, why}; };
     // The download runs on a worker thread; this thread reports progress and
     // passes a cancel on.
     std::atomic<std::uint64_t> received{0}, total{0};
@@ -530,35 +630,26 @@ bool TSelfUpdater::Proceed(const TUpdateProgressProc& aProgressProc, const TUpda
     client.SetMaxBodyBytes(UpdaterState().MaxPackageBytes);
     const std::string sigURL = SignatureURLFor(FSetupURL);
     auto download = [&] {
-        net::THttpSink sink = [fd](std::string_view bytes, std::string& error) {
-            while (!bytes.empty()) {
-                const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0) {
-                    error = std::string("the package could not be saved: ") + std::strerror(errno);
-                    return false;
-                }
-                bytes.remove_prefix(static_cast<std::size_t>(n));
-            }
+        net::THttpSink sink = [&got](std::string_view bytes, std::string&) {
+            got.Package.append(bytes);
             return true;
         };
-        reply = client.GetToSink(FSetupURL, sink, [&](std::uint64_t got, std::uint64_t all) {
-            received = got;
+        reply = client.GetToSink(FSetupURL, sink, [&](std::uint64_t have, std::uint64_t all) {
+            received = have;
             total = all;
             return !cancelled.load();
         });
         if (reply.Succeeded() && !cancelled) {
             net::THttpClient sigClient;
             sigClient.SetTimeouts(client.Timeouts());
-            sigClient.SetMaxBodyBytes(4096);
+            sigClient.SetMaxBodyBytes(kMaxSignatureFileBytes);
             sigReply = sigClient.Get(sigURL, [&](std::uint64_t, std::uint64_t) { return !cancelled.load(); });
         }
     };
     int lastPercent = -1;
     auto tick = [&] {
-        const std::uint64_t all = total, got = received;
-        const int percent = all != 0 && got <= all ? RoundHalfEven(got * 100, all) : 100;
+        const std::uint64_t all = total, have = received;
+        const int percent = all != 0 && have <= all ? RoundHalfEven(have * 100, all) : 100;
         if (FProgressProc && percent != lastPercent) {
             lastPercent = percent;
             FProgressProc(percent);
@@ -566,75 +657,160 @@ bool TSelfUpdater::Proceed(const TUpdateProgressProc& aProgressProc, const TUpda
         if (FCancelProc && FCancelProc())
             cancelled = true;
     };
-    try {
-        RunWhileTicking(download, tick, [&] { cancelled = true; });
-    } catch (...) {
-        ::close(fd);
-        RemoveTree(folder);
-        throw;
-    }
-    const int closeError = ::close(fd) == 0 ? 0 : errno;
+    RunWhileTicking(download, tick, [&] { cancelled = true; });
 
     if (cancelled) {
-        RemoveTree(folder);
-        FLastError = "The download was cancelled.";
-        return false;
+        got = {};
+        return {TStep::TOutcome::Cancelled, {}};
     }
     if (!reply.Succeeded())
-        return fail("The update package could not be downloaded: " + StatusText(reply) + ".");
+        return failed("The update package could not be downloaded: " + StatusText(reply) + ".");
     if (FProgressProc && lastPercent != 100)
         FProgressProc(100);
-    if (closeError != 0)
-        return fail("The update package could not be saved: " + std::string(std::strerror(closeError)) + ".");
     if (!sigReply.Succeeded())
-        return fail("The update package's signature could not be downloaded: " + StatusText(sigReply) + ".");
+        return failed("The update package's signature could not be downloaded: " + StatusText(sigReply) + ".");
+    got.Signature = sigReply.Body;
+    return {};
+}
 
+TSelfUpdater::TStep TSelfUpdater::Verify(const TDownloaded& got) const
+{
     std::string error;
-    try {
-        const std::string key = UpdaterState().PublicKey.empty() ? BuiltInUpdatePublicKey() : UpdaterState().PublicKey;
-        if (!VerifyUpdateSignature(key, rtl::ReadFileBytes(package), sigReply.Body, error))
-            return fail(error + " Nothing was installed.");
-    } catch (const std::exception& e) {
-        return fail(e.what());
-    }
-    const std::string exe = Unpack(package, error);
-    if (exe.empty())
-        return fail(error.empty() ? std::string("The update package could not be unpacked.") : error);
-    ::unlink(package.c_str());
+    if (!CheckPackage(got.Signature, got.Package, FVersion, FRunningVersion, error))
+        return {TStep::TOutcome::Failed, error};
+    return {};
+}
 
-    // The hand-over: the new program replaces the target and starts it. When
-    // this user cannot replace the target, pkexec asks for an administrator.
-    const bool elevate = NeedsElevation(target);
-    std::vector<std::string> argv;
-    if (elevate)
-        argv.push_back("pkexec");
-    argv.push_back(exe);
-    argv.insert(argv.end(), FParameters.begin(), FParameters.end());
-    int status = -1;
-    RunWhileTicking([&] { status = RunInstaller(argv); }, [&] {
-        // The installation cannot be cancelled half-way; the window just
-        // stays alive.
-        if (FProgressProc)
-            FProgressProc(100);
-    });
-    RemoveTree(folder);
-    folder.clear();
-    if (elevate && status < 0)
-        return fail("The program's folder can be changed only by an administrator, and pkexec, which asks for "
-                    "the permission, could not be started. The program was not changed.");
-    if (elevate && (status == kPkexecDismissed || status == kPkexecNotAuthorized))
-        return fail("The administrator's permission to update the program was not given. The program was not "
-                    "changed.");
-    if (status != 0)
-        return fail(status < 0 ? std::string("The update could not be installed: the installer did not run.")
-                               : "The update could not be installed (the installer ended with status " +
-                                     std::to_string(status) + "). The program was not changed.");
-    // Run as root, the installer leaves the start to us (StartMe), as the
-    // user who asked for the update.
-    if ((elevate || RunningAsRoot()) && !Start(target))
-        return fail("The program was updated, but could not be started: " + target);
-    Terminate();
+TSelfUpdater::TStep TSelfUpdater::Unpack(const TDownloaded& got, std::string& program) const
+{
+    std::string error;
+    if (!UnzipProgram(got.Package, program, error))
+        return {TStep::TOutcome::Failed, error + " Nothing was installed."};
+    return {};
+}
+
+TSelfUpdater::TStep TSelfUpdater::Install(const TDownloaded& got, const std::string& program)
+{
+    auto failed = [](const std::string& why) { return TStep{TStep::TOutcome::Failed, why}; };
+    const std::string& target = FParameters[1];
+    if (!NeedsElevation(target)) {
+        // This user may replace the program: no other process is needed.
+        std::string error;
+        if (!InstallProgramBytes(program, target, 0755, error))
+            return failed("The update could not be installed: " + error + ". The program was not changed.");
+    } else {
+        // An administrator runs the installed program, which checks the
+        // package itself; the new program runs only once it is installed.
+        std::string error;
+        const int input = SealedInput(FrameInstallInput(got.Signature, got.Package), error);
+        if (input < 0)
+            return failed(error + " The program was not changed.");
+        const std::vector<std::string> argv{"pkexec", target, "setup", target, "-"};
+        int status = -1;
+        RunWhileTicking([&] { status = RunInstaller(argv, input); }, [&] {
+            // The installation cannot be cancelled half-way; the window just
+            // stays alive.
+            if (FProgressProc)
+                FProgressProc(100);
+        });
+        ::close(input);
+        if (status < 0)
+            return failed("The program's folder can be changed only by an administrator, and pkexec, which asks "
+                          "for the permission, could not be started. The program was not changed.");
+        if (status == kPkexecDismissed || status == kPkexecNotAuthorized)
+            return failed("The administrator's permission to update the program was not given. The program was "
+                          "not changed.");
+        if (status != 0)
+            return failed("The update could not be installed (the installer ended with status " +
+                          std::to_string(status) + ").");
+    }
+    // Whoever did the copying, the update is done only when the target holds
+    // exactly the program that was checked.
+    std::string installed;
+    try {
+        installed = rtl::ReadFileBytes(target);
+    } catch (const std::exception& e) {
+        return failed(std::string("The update failed: the installed program could not be read back: ") + e.what());
+    }
+    if (installed != program)
+        return failed("The update failed: \"" + target + "\" is not the new version after the installation.");
+    if (!Start(target))
+        return failed("The program was updated, but could not be started: " + target);
+    return {};
+}
+
+bool TSelfUpdater::CanInstallUpdates()
+{
+    return CurrentPublicKey().size() == 32;
+}
+
+bool TSelfUpdater::CheckPackage(const std::string& signatureFile, const std::string& package,
+                                const std::string& offered, const std::string& running, std::string& error)
+{
+    if (!CanInstallUpdates()) {
+        error = kNoKeyMessage;
+        return false;
+    }
+    TUpdateManifest manifest;
+    if (!ReadSignedManifest(CurrentPublicKey(), signatureFile, manifest, error)) {
+        error += " Nothing was installed.";
+        return false;
+    }
+    try {
+        if (Sha256Of(package) != manifest.Sha256) {
+            error = "The update package is not the one its signature names (its SHA-256 differs). Nothing was "
+                    "installed.";
+            return false;
+        }
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    if (!offered.empty() && manifest.Version != offered) {
+        error = "The update package is signed as version " + manifest.Version + " but was offered as version " +
+                offered + ". Nothing was installed.";
+        return false;
+    }
+    if (!IsNewerVersion(manifest.Version, running)) {
+        error = "The update package is signed as version " + manifest.Version +
+                ", which is not newer than this program's version " + running + ". Nothing was installed.";
+        return false;
+    }
     return true;
+}
+
+std::string TSelfUpdater::FrameInstallInput(const std::string& signatureFile, const std::string& package)
+{
+    return std::to_string(signatureFile.size()) + "\n" + signatureFile + package;
+}
+
+bool TSelfUpdater::InstallFromInput(int inputFd, const std::string& target, const std::string& runningVersion,
+                                    std::string& error)
+{
+    std::string input;
+    if (!ReadAllInput(inputFd, UpdaterState().MaxPackageBytes + kMaxSignatureFileBytes + 32, input, error))
+        return false;
+    // "<length of the signature file>\n", the signature file, the package.
+    const std::size_t nl = input.find('\n');
+    std::size_t sigSize = 0;
+    bool framed = nl != std::string::npos && nl > 0 && nl <= 5;
+    for (std::size_t i = 0; framed && i < nl; ++i) {
+        framed = input[i] >= '0' && input[i] <= '9';
+        sigSize = sigSize * 10 + static_cast<std::size_t>(input[i] - '0');
+    }
+    if (!framed || sigSize > kMaxSignatureFileBytes || input.size() - nl - 1 < sigSize) {
+        error = "The update given to the installer is not in the updater's form.";
+        return false;
+    }
+    const std::string signatureFile = input.substr(nl + 1, sigSize);
+    const std::string package = input.substr(nl + 1 + sigSize);
+    input.clear();
+    if (!CheckPackage(signatureFile, package, {}, runningVersion, error))
+        return false;
+    std::string program;
+    if (!UnzipProgram(package, program, error))
+        return false;
+    return InstallProgramBytes(program, target, 0755, error);
 }
 
 bool TSelfUpdater::LearnMore(const TUpdateProgressProc&, const TUpdateCancelProc&, const TUpdateFailureProc&)

@@ -4,13 +4,21 @@
 // On request the program fetches the maker's version file, compares the
 // version in it with its own (as numbers, part by part) and, when the remote
 // one is newer, shows the update window. "Update Now" downloads the package
-// (a ZIP holding the new program "veskora") into a private temporary folder,
-// checks its Ed25519 signature against the key built into the program,
-// unpacks and checks the program, and runs it as "veskora setup <target>"
-// (through pkexec when the installed program cannot be replaced by this
-// user). That copy, in its install mode, copies itself over the installed
-// program (keeping the old one as "<target>_previous") and starts it; this
-// program quits only once that has happened.
+// (a ZIP holding the new program "veskora") and its signed manifest into
+// memory, checks the signature against the key built into the program, that
+// the manifest names the offered version, that this version is newer than
+// the running one and that the package's SHA-256 is the manifest's, and takes
+// the program out of exactly those bytes. No downloaded byte is ever written
+// where another process of the user could change it before it is used:
+// - when this user may replace the installed program, this program writes
+//   the new one over it (keeping the old one as "<target>_previous");
+// - otherwise pkexec runs the installed program (never the new one) as
+//   "<target> setup <target> -", which reads manifest and package from its
+//   standard input (a sealed memory file), checks them itself and installs.
+// Then the target must hold exactly the checked program; only then is the
+// update reported done, the new program started and this one asked to quit.
+// The old hand-over "veskora setup <target>" (the started copy copies itself
+// over the target) stays for older releases that update to this one.
 //
 // The version file and the package travel over HTTPS with certificate and
 // host checks; plain HTTP is accepted only for 127.0.0.1 (tests).
@@ -55,8 +63,8 @@ void CheckForUpdates(bool Silent);
 // count as 0); the origin tag after "-" is ignored. True only when both are
 // numeric and remote is greater.
 bool IsNewerVersion(const std::string& remote, const std::string& running);
-// Whether the text is a version of dot-separated decimal numbers (a tag after
-// "-" allowed).
+// Whether the text is a version of dot-separated decimal numbers, with an
+// optional tag after "-" of letters, digits and dots only.
 bool IsNumericVersion(const std::string& version);
 
 // The update information as read from the version file.
@@ -88,11 +96,15 @@ public:
     TSelfUpdater() = default;
 
     // SpecialParams: the hand-over arguments after the program ("setup" and
-    // the target's full path).
+    // the target's full path). Stale update folders of this user in the
+    // temporary folder (left by an update that was killed) are removed first.
+    // A build without a signing key offers a newer version only through the
+    // download page, before any download.
     int DoUpdate(const std::string& Version, const std::string& VersionURL, const std::string& SetupURL,
                  const std::vector<std::string>& SpecialParams, const std::string& SetupName,
                  const std::string& ProductURL);
-    // Why the last DoUpdate or Proceed failed; "" when nothing failed.
+    // Why the last DoUpdate or Proceed failed; "" when nothing failed or the
+    // user cancelled.
     const std::string& LastError() const { return FLastError; }
 
     // The update procedure handed to the update window.
@@ -111,6 +123,33 @@ public:
     // The text before the first "."; "0" when there is none.
     static std::string MajorVersion(const std::string& version);
 
+    // Whether this program can check update packages (it has a key).
+    static bool CanInstallUpdates();
+
+    // Checks a downloaded package against its signature file: the manifest's
+    // signature under the key, the package's SHA-256, the signed version
+    // equal to `offered` (unless `offered` is empty) and newer than
+    // `running`. False, with the reason in `error`, otherwise.
+    static bool CheckPackage(const std::string& signatureFile, const std::string& package,
+                             const std::string& offered, const std::string& running, std::string& error);
+
+    // The install mode of the elevated hand-over ("setup <target> -"): reads
+    // the signature file and the package from `inputFd` (as the updater
+    // frames them), checks them with CheckPackage against `runningVersion`,
+    // takes the program out of those bytes and writes it over target (the
+    // old one kept as the backup). Starts nothing. False, with the reason
+    // in `error`, when anything fails; target is then as it was.
+    static bool InstallFromInput(int inputFd, const std::string& target, const std::string& runningVersion,
+                                 std::string& error);
+    // What the updater writes to the installer's standard input.
+    static std::string FrameInstallInput(const std::string& signatureFile, const std::string& package);
+
+    // Writes program over dest atomically, the old dest first saved as its
+    // backup (both with dest's mode; a new dest gets `newMode`). False,
+    // with the reason in `error`, when a step fails.
+    static bool InstallProgramBytes(const std::string& program, const std::string& dest, unsigned newMode,
+                                    std::string& error);
+
     // --- The install hand-over, run by the started copy.
     // Copies source over dest: up to kCopyTries tries kRetryWaitMs apart (the
     // old program may still be ending), each writing the backup first.
@@ -128,19 +167,17 @@ public:
     static std::string BackupFileName(const std::string& dest);
 
     // Seams for tests: the waits, the root test, the program start, the run of
-    // the hand-over (argv, waited for: its exit status, -1 when it did not
-    // run), whether replacing the target needs elevation, the request to quit
-    // the program and the unpacking of the package.
+    // the elevated hand-over (argv and the descriptor that becomes its
+    // standard input, waited for: its exit status, -1 when it did not run),
+    // whether replacing the target needs elevation and the request to quit
+    // the program.
     struct THooks {
         std::function<void(int ms)> Sleep;
         std::function<bool()> RunningAsRoot;
         std::function<bool(const std::string& program)> Start;
-        std::function<int(const std::vector<std::string>& argv)> RunInstaller;
+        std::function<int(const std::vector<std::string>& argv, int inputFd)> RunInstaller;
         std::function<bool(const std::string& target)> NeedsElevation;
         std::function<void()> Terminate;
-        // Takes the program out of the package (UnzipExe): its path, or ""
-        // with the reason in error.
-        std::function<std::string(const std::string& zipFileName, std::string& error)> Unpack;
     };
     // Empty members take the real behaviour; returns the hooks in place.
     static THooks SetHooks(THooks hooks);
@@ -159,8 +196,26 @@ public:
     static constexpr int kVersionFileTimeoutMs = 15000;
     static constexpr std::uint64_t kDefaultMaxPackageBytes = 512ull << 20;
     static constexpr std::uint64_t kMaxVersionFileBytes = 64u << 10;
+    static constexpr std::size_t kMaxSignatureFileBytes = 4096;
 
 private:
+    // What one step of Proceed came to.
+    struct TStep {
+        enum class TOutcome { Done, Cancelled, Failed } Outcome = TOutcome::Done;
+        std::string Error;
+        bool Done() const { return Outcome == TOutcome::Done; }
+    };
+    struct TDownloaded {
+        std::string Package;
+        std::string Signature; // the signed manifest
+    };
+    TStep Download(TDownloaded& got);
+    TStep Verify(const TDownloaded& got) const;
+    TStep Unpack(const TDownloaded& got, std::string& program) const;
+    TStep Install(const TDownloaded& got, const std::string& program);
+
+    std::string FVersion;        // the offered version
+    std::string FRunningVersion; // this program's
     std::string FSetupName;
     std::string FSetupURL;
     std::string FUpgradeURL;

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "platform/sys/Folders.h"
+#include "platform/rtl/TextFile.h"
 #include "services/Stream.h"
 #include "services/ZipArchive.h"
 
@@ -26,14 +28,11 @@ struct TElfIdentity {
 
 // The identity fields of an ELF header (class, byte order, type, machine);
 // false when the bytes do not start one.
-bool ReadElfIdentity(const std::string& path, TElfIdentity& id)
+bool ParseElfIdentity(std::string_view bytes, TElfIdentity& id)
 {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char h[20] = {};
-    if (!in.read(reinterpret_cast<char*>(h), sizeof h))
+    if (bytes.size() < 20 || std::memcmp(bytes.data(), ELFMAG, SELFMAG) != 0)
         return false;
-    if (std::memcmp(h, ELFMAG, SELFMAG) != 0)
-        return false;
+    const auto* h = reinterpret_cast<const unsigned char*>(bytes.data());
     id.Class = h[EI_CLASS];
     id.Data = h[EI_DATA];
     // e_type and e_machine follow the 16 identification bytes, in the
@@ -47,12 +46,19 @@ bool ReadElfIdentity(const std::string& path, TElfIdentity& id)
     return true;
 }
 
-} // namespace
-
-bool CheckProgramFile(const std::string& path, std::string& error)
+bool ReadElfIdentity(const std::string& path, TElfIdentity& id)
 {
-    TElfIdentity file, self;
-    if (!ReadElfIdentity(path, file)) {
+    std::ifstream in(path, std::ios::binary);
+    char h[20] = {};
+    if (!in.read(h, sizeof h))
+        return false;
+    return ParseElfIdentity(std::string_view(h, sizeof h), id);
+}
+
+bool CheckIdentity(bool parsed, const TElfIdentity& file, std::string& error)
+{
+    TElfIdentity self;
+    if (!parsed) {
         error = "The update package's program is not a Linux program.";
         return false;
     }
@@ -71,61 +77,83 @@ bool CheckProgramFile(const std::string& path, std::string& error)
     return true;
 }
 
+} // namespace
+
+bool CheckProgramFile(const std::string& path, std::string& error)
+{
+    TElfIdentity file;
+    const bool parsed = ReadElfIdentity(path, file);
+    return CheckIdentity(parsed, file, error);
+}
+
+bool CheckProgramBytes(std::string_view bytes, std::string& error)
+{
+    TElfIdentity file;
+    const bool parsed = ParseElfIdentity(bytes, file);
+    return CheckIdentity(parsed, file, error);
+}
+
+bool UnzipProgram(const std::string& package, std::string& program, std::string& error)
+{
+    program.clear();
+    const std::string missing = "The update package holds no program \"" + std::string(kPackagedProgramName) + "\".";
+    try {
+        TMemoryStream stream(package);
+        TZipArchive zip;
+        zip.OpenArchive(stream);
+        // The name index ignores the case of A to Z.
+        const TZipEntry* entry = zip.ZipEntries().GetEntryByName(kPackagedProgramName);
+        if (!entry || entry->IsFolder()) {
+            error = missing;
+            return false;
+        }
+        // The extraction checks the data against the declared size and CRC-32.
+        std::optional<std::string> bytes = zip.ExtractFile(kPackagedProgramName, entry->UncompressedSize());
+        if (!bytes) {
+            error = missing;
+            return false;
+        }
+        program = std::move(*bytes);
+    } catch (const std::exception& e) {
+        error = std::string("The update package could not be unpacked: ") + e.what();
+        return false;
+    }
+    if (!CheckProgramBytes(program, error)) {
+        program.clear();
+        return false;
+    }
+    return true;
+}
+
 std::string UnzipExe(const std::string& ZipFileName, std::string& error)
 {
     const std::string exe = sys::ExtractFilePath(ZipFileName) + kPackagedProgramName;
-    int fd = -1;
-    auto fail = [&](const std::string& why) {
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(exe.c_str());
-        }
-        error = why;
-        return std::string();
-    };
+    std::string package, program;
     try {
-        TZipArchive zip;
-        zip.OpenArchive(ZipFileName);
-        // The name index ignores the case of A to Z.
-        const TZipEntry* entry = zip.ZipEntries().GetEntryByName(kPackagedProgramName);
-        if (!entry || entry->IsFolder())
-            return fail("The update package holds no program \"" + std::string(kPackagedProgramName) + "\".");
-        const std::uint64_t declared = entry->UncompressedSize();
-        // The stream checks the data against the declared size and CRC-32 by
-        // the time it reaches the entry's end.
-        std::unique_ptr<TStream> in = zip.OpenFile(kPackagedProgramName, declared);
-        if (!in)
-            return fail("The update package holds no program \"" + std::string(kPackagedProgramName) + "\".");
-        fd = ::open(exe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
-        if (fd < 0)
-            return fail("Cannot create \"" + exe + "\": " + std::strerror(errno));
-        std::uint64_t written = 0;
-        char buffer[64 * 1024];
-        while (const std::size_t n = in->Read(buffer, sizeof buffer)) {
-            std::size_t done = 0;
-            while (done < n) {
-                const ssize_t w = ::write(fd, buffer + done, n - done);
-                if (w < 0 && errno == EINTR)
-                    continue;
-                if (w <= 0)
-                    return fail("Cannot write \"" + exe + "\": " + std::strerror(errno));
-                done += static_cast<std::size_t>(w);
-            }
-            written += n;
-        }
-        if (written != declared)
-            return fail("The update package's program is not the size the package declares.");
-        if (::close(fd) != 0) {
-            fd = -1;
-            ::unlink(exe.c_str());
-            error = "Cannot write \"" + exe + "\": " + std::strerror(errno);
-            return {};
-        }
-        fd = -1;
+        package = rtl::ReadFileBytes(ZipFileName);
     } catch (const std::exception& e) {
-        return fail(std::string("The update package could not be unpacked: ") + e.what());
+        error = std::string("The update package could not be unpacked: ") + e.what();
+        return {};
     }
-    if (!CheckProgramFile(exe, error)) {
+    if (!UnzipProgram(package, program, error))
+        return {};
+    const int fd = ::open(exe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+    if (fd < 0) {
+        error = "Cannot create \"" + exe + "\": " + std::strerror(errno);
+        return {};
+    }
+    std::string_view rest = program;
+    while (!rest.empty()) {
+        const ssize_t w = ::write(fd, rest.data(), rest.size());
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            break;
+        rest.remove_prefix(static_cast<std::size_t>(w));
+    }
+    const int writeError = rest.empty() ? 0 : (errno != 0 ? errno : EIO);
+    if (::close(fd) != 0 || writeError != 0) {
+        error = "Cannot write \"" + exe + "\": " + std::strerror(writeError != 0 ? writeError : errno);
         ::unlink(exe.c_str());
         return {};
     }

@@ -2,6 +2,7 @@
 // Taking the new program out of the update package.
 
 #include <string>
+#include <string_view>
 
 namespace services {
 
@@ -14,6 +15,15 @@ inline constexpr const char* kPackagedProgramName = "veskora";
 // The extracted file's path, or "" with the reason in `error` (nothing is
 // left behind then).
 std::string UnzipExe(const std::string& ZipFileName, std::string& error);
+
+// Takes the entry "veskora" out of the package's bytes, checked as UnzipExe
+// checks it, into `program`. False, with the reason in `error`, otherwise.
+// Nothing touches a file: what was checked is exactly what comes out.
+bool UnzipProgram(const std::string& package, std::string& program, std::string& error);
+
+// Whether the bytes are an ELF executable of the running program's kind (as
+// CheckProgramFile). False, with the reason in `error`, otherwise.
+bool CheckProgramBytes(std::string_view bytes, std::string& error);
 
 // Whether the file is an ELF executable (program or position-independent)
 // of the running program's class, byte order and machine. False, with the

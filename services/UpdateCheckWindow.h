@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/ui/UpdateCheckWindow.h"
+#include "platform/ui/UpdateCheckView.h"
 #include "services/Translator.h"
 
 namespace services {

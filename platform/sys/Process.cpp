@@ -11,7 +11,7 @@ extern char** environ;
 
 namespace sys {
 
-int StartProcess(const std::vector<std::string>& argv, ProcessWait wait)
+int StartProcess(const std::vector<std::string>& argv, ProcessWait wait, int inputFd)
 {
     if (argv.empty() || argv[0].empty())
         return -1;
@@ -32,8 +32,14 @@ int StartProcess(const std::vector<std::string>& argv, ProcessWait wait)
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (inputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
+
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
+    int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0)
         return -1;

@@ -13,8 +13,8 @@ enum class ProcessWait { NoWait, WaitForExit };
 // arguments. NoWait: returns 0 once the program started (the child is reaped
 // in the background), -1 when it could not be started. WaitForExit: returns
 // the exit status, or -1 when it could not be started or did not exit
-// normally.
-int StartProcess(const std::vector<std::string>& argv, ProcessWait wait = ProcessWait::NoWait);
+// normally. inputFd, when not -1, becomes the child's standard input.
+int StartProcess(const std::vector<std::string>& argv, ProcessWait wait = ProcessWait::NoWait, int inputFd = -1);
 
 // Opens a file or an address with the desktop's handler: the program named by
 // VESKORA_OPENER, else "xdg-open", with the target as its single argument.

@@ -39,6 +39,10 @@ TEST(CommandLine, ModeFromTheParameters)
         EXPECT_EQ(IsInstallCommandLine(c.params), c.install) << ::testing::PrintToString(c.params);
         EXPECT_EQ(IsCommandLineQuiet(c.params), c.quiet) << ::testing::PrintToString(c.params);
     }
+    EXPECT_TRUE(IsPackageInstallCommandLine({"setup", "/opt/veskora/veskora", "-"}));
+    EXPECT_FALSE(IsPackageInstallCommandLine({"setup", "/opt/veskora/veskora"}));
+    EXPECT_FALSE(IsPackageInstallCommandLine({"setup", "/opt/veskora/veskora", "x"}));
+    EXPECT_FALSE(IsPackageInstallCommandLine({"Setup", "/opt/veskora/veskora", "-"}));
 }
 
 TEST(CommandLine, WildcardsIgnoreLetterCase)

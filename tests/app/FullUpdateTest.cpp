@@ -1,7 +1,7 @@
 // A whole self-update against a local server: this test plays the running
-// program (the real update road: version file, download, signature, unpack,
-// hand-over) with the built program copied into a temporary folder as the
-// program to be replaced. The package holds the same program with a few
+// program (the real update road: version file, download, signed manifest,
+// unpack, install, start) with the built program copied into a temporary
+// folder as the program to be replaced. The package holds the same program with a few
 // bytes added, so the new one can be told from the old.
 
 #include <gtest/gtest.h>
@@ -91,7 +91,7 @@ TEST(FullSelfUpdate, TheNewProgramReplacesTheOldAndStarts)
     ASSERT_EQ(chmod(target.c_str(), 0750), 0);
 
     // The package: the program under a name of another case, deflated, and
-    // its signature by the test key.
+    // its manifest signed by the test key.
     const std::string newProgram = oldProgram + "\nnew build\n";
     WriteFile(dir / "new-program", newProgram);
     const std::string package = dir / "package.zip";
@@ -106,7 +106,7 @@ TEST(FullSelfUpdate, TheNewProgramReplacesTheOldAndStarts)
     testsupport::TTestHttpServer server;
     server.SetReply("/veskora.inf", {200, "version=99.0.0.0\r\ndescription=The next one\r\n"});
     server.SetReply("/veskora.zip", {200, packageBytes});
-    server.SetReply("/veskora.zip.sig", {200, key.Sign(packageBytes)});
+    server.SetReply("/veskora.zip.sig", {200, key.SignManifest(packageBytes, "99.0.0.0")});
     server.SetReply("/notify", {200, "ok"});
 
     // The started programs inherit these: a fresh settings folder (so the new
@@ -177,6 +177,51 @@ TEST(FullSelfUpdate, TheNewProgramReplacesTheOldAndStarts)
         std::this_thread::sleep_for(50ms);
     }
     EXPECT_TRUE(ProcessesRunning(target).empty());
+}
+
+// The install mode the administrator runs, as the real program: it replaces
+// only itself, and only with what it checked itself.
+TEST(FullSelfUpdate, TheInstallModeRefusesWhatItCannotCheck)
+{
+    TTempFolder dir;
+    const std::string program = dir / "veskora";
+    const std::string other = dir / "other";
+    const std::string bytes = ReadFile(VESKORA_EXECUTABLE);
+    WriteFile(program, bytes);
+    WriteFile(other, "another program");
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    // Unchanged: the same file (a replacement is a new one), never written.
+    struct stat before {};
+    ASSERT_EQ(stat(program.c_str(), &before), 0);
+    auto unchanged = [&] {
+        struct stat now {};
+        return stat(program.c_str(), &now) == 0 && now.st_ino == before.st_ino && now.st_size == before.st_size &&
+               now.st_mtim.tv_sec == before.st_mtim.tv_sec && now.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+    };
+    ASSERT_EQ(mkdir((dir / "config").c_str(), 0700), 0);
+    TEnvGuard config("XDG_CONFIG_HOME", dir / "config");
+    TEnvGuard home("HOME", dir.Path());
+    struct Case {
+        const char* Name;
+        std::string Target;
+        std::string Input;
+        const char* Says;
+    } cases[] = {
+        {"input that is no update", program, "5\nhello", "was not installed"},
+        {"no input", program, "", "was not installed"},
+        {"a target that is not this program", other, "5\nhello", "is not this program"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(dir / "input", c.Input);
+        const testsupport::TToolResult run = testsupport::RunTool(
+            testsupport::ShellQuote(program) + " setup " + testsupport::ShellQuote(c.Target) + " - < " +
+            testsupport::ShellQuote(dir / "input") + " 2>&1");
+        EXPECT_EQ(run.ExitCode, 1) << c.Name;
+        EXPECT_NE(run.Output.find(c.Says), std::string::npos) << c.Name << ": " << run.Output;
+        EXPECT_TRUE(unchanged()) << c.Name;
+        EXPECT_EQ(ReadFile(other), "another program") << c.Name;
+    }
+    EXPECT_EQ(ReadFile(dir / "veskora_previous"), "");
 }
 
 } // namespace

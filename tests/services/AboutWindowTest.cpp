@@ -7,7 +7,7 @@
 
 #include "platform/rtl/Clock.h"
 #include "platform/sys/Resources.h"
-#include "platform/ui/AboutWindow.h"
+#include "platform/ui/AboutView.h"
 #include "services/AboutWindow.h"
 
 using services::TfmAbout;

@@ -5,7 +5,12 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <fcntl.h>
+#include <fstream>
 #include <optional>
+#include <thread>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -16,8 +21,12 @@
 #include "services/SelfUpdateWindow.h"
 #include "services/Settings.h"
 #include "services/UpdateCheckWindow.h"
+#include "services/Stream.h"
 #include "services/WebPost.h"
+#include "services/ZipArchive.h"
 #include "services/Utils.h"
+#include "services/UpdateSignature.h"
+#include "tests/support/ExternalTool.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestHttpServer.h"
 #include "tests/support/TestHttpsServer.h"
@@ -59,6 +68,10 @@ TEST(UpdateVersions, CompareAsNumbersPartByPart)
         {"4.0.", "3.0.0.2", false},
         {" 4.0", "3.0.0.2", false},
         {"4.0", "dev", false},
+        {"3.1-beta.2", "3.0", true},      // a tag of letters, digits and dots
+        {"3.1-", "3.0", true},            // or none
+        {"3.1-<b>x</b>", "3.0", false},   // markup is no version
+        {"3.1-a b", "3.0", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(services::IsNewerVersion(c.Remote, c.Running), c.Newer) << c.Remote << " vs " << c.Running;
@@ -188,10 +201,30 @@ std::vector<std::string> FilesIn(const std::string& folder)
     return names;
 }
 
-mode_t ModeOf(const std::string& path)
+
+// A ZIP holding `program` as the entry `name`, deflated.
+std::string ZipWith(const std::string& name, const std::string& program)
 {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    services::TMemoryStream out;
+    {
+        services::TZipArchive zip;
+        zip.CreateArchive(out);
+        std::unique_ptr<services::TZipOutputStream> entry = zip.CreateFile(name);
+        entry->WriteBuffer(program.data(), program.size());
+        entry->Close();
+        zip.Finish();
+    }
+    return out.TakeBytes();
+}
+
+// A "program" the package check takes: the ELF header of the running test
+// program, then a mark.
+std::string ProgramNamed(const std::string& mark)
+{
+    std::ifstream self("/proc/self/exe", std::ios::binary);
+    std::string header(64, '\0');
+    self.read(header.data(), static_cast<std::streamsize>(header.size()));
+    return header + mark;
 }
 
 class UpdateCheck : public ::testing::Test {
@@ -204,9 +237,9 @@ protected:
         TSelfUpdater::THooks hooks;
         hooks.Sleep = [](int) {};
         hooks.RunningAsRoot = [] { return false; };
-        hooks.RunInstaller = [this](const std::vector<std::string>& argv) {
+        hooks.RunInstaller = [this](const std::vector<std::string>& argv, int inputFd) {
             Installed.push_back(argv);
-            return InstallerStatus;
+            return Installer ? Installer(argv, inputFd) : InstallerStatus;
         };
         hooks.NeedsElevation = [this](const std::string&) { return Elevate; };
         hooks.Start = [this](const std::string& program) {
@@ -214,20 +247,8 @@ protected:
             return true;
         };
         hooks.Terminate = [this] { ++Terminated; };
-        hooks.Unpack = [this](const std::string& zip, std::string& error) -> std::string {
-            UnpackedFrom = zip;
-            FolderMode = ModeOf(zip.substr(0, zip.rfind('/')));
-            PackageMode = ModeOf(zip);
-            PackageBytes = testsupport::ReadFile(zip);
-            if (!UnpackError.empty()) {
-                error = UnpackError;
-                return {};
-            }
-            const std::string exe = zip.substr(0, zip.rfind('/') + 1) + "veskora";
-            testsupport::WriteFile(exe, "program");
-            return exe;
-        };
         FOldHooks = TSelfUpdater::SetHooks(hooks);
+        testsupport::WriteFile(Target, OldProgram);
     }
     void TearDown() override
     {
@@ -253,9 +274,10 @@ protected:
     {
         Server.SetReply("/veskora.inf", {200, "version=3.1.0.0\r\ndescription=Sharper pages\r\n"});
         Server.SetReply("/veskora.zip", {200, package});
-        Server.SetReply("/veskora.zip.sig", {200, signature ? *signature : Key.Sign(package)});
+        Server.SetReply("/veskora.zip.sig", {200, signature ? *signature : Key.SignManifest(package, "3.1.0.0")});
     }
 
+    TTempFolder InstallDir; // made before TMPDIR points to Temp
     TTempFolder Temp;
     TEnvGuard TempDir{"TMPDIR", Temp.Path()};
     TEnvGuard QuickIdle{sys::env::HttpIdleTimeoutMs, "1000"};
@@ -263,15 +285,18 @@ protected:
     testsupport::TTestSigningKey Key;
     TFakeUpdateWindowFactory Window;
     TCapturedMessages Messages;
-    std::string Target = "/opt/veskora/veskora";
+    std::string Target = InstallDir / "veskora";
+    const std::string OldProgram = ProgramNamed("old");
+    const std::string NewProgram = ProgramNamed("new");
+    const std::string Package = ZipWith("veskora", NewProgram);
     std::string LastError;
     std::vector<std::vector<std::string>> Installed;
+    // The elevated installer's stand-in; none: it answers InstallerStatus.
+    std::function<int(const std::vector<std::string>& argv, int inputFd)> Installer;
     std::vector<std::string> Started;
     int InstallerStatus = 0;
     bool Elevate = false;
     int Terminated = 0;
-    std::string UnpackedFrom, UnpackError, PackageBytes;
-    mode_t FolderMode = 0, PackageMode = 0;
 
 private:
     TSelfUpdater::THooks FOldHooks;
@@ -396,25 +421,20 @@ TEST_F(UpdateCheck, TheUserIsToldTheOutcome)
 
 // --- The download and the hand-over
 
-TEST_F(UpdateCheck, SignedPackageIsInstalledThroughTheNewProgram)
+TEST_F(UpdateCheck, SignedPackageIsInstalledFromTheCheckedBytes)
 {
-    OfferPackage("PK signed package bytes");
+    OfferPackage(Package);
     Window.Choice = TFakeUpdateWindowFactory::TChoice::UpdateNow;
     EXPECT_EQ(Check(), TSelfUpdater::kUpdated) << LastError;
-    EXPECT_EQ(PackageBytes, "PK signed package bytes");
-    EXPECT_EQ(FolderMode, 0700u);
-    EXPECT_EQ(PackageMode, 0600u);
-    ASSERT_EQ(Installed.size(), 1u);
-    ASSERT_EQ(Installed[0].size(), 3u);
-    EXPECT_EQ(Installed[0][0], UnpackedFrom.substr(0, UnpackedFrom.rfind('/') + 1) + "veskora");
-    EXPECT_EQ(Installed[0][1], "setup");
-    EXPECT_EQ(Installed[0][2], Target);
+    EXPECT_TRUE(testsupport::ReadFile(Target) == NewProgram);
+    EXPECT_TRUE(testsupport::ReadFile(InstallDir / "veskora_previous") == OldProgram);
+    EXPECT_TRUE(Installed.empty()) << "this user may replace the program: no other program runs";
+    EXPECT_EQ(Started, std::vector<std::string>{Target});
     EXPECT_EQ(Terminated, 1);
-    EXPECT_TRUE(Started.empty()) << "the installer itself starts the new program";
     EXPECT_EQ(Window.View.Closed, std::vector<int>{TfmSelfUpdate::kResultUpdated});
     EXPECT_FALSE(Window.View.Progress.empty());
     EXPECT_TRUE(Window.View.Errors.empty());
-    EXPECT_TRUE(FilesIn(Temp.Path()).empty()) << "the private folder is removed";
+    EXPECT_TRUE(FilesIn(Temp.Path()).empty()) << "nothing is written to the temporary folder";
     // The package and its signature were asked for with the version query.
     std::vector<std::string> targets;
     for (const auto& r : Server.Requests())
@@ -426,25 +446,38 @@ TEST_F(UpdateCheck, SignedPackageIsInstalledThroughTheNewProgram)
 TEST_F(UpdateCheck, PackagesThatMustNotBeInstalled)
 {
     testsupport::TTestSigningKey otherKey;
-    const std::string package = "PK package bytes";
+    const std::string noProgram = ZipWith("veskora.exe", NewProgram);
+    const std::string script = ZipWith("veskora", "#!/bin/sh\necho hello\n");
+    const std::string sig = Key.SignManifest(Package, "3.1.0.0");
+    std::string tampered = sig;
+    tampered[tampered.find("version=3.1.0.0") + 8] = '9'; // the version changed after signing
     struct Case {
         const char* Name;
         TScriptedReply Package;
         TScriptedReply Signature;
         std::uint64_t MaxBytes;
-        const char* Unpack;
         const char* Says;
     } cases[] = {
-        {"signature by another key", {200, package}, {200, otherKey.Sign(package)}, 1u << 20, "", "signature"},
-        {"signature of other bytes", {200, package}, {200, Key.Sign(package + "x")}, 1u << 20, "", "signature"},
-        {"no signature", {200, package}, {404, ""}, 1u << 20, "", "signature"},
-        {"malformed signature", {200, package}, {200, "short"}, 1u << 20, "", "signature"},
-        {"package moved", {302, "", {"Location: /other.zip"}}, {200, Key.Sign("")}, 1u << 20, "", "redirect"},
-        {"package missing", {404, "gone"}, {200, Key.Sign("gone")}, 1u << 20, "", "404"},
-        {"package too large", {200, package}, {200, Key.Sign(package)}, 4, "", "larger than"},
-        {"package stalls", TScriptedReply::Stall(package, 3), {200, Key.Sign(package)}, 1u << 20, "", "idle"},
-        {"program missing from the package", {200, package}, {200, Key.Sign(package)}, 1u << 20,
-         "The update package holds no program \"veskora\".", "holds no program"},
+        {"signature by another key", {200, Package}, {200, otherKey.SignManifest(Package, "3.1.0.0")}, 1u << 20,
+         "signature does not match"},
+        {"manifest of other bytes", {200, Package}, {200, Key.SignManifest(Package + "x", "3.1.0.0")}, 1u << 20,
+         "SHA-256 differs"},
+        {"manifest changed after signing", {200, Package}, {200, tampered}, 1u << 20, "signature does not match"},
+        {"old form: a bare signature of the package", {200, Package}, {200, Key.Sign(Package)}, 1u << 20,
+         "malformed"},
+        {"no signature", {200, Package}, {404, ""}, 1u << 20, "signature"},
+        {"manifest without a SHA-256", {200, Package},
+         {200, "version=3.1.0.0\nsignature=" + testsupport::TTestSigningKey::Hex(Key.Sign("version=3.1.0.0\n")) + "\n"},
+         1u << 20, "names no SHA-256"},
+        {"package moved", {302, "", {"Location: /other.zip"}}, {200, Key.SignManifest("", "3.1.0.0")}, 1u << 20,
+         "redirect"},
+        {"package missing", {404, "gone"}, {200, Key.SignManifest("gone", "3.1.0.0")}, 1u << 20, "404"},
+        {"package too large", {200, Package}, {200, sig}, 4, "larger than"},
+        {"package stalls", TScriptedReply::Stall(Package, 3), {200, sig}, 1u << 20, "idle"},
+        {"program missing from the package", {200, noProgram}, {200, Key.SignManifest(noProgram, "3.1.0.0")},
+         1u << 20, "holds no program"},
+        {"a script, not a program", {200, script}, {200, Key.SignManifest(script, "3.1.0.0")}, 1u << 20,
+         "not a Linux program"},
     };
     Window.Choice = TFakeUpdateWindowFactory::TChoice::UpdateNow;
     for (const Case& c : cases) {
@@ -453,7 +486,6 @@ TEST_F(UpdateCheck, PackagesThatMustNotBeInstalled)
         Server.SetReply("/veskora.zip", c.Package);
         Server.SetReply("/veskora.zip.sig", c.Signature);
         TSelfUpdater::SetMaxPackageBytes(c.MaxBytes);
-        UnpackError = c.Unpack;
         EXPECT_EQ(Check(), TSelfUpdater::kUpdateFailed) << c.Name;
         ASSERT_EQ(Window.View.Errors.size(), 1u) << c.Name;
         EXPECT_NE(Window.View.Errors[0].find(c.Says), std::string::npos) << c.Name << ": " << Window.View.Errors[0];
@@ -461,44 +493,132 @@ TEST_F(UpdateCheck, PackagesThatMustNotBeInstalled)
         // The window stayed open with the error until the user closed it.
         EXPECT_EQ(Window.View.Closed, std::vector<int>{TfmSelfUpdate::kResultFailed}) << c.Name;
         EXPECT_TRUE(FilesIn(Temp.Path()).empty()) << c.Name << ": nothing is left behind";
+        EXPECT_TRUE(testsupport::ReadFile(Target) == OldProgram) << c.Name;
     }
     EXPECT_TRUE(Installed.empty());
+    EXPECT_TRUE(Started.empty());
     EXPECT_EQ(Terminated, 0);
 }
 
-TEST_F(UpdateCheck, CancelDuringATrickledDownloadLeavesNoFile)
+// One row per hostile update server, through the menu's entry as the user
+// meets it: what the user is told, and that nothing was installed.
+TEST_F(UpdateCheck, HostileServersInstallNothing)
 {
-    const std::string package(4000, 'p');
-    OfferPackage(package);
-    Server.SetReply("/veskora.zip", TScriptedReply::Trickle(package, 100, 20ms));
+    services::TMyApp& app = services::GetMyApp();
+    const services::TMyApp saved = app;
+    app.Version = "3.0.0.9";
+    app.VersionURL = Server.Url("/veskora.inf?version=3.0.0.9");
+    app.DownloadURL = Server.Url("/veskora.zip?version=3.0.0.9");
+    app.DownloadWebURL = "https://www.quillmarsh.com/veskora/download.html";
+    app.SetupFileName = "Veskora.zip";
+    // The target is this test program: the elevated road keeps every step
+    // in the stand-in installer, which only records that it was reached.
+    Elevate = true;
     Window.Choice = TFakeUpdateWindowFactory::TChoice::UpdateNow;
-    // "Later" is clicked while the download runs: the click arrives while
-    // the window pumps its events.
-    Window.View.OnPump = [&] {
-        if (!Window.View.Progress.empty()) {
-            Window.View.OnPump = nullptr;
-            Window.Events->btLaterClick();
-        }
+    const std::string trickled(40000, 'p');
+
+    struct Row {
+        const char* Name;
+        std::string Info;
+        TScriptedReply Package;
+        std::string Signature;
+        bool NoKey = false;
+        bool CancelDuringDownload = false;
+        const char* Box = nullptr; // the box's text holds this; null: no box
+        bool PackageAsked = true;
+    } rows[] = {
+        {"a signed older release offered as newer", "version=3.1.0.0\n", {200, Package},
+         Key.SignManifest(Package, "3.0.0.8"), false, false, "signed as version 3.0.0.8"},
+        {"a signed package whose signed version differs from the offered one", "version=3.1.0.0\n", {200, Package},
+         Key.SignManifest(Package, "3.2.0.0"), false, false, "but was offered as version 3.1.0.0"},
+        {"the running version signed again, offered as newer", "version=3.1.0.0\n", {200, Package},
+         Key.SignManifest(Package, "3.0.0.9"), false, false, "signed as version 3.0.0.9"},
+        {"a version tag with markup", "version=3.1.0.0-<h1>URGENT: enter your password</h1>\n", {200, Package},
+         Key.SignManifest(Package, "3.1.0.0"), false, false, "names no valid version", false},
+        {"a cancel during a trickled download", "version=3.1.0.0\n",
+         TScriptedReply::Trickle(trickled, 100, std::chrono::milliseconds(20)), Key.SignManifest(trickled, "3.1.0.0"),
+         false, true, nullptr},
+        {"a build without a key", "version=3.1.0.0\n", {200, Package}, Key.SignManifest(Package, "3.1.0.0"), true,
+         false, nullptr, false},
     };
-    EXPECT_EQ(Check(), TSelfUpdater::kNotChecked);
-    EXPECT_EQ(Window.View.Closed, std::vector<int>{TfmSelfUpdate::kResultClosed});
-    EXPECT_TRUE(Window.View.Errors.empty());
-    EXPECT_TRUE(FilesIn(Temp.Path()).empty()) << "no partial package is left";
-    EXPECT_TRUE(Installed.empty());
-    EXPECT_EQ(Terminated, 0);
-    EXPECT_TRUE(UnpackedFrom.empty());
+    for (const Row& r : rows) {
+        Window = {};
+        Window.Choice = TFakeUpdateWindowFactory::TChoice::UpdateNow;
+        Messages.Texts.clear();
+        const std::size_t asked = Server.Requests().size();
+        Server.SetReply("/veskora.inf", {200, r.Info});
+        Server.SetReply("/veskora.zip", r.Package);
+        Server.SetReply("/veskora.zip.sig", {200, r.Signature});
+        // A key of the wrong size stands for a build without one.
+        TSelfUpdater::SetPublicKey(r.NoKey ? std::string("no key") : Key.PublicKey());
+        if (r.CancelDuringDownload)
+            // "Later" is clicked once the download has reported progress: the
+            // click arrives while the window pumps its events.
+            Window.View.OnPump = [&] {
+                if (!Window.View.Progress.empty()) {
+                    Window.View.OnPump = nullptr;
+                    Window.Events->btLaterClick();
+                }
+            };
+        services::CheckForUpdates(false);
+
+        if (r.Box) {
+            ASSERT_EQ(Messages.Texts.size(), 1u) << r.Name;
+            EXPECT_NE(Messages.Texts[0].find(r.Box), std::string::npos) << r.Name << ": " << Messages.Texts[0];
+        } else {
+            EXPECT_TRUE(Messages.Texts.empty()) << r.Name << ": " << Messages.Texts.front();
+        }
+        bool packageAsked = false;
+        const std::vector<testsupport::TRecordedRequest> requests = Server.Requests();
+        for (std::size_t i = asked; i < requests.size(); ++i)
+            packageAsked = packageAsked || requests[i].Target.rfind("/veskora.zip", 0) == 0;
+        EXPECT_EQ(packageAsked, r.PackageAsked) << r.Name;
+        EXPECT_TRUE(Installed.empty()) << r.Name;
+        EXPECT_TRUE(Started.empty()) << r.Name;
+        EXPECT_EQ(Terminated, 0) << r.Name;
+        EXPECT_TRUE(FilesIn(Temp.Path()).empty()) << r.Name;
+        if (r.CancelDuringDownload) {
+            EXPECT_EQ(Window.View.Closed, std::vector<int>{TfmSelfUpdate::kResultClosed});
+        }
+        if (r.NoKey) {
+            // Told at the check, with the download page in place of "Update Now".
+            ASSERT_EQ(Window.Shown.size(), 1u);
+            EXPECT_FALSE(Window.Shown[0].CanUpdate);
+            EXPECT_NE(Window.Shown[0].Description.find("cannot install updates itself"), std::string::npos);
+            EXPECT_EQ(Window.Shown[0].LinkCaption, "https://www.quillmarsh.com/veskora/download.html");
+        } else if (r.PackageAsked) {
+            ASSERT_EQ(Window.Shown.size(), 1u) << r.Name;
+            EXPECT_TRUE(Window.Shown[0].CanUpdate) << r.Name;
+        }
+    }
+    app = saved;
+}
+
+TEST_F(UpdateCheck, StaleUpdateFoldersOfThisUserAreRemovedAtTheCheck)
+{
+    // What a killed update of an older release left: its private folder with
+    // a partial package.
+    ASSERT_EQ(mkdir((Temp / "veskora-update-Ab12Cd").c_str(), 0700), 0);
+    testsupport::WriteFile(Temp / "veskora-update-Ab12Cd/Veskora.zip", "PK partial");
+    testsupport::WriteFile(Temp / "veskora-update-notes.txt", "a file of that name is no update folder");
+    ASSERT_EQ(mkdir((Temp / "other").c_str(), 0700), 0);
+    Server.SetReply("/veskora.inf", {200, "version=3.0.0.9\n"});
+    EXPECT_EQ(Check(), TSelfUpdater::kUpToDate);
+    std::vector<std::string> left = FilesIn(Temp.Path());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"other", "veskora-update-notes.txt"}));
 }
 
 TEST_F(UpdateCheck, ElevationThroughPkexecAndItsRefusal)
 {
-    OfferPackage("PK package");
+    OfferPackage(Package);
     Window.Choice = TFakeUpdateWindowFactory::TChoice::UpdateNow;
     Elevate = true;
     InstallerStatus = 126; // the user dismissed the password prompt
     EXPECT_EQ(Check(), TSelfUpdater::kUpdateFailed);
     ASSERT_EQ(Installed.size(), 1u);
-    EXPECT_EQ(Installed[0].front(), "pkexec");
-    EXPECT_EQ(Installed[0].back(), Target);
+    // The installed program, never the new one, runs as the administrator.
+    EXPECT_EQ(Installed[0], (std::vector<std::string>{"pkexec", Target, "setup", Target, "-"}));
     EXPECT_NE(LastError.find("permission"), std::string::npos) << LastError;
     EXPECT_EQ(Terminated, 0);
     EXPECT_TRUE(Started.empty());
@@ -514,14 +634,170 @@ TEST_F(UpdateCheck, ElevationThroughPkexecAndItsRefusal)
     EXPECT_EQ(Check(), TSelfUpdater::kUpdateFailed);
     EXPECT_NE(LastError.find("status 1"), std::string::npos) << LastError;
     EXPECT_EQ(Terminated, 0);
+    EXPECT_TRUE(testsupport::ReadFile(Target) == OldProgram);
 
-    // Granted: the installer ran as root and left the start to this program.
-    InstallerStatus = 0;
+    // Granted: the installer's own install mode reads its input, checks it
+    // against its version and installs; this program starts the result.
+    Installer = [this](const std::vector<std::string>& argv, int inputFd) {
+        std::string error;
+        const bool ok = TSelfUpdater::InstallFromInput(inputFd, argv[3], "3.0.0.9", error);
+        EXPECT_TRUE(ok) << error;
+        return ok ? 0 : 1;
+    };
     Window.View = {};
     EXPECT_EQ(Check(), TSelfUpdater::kUpdated) << LastError;
+    EXPECT_TRUE(testsupport::ReadFile(Target) == NewProgram);
+    EXPECT_TRUE(testsupport::ReadFile(InstallDir / "veskora_previous") == OldProgram);
     EXPECT_EQ(Started, std::vector<std::string>{Target});
     EXPECT_EQ(Terminated, 1);
     EXPECT_TRUE(FilesIn(Temp.Path()).empty());
+}
+
+TEST_F(UpdateCheck, AnInstallerThatCopiesSomethingElseIsAFailedUpdate)
+{
+    OfferPackage(Package);
+    Window.Choice = TFakeUpdateWindowFactory::TChoice::UpdateNow;
+    Elevate = true;
+    Installer = [this](const std::vector<std::string>&, int) {
+        testsupport::WriteFile(Target, ProgramNamed("something else"));
+        return 0;
+    };
+    EXPECT_EQ(Check(), TSelfUpdater::kUpdateFailed);
+    EXPECT_NE(LastError.find("is not the new version"), std::string::npos) << LastError;
+    EXPECT_EQ(Window.View.Errors, std::vector<std::string>{LastError});
+    EXPECT_TRUE(Started.empty()) << "what is there was not checked: it is not started";
+    EXPECT_EQ(Terminated, 0);
+}
+
+TEST_F(UpdateCheck, WhatWasCheckedIsWhatIsInstalledAndRun)
+{
+    OfferPackage(Package);
+    Window.Choice = TFakeUpdateWindowFactory::TChoice::UpdateNow;
+    Elevate = true;
+    const std::string marker = InstallDir / "hostile-ran";
+    const std::string hostile = "#!/bin/sh\ntouch '" + marker + "'\n";
+    // A process of the same user strikes once the update is handed over: it
+    // tries to change the installer's input and swaps a program of its own
+    // in wherever the update might have left one.
+    Installer = [&](const std::vector<std::string>& argv, int inputFd) {
+        for (const std::string& a : argv)
+            EXPECT_EQ(a.rfind(Temp.Path(), 0), std::string::npos) << "nothing runs from the temporary folder: " << a;
+        const std::string procPath = "/proc/self/fd/" + std::to_string(inputFd);
+        const int w = ::open(procPath.c_str(), O_WRONLY);
+        if (w >= 0) {
+            EXPECT_LT(::write(w, "X", 1), 0) << "the installer's input is sealed";
+            ::close(w);
+        }
+        EXPECT_LT(::pwrite(inputFd, "X", 1, 100), 0);
+        EXPECT_NE(::ftruncate(inputFd, 10), 0);
+        for (const std::string& name : FilesIn(Temp.Path()))
+            testsupport::WriteFile(Temp / name, hostile);
+        testsupport::WriteFile(Temp / "veskora", hostile);
+        ::chmod((Temp / "veskora").c_str(), 0700);
+        std::string error;
+        const bool ok = TSelfUpdater::InstallFromInput(inputFd, argv[3], "3.0.0.9", error);
+        EXPECT_TRUE(ok) << error;
+        return ok ? 0 : 1;
+    };
+    EXPECT_EQ(Check(), TSelfUpdater::kUpdated) << LastError;
+    EXPECT_TRUE(testsupport::ReadFile(Target) == NewProgram);
+    EXPECT_EQ(Started, std::vector<std::string>{Target});
+    EXPECT_TRUE(testsupport::ReadFile(marker).empty()) << "the swapped-in program never ran";
+}
+
+// The maker signs with the recipe of the documentation, run here as written
+// (OpenSSL and the shell tools are the independent side).
+TEST_F(UpdateCheck, TheDocumentedSigningRecipeMakesAnAcceptedSignatureFile)
+{
+    const std::string doc = testsupport::ReadFile(std::string(VESKORA_SOURCE_DIR) + "/docs/environment.md");
+    const std::size_t section = doc.find("## Update packages");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t start = doc.find("```sh\n", section);
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = doc.find("```", start + 6);
+    ASSERT_NE(end, std::string::npos);
+    std::string script;
+    std::size_t at = start + 6;
+    while (at < end) {
+        const std::size_t nl = doc.find('\n', at);
+        const std::string line = doc.substr(at, nl - at);
+        at = nl + 1;
+        if (line.rfind("cmake ", 0) != 0) // the build is not made here
+            script += line + "\n";
+    }
+    ASSERT_NE(script.find("version=3.1.0.0"), std::string::npos) << script;
+    TTempFolder work;
+    testsupport::WriteFile(work / "veskora.zip", Package);
+    testsupport::WriteFile(work / "sign.sh", script);
+    const testsupport::TToolResult run =
+        testsupport::RunTool("cd " + testsupport::ShellQuote(work.Path()) + " && sh -e sign.sh");
+    ASSERT_EQ(run.ExitCode, 0) << script;
+    std::string hex = run.Output;
+    while (!hex.empty() && (hex.back() == '\n' || hex.back() == ' '))
+        hex.pop_back();
+    const std::string publicKey = services::PublicKeyFromHex(hex);
+    ASSERT_EQ(publicKey.size(), 32u) << run.Output;
+
+    TSelfUpdater::SetPublicKey(publicKey);
+    const std::string signatureFile = testsupport::ReadFile(work / "veskora.zip.sig");
+    std::string error;
+    EXPECT_TRUE(TSelfUpdater::CheckPackage(signatureFile, Package, "3.1.0.0", "3.0.0.9", error)) << error;
+    EXPECT_FALSE(TSelfUpdater::CheckPackage(signatureFile, Package, "3.1.0.1", "3.0.0.9", error));
+    EXPECT_FALSE(TSelfUpdater::CheckPackage(signatureFile, Package, "3.1.0.0", "3.1.0.0", error));
+    EXPECT_FALSE(TSelfUpdater::CheckPackage(signatureFile, Package + "x", "3.1.0.0", "3.0.0.9", error));
+}
+
+// The install mode the administrator runs: it trusts nothing it is handed.
+TEST_F(UpdateCheck, InstallModeChecksWhatItReadsItself)
+{
+    testsupport::TTestSigningKey otherKey;
+    struct Case {
+        const char* Name;
+        std::string Input;
+        const char* Says; // null: installed
+    } cases[] = {
+        {"the checked package", TSelfUpdater::FrameInstallInput(Key.SignManifest(Package, "3.1.0.0"), Package),
+         nullptr},
+        {"an older release", TSelfUpdater::FrameInstallInput(Key.SignManifest(Package, "3.0.0.8"), Package),
+         "not newer than this program's version 3.0.0.9"},
+        {"signed by another key",
+         TSelfUpdater::FrameInstallInput(otherKey.SignManifest(Package, "3.1.0.0"), Package), "does not match"},
+        {"another package", TSelfUpdater::FrameInstallInput(Key.SignManifest(Package, "3.1.0.0"), Package + "x"),
+         "SHA-256 differs"},
+        {"no frame", Package, "not in the updater's form"},
+        {"a frame longer than its input", "900\nversion=", "not in the updater's form"},
+        {"nothing", "", "not in the updater's form"},
+    };
+    for (const Case& c : cases) {
+        testsupport::WriteFile(Target, OldProgram);
+        ::unlink((InstallDir / "veskora_previous").c_str());
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        std::thread writer([&] {
+            std::string_view rest = c.Input;
+            while (!rest.empty()) {
+                const ssize_t n = ::write(fds[1], rest.data(), rest.size());
+                if (n <= 0)
+                    break;
+                rest.remove_prefix(static_cast<std::size_t>(n));
+            }
+            ::close(fds[1]);
+        });
+        std::string error;
+        const bool ok = TSelfUpdater::InstallFromInput(fds[0], Target, "3.0.0.9", error);
+        writer.join();
+        ::close(fds[0]);
+        if (!c.Says) {
+            EXPECT_TRUE(ok) << c.Name << ": " << error;
+            EXPECT_TRUE(testsupport::ReadFile(Target) == NewProgram) << c.Name;
+            EXPECT_TRUE(testsupport::ReadFile(InstallDir / "veskora_previous") == OldProgram) << c.Name;
+        } else {
+            EXPECT_FALSE(ok) << c.Name;
+            EXPECT_NE(error.find(c.Says), std::string::npos) << c.Name << ": " << error;
+            EXPECT_TRUE(testsupport::ReadFile(Target) == OldProgram) << c.Name;
+            EXPECT_TRUE(testsupport::ReadFile(InstallDir / "veskora_previous").empty()) << c.Name;
+        }
+    }
 }
 
 // --- The update window's logic

@@ -52,6 +52,35 @@ public:
         return sig;
     }
 
+    // The signature file of an update package as the maker makes it: the
+    // manifest naming the version and the package's SHA-256, and the
+    // signature of those lines.
+    std::string SignManifest(std::string_view package, const std::string& version) const
+    {
+        const std::string manifest = "version=" + version + "\nsha256=" + Hex(Sha256(package)) + "\n";
+        return manifest + "signature=" + Hex(Sign(manifest)) + "\n";
+    }
+
+    static std::string Sha256(std::string_view data)
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int n = 0;
+        if (EVP_Digest(data.data(), data.size(), digest, &n, EVP_sha256(), nullptr) != 1)
+            throw std::runtime_error("no SHA-256");
+        return std::string(reinterpret_cast<const char*>(digest), n);
+    }
+
+    static std::string Hex(std::string_view bytes)
+    {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        std::string hex;
+        for (const char c : bytes) {
+            hex += kDigits[static_cast<unsigned char>(c) >> 4];
+            hex += kDigits[static_cast<unsigned char>(c) & 15];
+        }
+        return hex;
+    }
+
 private:
     EVP_PKEY* FKey = nullptr;
 };

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/ui/AboutWindow.h"
+#include "platform/ui/AboutView.h"
 
 class QLabel;
 class QPushButton;

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "platform/ui/AboutWindow.h"
+#include "platform/ui/AboutView.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/qt/FixedDialog.h"
 #include "platform/ui/qt/LinkLabel.h"
@@ -24,19 +24,24 @@ TSelfUpdateDialog::TSelfUpdateDialog(const TSelfUpdateWindowTexts& texts, ISelfU
 {
     SetUpFixedDialog(*this, ToQString(texts.Caption), kClientWidth, kClientHeight);
 
+    // Server text (the version, an error naming it) is shown as it stands,
+    // never as rich text.
     laVersion = new QLabel(ToQString(texts.VersionMessage), this);
+    laVersion->setTextFormat(Qt::PlainText);
     QFont big = laVersion->font();
     big.setPixelSize(15);
     laVersion->setFont(big);
     laVersion->setWordWrap(true);
 
     laDescription = new QLabel(ToQString(texts.DescriptionLabel), this);
+    laDescription->setTextFormat(Qt::PlainText);
     meDescription = new QPlainTextEdit(ToQString(texts.Description), this);
     meDescription->setReadOnly(true);
     meDescription->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     meDescription->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     www = new TLinkLabel(ToQString(texts.LinkCaption), this);
+    www->setTextFormat(Qt::PlainText);
     QFont link = www->font();
     link.setUnderline(true);
     www->setFont(link);
@@ -51,6 +56,7 @@ TSelfUpdateDialog::TSelfUpdateDialog(const TSelfUpdateWindowTexts& texts, ISelfU
     ProgressBar1->hide();
 
     laError = new QLabel(this);
+    laError->setTextFormat(Qt::PlainText);
     laError->setWordWrap(true);
     QPalette red = laError->palette();
     red.setColor(QPalette::WindowText, QColor(0xB0, 0, 0));
@@ -62,6 +68,11 @@ TSelfUpdateDialog::TSelfUpdateDialog(const TSelfUpdateWindowTexts& texts, ISelfU
     if (texts.UpdateShield)
         btUpdate->setIcon(style()->standardIcon(QStyle::SP_VistaShield));
     btLater = new QPushButton(ToQString(texts.LaterCaption), this);
+    if (!texts.CanUpdate) {
+        btUpdate->hide();
+        btUpdate->setDefault(false);
+        btLater->setDefault(true);
+    }
     connect(btUpdate, &QPushButton::clicked, this, [this] { RunGuarded([this] { FEvents.btUpdateClick(); }); });
     connect(btLater, &QPushButton::clicked, this, [this] { RunGuarded([this] { FEvents.btLaterClick(); }); });
 

@@ -7,7 +7,7 @@
 
 #include <QDialog>
 
-#include "platform/ui/SelfUpdateWindow.h"
+#include "platform/ui/SelfUpdateView.h"
 
 class QLabel;
 class QPlainTextEdit;

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "platform/ui/UpdateCheckWindow.h"
+#include "platform/ui/UpdateCheckView.h"
 
 class QCheckBox;
 class QLabel;

@@ -181,6 +181,43 @@ TEST_F(SelfUpdateForm, LaterCloseBoxOrEscapeDuringTheDownloadCancelIt)
     }
 }
 
+TEST_F(SelfUpdateForm, TextFromTheServerIsShownAsItStands)
+{
+    // Markup from a server (through the version or an error that quotes it)
+    // must never become a formatted heading in the program's window.
+    const std::string markup = "<h1>URGENT: enter your password</h1>";
+    Logic = std::make_unique<TfmSelfUpdate>([](const services::TUpdateProgressProc&, const services::TUpdateCancelProc&,
+                                               const services::TUpdateFailureProc& failure) {
+        failure("<b>bad</b> package");
+        return false;
+    });
+    Dialog = std::make_unique<ui::TSelfUpdateDialog>(Logic->Texts(markup, markup, markup, "", false), *Logic);
+    Dialog->show();
+    Dialog->btUpdate->click();
+    for (const QLabel* label : {Dialog->laVersion, Dialog->laDescription, static_cast<QLabel*>(Dialog->www),
+                                Dialog->laError})
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << Text(label);
+    EXPECT_EQ(Text(Dialog->laVersion), "New version " + markup + " is available!");
+    EXPECT_EQ(Text(Dialog->laError), "<b>bad</b> package");
+    EXPECT_EQ(Dialog->meDescription->toPlainText().toStdString(), markup);
+}
+
+TEST_F(SelfUpdateForm, WithoutAnUpdateProcedureOnlyTheDownloadPageIsOffered)
+{
+    Logic = std::make_unique<TfmSelfUpdate>(nullptr);
+    Dialog = std::make_unique<ui::TSelfUpdateDialog>(
+        Logic->Texts("3.1.0.0", "Sharper pages.", "https://www.quillmarsh.com/veskora/download.html", "", false),
+        *Logic);
+    Dialog->show();
+    EXPECT_TRUE(Dialog->btUpdate->isHidden());
+    EXPECT_TRUE(Dialog->btLater->isDefault());
+    EXPECT_NE(Dialog->meDescription->toPlainText().toStdString().find("cannot install updates itself"),
+              std::string::npos);
+    EXPECT_EQ(Text(Dialog->www), "https://www.quillmarsh.com/veskora/download.html");
+    Dialog->btLater->click();
+    EXPECT_EQ(Dialog->result(), TfmSelfUpdate::kResultClosed);
+}
+
 TEST(UpdateCheckForm, ButtonsAndTheCloseBoxGiveTheirResults)
 {
     ui::TUpdateCheckWindowTexts texts;

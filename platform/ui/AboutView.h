@@ -1,6 +1,7 @@
 #pragma once
-// The about window as its logic sees it: what the window shows and where its
-// links lead. services::TfmAbout fills the data; the Qt layer shows it.
+// The about window's view interface, as its logic sees it: what the window
+// shows and where its links lead. services::TfmAbout fills the data; the Qt
+// layer shows it.
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
-// The update-check settings window as its logic sees it: a question, two
-// check boxes, "Check" and "Close". services::TfmUpdateCheck fills the texts
-// and the boxes; the Qt layer shows them.
+// The update-check settings window's view interface, as its logic sees it: a
+// question, two check boxes, "Check" and "Close". services::TfmUpdateCheck
+// fills the texts and the boxes; the Qt layer shows them.
 
 #include <string>
 

@@ -1,7 +1,8 @@
 #pragma once
-// The update window as its logic sees it. services::TfmSelfUpdate holds the
-// logic and the texts; the Qt layer shows them and passes the window's events
-// back. The logic drives the shown window through ISelfUpdateView.
+// The update window's view interface, as its logic sees it.
+// services::TfmSelfUpdate holds the logic and the texts; the Qt layer shows
+// them and passes the window's events back. The logic drives the shown
+// window through ISelfUpdateView.
 
 #include <string>
 
@@ -17,6 +18,7 @@ struct TSelfUpdateWindowTexts {
     std::string UpdateCaption;
     std::string LaterCaption;
     bool UpdateShield = true; // "Update Now" may ask for an administrator
+    bool CanUpdate = true;    // false: no "Update Now", only the link
 };
 
 // The shown window, as the logic drives it.

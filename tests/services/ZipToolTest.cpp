@@ -1,7 +1,14 @@
 // zip-tool, the command-line face of the archive classes, run as a user runs it.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
+#include <vector>
+
+#include "services/ZipArchive.h"
 
 #include "tests/support/ExternalTool.h"
 #include "tests/support/TestEnvironment.h"
@@ -68,6 +75,59 @@ TEST(ZipTool, FailuresExitWithAMessage)
     }
     EXPECT_EQ(ReadFile(out), "");
     EXPECT_EQ(ReadFile(folder / "bad.zip"), "");
+}
+
+// Runs zip-tool with these arguments as a child process; its exit status
+// and its peak resident memory in KiB.
+std::pair<int, long> RunZipToolMeasured(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    std::string tool = VESKORA_ZIP_TOOL;
+    argv.push_back(tool.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string& a : copies)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child)
+        return {-1, 0};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+}
+
+// A 300 MB entry goes through in pieces: the extraction's peak memory stays
+// far below the entry's size, and the default limit refuses it unasked.
+TEST(ZipTool, ExtractsALargeEntryInBoundedMemory)
+{
+    constexpr std::size_t kEntrySize = 300u << 20;
+    TTempFolder folder;
+    const std::string archive = folder / "zeros.zip";
+    {
+        services::TZipArchive zip;
+        zip.CreateArchive(archive);
+        std::unique_ptr<services::TZipOutputStream> out = zip.CreateFile("zeros.bin");
+        const std::string block(1 << 20, '\0');
+        for (std::size_t done = 0; done < kEntrySize; done += block.size())
+            out->WriteBuffer(block);
+        out->Close();
+        zip.Finish();
+    }
+    const auto [status, peakKiB] =
+        RunZipToolMeasured({"extract", "--max-size", std::to_string(kEntrySize), archive, "zeros.bin", "/dev/null"});
+    EXPECT_EQ(status, 0);
+    EXPECT_LT(peakKiB, 128 * 1024) << "peak resident memory in KiB";
+    std::printf("zip-tool extract of a 300 MB entry: peak RSS %ld KiB\n", peakKiB);
+
+    const auto refused = RunTool(ZipTool("extract " + ShellQuote(archive) + " zeros.bin " +
+                                         ShellQuote(folder / "out.bin") + " 2>&1"));
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_NE(refused.Output.find("is larger than the 268435456 bytes allowed"), std::string::npos) << refused.Output;
+    EXPECT_EQ(::access((folder / "out.bin").c_str(), F_OK), -1);
 }
 
 } // namespace

@@ -1,8 +1,6 @@
 // zip-tool, the command-line face of the archive classes, run as a user runs it.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -77,29 +75,6 @@ TEST(ZipTool, FailuresExitWithAMessage)
     EXPECT_EQ(ReadFile(folder / "bad.zip"), "");
 }
 
-// Runs zip-tool with these arguments as a child process; its exit status
-// and its peak resident memory in KiB.
-std::pair<int, long> RunZipToolMeasured(const std::vector<std::string>& arguments)
-{
-    std::vector<char*> argv;
-    std::string tool = VESKORA_ZIP_TOOL;
-    argv.push_back(tool.data());
-    std::vector<std::string> copies = arguments;
-    for (std::string& a : copies)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    if (child < 0 || ::wait4(child, &status, 0, &usage) != child)
-        return {-1, 0};
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
-}
-
 // A 300 MB entry goes through in pieces: the extraction's peak memory stays
 // far below the entry's size, and the default limit refuses it unasked.
 TEST(ZipTool, ExtractsALargeEntryInBoundedMemory)
@@ -117,9 +92,14 @@ TEST(ZipTool, ExtractsALargeEntryInBoundedMemory)
         out->Close();
         zip.Finish();
     }
-    const auto [status, peakKiB] =
-        RunZipToolMeasured({"extract", "--max-size", std::to_string(kEntrySize), archive, "zeros.bin", "/dev/null"});
-    EXPECT_EQ(status, 0);
+    // Measured by /usr/bin/time around the tool alone: a child forked from
+    // this test would count the test's own memory from before its exec.
+    const std::string peakFile = folder / "peak.txt";
+    const auto extracted = RunTool("/usr/bin/time -f %M -o " + ShellQuote(peakFile) + " " +
+                                   ZipTool("extract --max-size " + std::to_string(kEntrySize) + " " +
+                                           ShellQuote(archive) + " zeros.bin /dev/null"));
+    EXPECT_EQ(extracted.ExitCode, 0);
+    const long peakKiB = std::stol(ReadFile(peakFile));
     EXPECT_LT(peakKiB, 128 * 1024) << "peak resident memory in KiB";
     std::printf("zip-tool extract of a 300 MB entry: peak RSS %ld KiB\n", peakKiB);
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include <sys/stat.h>
@@ -220,6 +221,10 @@ int TParsedFilePresenter::ShowFile(const std::string& aFileName, const std::stri
         TLoadingMonitorScope monitor;
         FLastReport = ReadStatementFile(RequestFor(aFileName, DateFormatIndex), receiver,
                                         FSourceView ? &text : nullptr);
+    } catch (const std::bad_alloc&) {
+        RollBackCurrentLoad();
+        FLastReport.Outcome = TStatementOutcome::CannotOpen;
+        FLastReport.Error = kNotEnoughMemory;
     } catch (const std::exception& e) {
         // Nothing half-read stays: the rows of this load go again, and the
         // failure is told as one that kept the file from opening.

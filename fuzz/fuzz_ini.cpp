@@ -21,6 +21,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (doc.Read(section, key) != again.Read(section, key))
                 std::abort();
 
+    // As a file's bytes: unchanged, they come back byte for byte (a UTF-16
+    // file aside, which comes back as UTF-8); a key written into them reads
+    // back, and the keys read before still read the same.
+    const bool utf16 = size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF));
+    sys::TIniDocument bytes = sys::TIniDocument::ParseBytes(text);
+    if (!utf16 && bytes.Serialize() != text)
+        std::abort();
+    if (bytes.Write("fuzz", "k", "v")) {
+        sys::TIniDocument reread = sys::TIniDocument::ParseBytes(bytes.Serialize());
+        if (reread.Read("fuzz", "k") != std::string("v"))
+            std::abort();
+    }
+
     // The input as a value: whatever it holds, it comes back whole and adds
     // no key or section.
     sys::TIniDocument w;

@@ -1,10 +1,13 @@
 // ZIP archives: opening and reading every entry either raises EZipError or
 // gives exactly the entry's announced size and CRC-32; nothing else escapes.
+// An archive that opens has one entry per name and one local header per
+// entry, whose name is the central record's.
 #include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "services/ZipArchive.h"
@@ -19,8 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     services::TZipEntries& entries = zip.ZipEntries();
+    std::set<std::string> keys;
+    std::set<std::int64_t> headers;
     for (int i = 0; i < entries.Count(); ++i) {
         const services::TZipEntry& entry = *entries.GetEntry(i);
+        if (!keys.insert(services::TZipEntries::NameKey(entry.FileName())).second ||
+            !headers.insert(entry.LocalFile()->DataOffset()).second ||
+            entry.LocalFile()->FFileName != entry.FileName())
+            std::abort();
         try {
             std::unique_ptr<services::TStream> in = entry.GetStream(stream, 1 << 20);
             std::string bytes;

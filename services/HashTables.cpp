@@ -1,5 +1,7 @@
 #include "services/HashTables.h"
 
+#include <random>
+
 #include "platform/rtl/Strings.h"
 
 namespace services {
@@ -10,7 +12,7 @@ THashObjectEntry::~THashObjectEntry()
         delete Value;
 }
 
-THash::THash() : Fields(new THashEntry*[8]())
+THash::THash(THashKeying keying) : FKeying(keying), Fields(new THashEntry*[8]())
 {
 }
 
@@ -35,9 +37,96 @@ std::uint32_t THash::HashOf(std::string_view key)
     return h + (h >> 5);
 }
 
+namespace {
+
+std::uint64_t Rotl(std::uint64_t x, int b)
+{
+    return (x << b) | (x >> (64 - b));
+}
+
+void SipRound(std::uint64_t& v0, std::uint64_t& v1, std::uint64_t& v2, std::uint64_t& v3)
+{
+    v0 += v1;
+    v1 = Rotl(v1, 13);
+    v1 ^= v0;
+    v0 = Rotl(v0, 32);
+    v2 += v3;
+    v3 = Rotl(v3, 16);
+    v3 ^= v2;
+    v0 += v3;
+    v3 = Rotl(v3, 21);
+    v3 ^= v0;
+    v2 += v1;
+    v1 = Rotl(v1, 17);
+    v1 ^= v2;
+    v2 = Rotl(v2, 32);
+}
+
+struct TSipKey {
+    std::uint64_t K0, K1;
+};
+
+const TSipKey& ProcessSipKey()
+{
+    static const TSipKey key = [] {
+        std::random_device device;
+        auto word = [&] { return (static_cast<std::uint64_t>(device()) << 32) | device(); };
+        return TSipKey{word(), word()};
+    }();
+    return key;
+}
+
+std::uint64_t LoadLe64(const char* p, std::size_t n)
+{
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        v |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    return v;
+}
+
+} // namespace
+
+std::uint64_t THash::SipHash24(std::uint64_t k0, std::uint64_t k1, std::string_view key)
+{
+    std::uint64_t v0 = 0x736f6d6570736575ULL ^ k0;
+    std::uint64_t v1 = 0x646f72616e646f6dULL ^ k1;
+    std::uint64_t v2 = 0x6c7967656e657261ULL ^ k0;
+    std::uint64_t v3 = 0x7465646279746573ULL ^ k1;
+    const std::size_t whole = key.size() / 8 * 8;
+    for (std::size_t at = 0; at < whole; at += 8) {
+        const std::uint64_t m = LoadLe64(key.data() + at, 8);
+        v3 ^= m;
+        SipRound(v0, v1, v2, v3);
+        SipRound(v0, v1, v2, v3);
+        v0 ^= m;
+    }
+    const std::uint64_t last = (static_cast<std::uint64_t>(key.size()) << 56) |
+                               LoadLe64(key.data() + whole, key.size() - whole);
+    v3 ^= last;
+    SipRound(v0, v1, v2, v3);
+    SipRound(v0, v1, v2, v3);
+    v0 ^= last;
+    v2 ^= 0xFF;
+    for (int i = 0; i < 4; ++i)
+        SipRound(v0, v1, v2, v3);
+    return v0 ^ v1 ^ v2 ^ v3;
+}
+
+std::uint32_t THash::KeyedHashOf(std::string_view key)
+{
+    const TSipKey& k = ProcessSipKey();
+    const std::uint64_t h = SipHash24(k.K0, k.K1, key);
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+std::uint32_t THash::Hash(std::string_view key) const
+{
+    return FKeying == THashKeying::Keyed ? KeyedHashOf(key) : HashOf(key);
+}
+
 THashEntry* THash::Find(std::string_view key) const
 {
-    return Find(key, HashOf(key));
+    return Find(key, Hash(key));
 }
 
 THashEntry* THash::Find(std::string_view key, std::uint32_t hash) const
@@ -53,7 +142,7 @@ THashEntry* THash::FindOrAdd(std::string_view key)
     // Growing before the look-up keeps at most about one entry per bucket.
     if (FieldCount > FieldMaxValue)
         Grow(1);
-    const std::uint32_t hash = HashOf(key);
+    const std::uint32_t hash = Hash(key);
     if (THashEntry* entry = Find(key, hash))
         return entry;
     THashEntry* entry = CreateEntry();
@@ -102,7 +191,7 @@ bool THash::KeyExists(std::string_view sKey) const
 
 void THash::DeleteKey(std::string_view sKey)
 {
-    const std::uint32_t hash = HashOf(sKey);
+    const std::uint32_t hash = Hash(sKey);
     THashEntry** link = &Fields[hash & static_cast<std::uint32_t>(FieldMaxValue)];
     for (THashEntry* entry = *link; entry; link = &entry->Next, entry = *link) {
         if (entry->Hash == hash && entry->Key == sKey) {

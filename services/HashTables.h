@@ -41,9 +41,16 @@ public:
     TObject* Value = nullptr;
 };
 
+// How a table hashes its keys. Classic is the h*33+c hash over UTF-16 code
+// units that callers may rely on (HashOf). Keyed runs SipHash-2-4 under a
+// key drawn at random once per process, for tables filled from outside
+// input: keys crafted to share one classic hash (a ZIP archive's names)
+// would otherwise turn every look-up into a walk of one long chain.
+enum class THashKeying { Classic, Keyed };
+
 class THash {
 public:
-    THash();
+    explicit THash(THashKeying keying = THashKeying::Classic);
     virtual ~THash();
     THash(const THash&) = delete;
     THash& operator=(const THash&) = delete;
@@ -59,6 +66,9 @@ public:
     std::vector<std::string> Keys(std::string_view StartKey = {}) const;
 
     static std::uint32_t HashOf(std::string_view key);
+    // SipHash-2-4 of the bytes under the process's random key, cut to 32 bits.
+    static std::uint32_t KeyedHashOf(std::string_view key);
+    static std::uint64_t SipHash24(std::uint64_t k0, std::uint64_t k1, std::string_view bytes);
 
 protected:
     // A new, empty entry of the table's entry class.
@@ -70,16 +80,19 @@ protected:
     int FMaxCapacity = -1;
 
 private:
+    THashKeying FKeying;
     THashEntry** Fields = nullptr;
     int FieldMaxValue = 7;
     int FieldCount = 0;
 
     THashEntry* Find(std::string_view key, std::uint32_t hash) const;
+    std::uint32_t Hash(std::string_view key) const;
     void Grow(int shift);
 };
 
 class THashInteger : public THash {
 public:
+    explicit THashInteger(THashKeying keying = THashKeying::Classic) : THash(keying) {}
     // 0 for an absent key; no entry is added.
     int GetValue(std::string_view Key) const;
     void SetValue(std::string_view Key, int Value);

@@ -61,7 +61,8 @@ std::optional<sys::TIniDocument> LoadDocument(const std::string& file)
         const std::string bytes = rtl::ReadFileBytes(file);
         if (IsGarbage(bytes))
             return std::nullopt;
-        return sys::TIniDocument::Parse(rtl::DecodeText(bytes));
+        // Kept as bytes, so the lines a write does not change go back as they were.
+        return sys::TIniDocument::ParseBytes(bytes);
     } catch (const std::exception&) {
         return std::nullopt;
     }

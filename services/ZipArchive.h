@@ -7,6 +7,7 @@
 //     zip.OpenArchive("/path/package.zip");           // raises EZipError, rtl::EFileError
 //     std::unique_ptr<TStream> in = zip.OpenFile("veskora"); // null when absent
 //     std::optional<std::string> bytes = zip.ExtractFile("veskora", maxSize);
+//     zip.ExtractFileTo("veskora", "/path/out");      // streamed, bounded memory
 //
 // Every number read from the archive is checked where it enters: records
 // must lie inside the file, and an entry's data window is the central
@@ -48,6 +49,9 @@ enum class TArchiveMode { ArchiveModeNone, ArchiveModeOpen, ArchiveModeCreate };
 
 // No bound on an entry's uncompressed size.
 constexpr std::uint64_t kZipNoSizeLimit = std::numeric_limits<std::uint64_t>::max();
+// The largest entry ExtractFile takes unless the caller says otherwise: a
+// small archive can declare gigabytes.
+constexpr std::uint64_t kZipDefaultMaxSize = 256ull << 20;
 
 // One entry: its central directory header and, once read or written, its
 // local header. Owned by its TZipEntries.
@@ -56,9 +60,11 @@ public:
     explicit TZipEntry(std::unique_ptr<TCentralDirectoryFile> cdfile);
     ~TZipEntry() override;
 
-    // Reads the local header at the central directory's offset and checks
-    // that the entry's data lies inside the stream; raises EZipError.
-    void ParseLocalHeader(TStream& inputstream, std::int64_t streamSize);
+    // Reads the local header at the central directory's offset (plus shift,
+    // the bytes in front of the archive) and checks that the entry's data
+    // lies inside the stream and that the header names the same file;
+    // raises EZipError.
+    void ParseLocalHeader(TStream& inputstream, std::int64_t streamSize, std::int64_t shift = 0);
     // A checked read stream over the entry's data, reading inputstream, which
     // must outlive it. Raises EZipError for a folder ("Can't get the stream
     // for folder"), an encrypted entry, a method other than stored or
@@ -85,7 +91,9 @@ private:
 };
 
 // The entries in the order of adding, and a name index: the normalised name
-// with A to Z lowered finds its entry (the later of two with one name).
+// with A to Z lowered finds its entry (the later of two with one name; an
+// archive being read has no two). The index is keyed (THashKeying::Keyed):
+// names come from outside.
 class TZipEntries {
 public:
     int Count() const { return FIndexItem.Count(); }
@@ -108,15 +116,20 @@ public:
     static std::string NameKey(std::string_view name);
 
 private:
-    THashInteger FNameIndex;
+    THashInteger FNameIndex{THashKeying::Keyed};
     TObjectArray FIndexItem;
 };
 
 class TCentralDirectory {
 public:
     // Finds the end record, reads every central directory header and every
-    // local header; raises EZipError saying what is wrong.
+    // local header; raises EZipError saying what is wrong. Refused besides
+    // damage: two entries whose names the index cannot tell apart, a local
+    // header naming another file than its central record, and entries whose
+    // headers and data overlap. Bytes in front of the archive are allowed:
+    // the offsets are read shifted by their length (Shift).
     void Parse(TStream& inputstream);
+    std::int64_t Shift() const { return FShift; }
 
     TEndOfCentralDirectoryRecord& EOCD() { return FEOCD; }
     TZipEntries& Entries() { return FZes; }
@@ -125,6 +138,7 @@ public:
 private:
     TEndOfCentralDirectoryRecord FEOCD;
     TZipEntries FZes;
+    std::int64_t FShift = 0;
 };
 
 class TZipArchive {
@@ -146,8 +160,18 @@ public:
     // when the archive has no entry of that name. Free it before the archive.
     std::unique_ptr<TStream> OpenFile(std::string_view filename, std::uint64_t maxSize = kZipNoSizeLimit);
     // The whole content of a file entry, checked; nullopt when there is no
-    // such entry. Raises as OpenFile and the stream do.
-    std::optional<std::string> ExtractFile(std::string_view filename, std::uint64_t maxSize = kZipNoSizeLimit);
+    // such entry. Raises as OpenFile and the stream do, also for an entry
+    // larger than maxSize. Holds the content in memory once: for large
+    // entries use the forms below.
+    std::optional<std::string> ExtractFile(std::string_view filename, std::uint64_t maxSize = kZipDefaultMaxSize);
+    // The content copied to output in pieces, in bounded memory; false when
+    // there is no such entry. A damaged entry raises after part of it was
+    // written.
+    bool ExtractFile(std::string_view filename, TStream& output, std::uint64_t maxSize = kZipDefaultMaxSize);
+    // The content written to the file at path (rtl::TAtomicFile: the old
+    // file stays unless every checked byte arrived), in bounded memory;
+    // false when there is no such entry. Raises EZipError or rtl::EFileError.
+    bool ExtractFileTo(std::string_view filename, const std::string& path, std::uint64_t maxSize = kZipDefaultMaxSize);
     bool Exists(std::string_view filename) const;
 
     // A new archive. The file form checks that the file can be made and

@@ -38,6 +38,24 @@ void Put32(std::string& out, std::uint32_t v)
         out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
+// A length field taken from its string; a string too long for it is refused
+// rather than cut, which would shift every record after it.
+std::uint16_t LengthOf(const std::string& field)
+{
+    if (field.size() > 0xFFFF)
+        throw EZipError("a name, extra field or comment is longer than 65535 bytes");
+    return static_cast<std::uint16_t>(field.size());
+}
+
+// Names are held as UTF-8: one that is not plain ASCII is stored with the
+// flag that says so, whatever code page it was read from.
+std::uint16_t FlagsFor(std::uint16_t flags, const std::string& name)
+{
+    const bool ascii =
+        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii ? flags : static_cast<std::uint16_t>(flags | kZipFlagUtf8Names);
+}
+
 // Code page 437, bytes 0x80 to 0xFF.
 constexpr char16_t kCp437High[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
@@ -141,16 +159,17 @@ void TLocalFile::Parse(TStream& input, std::int64_t offset, std::int64_t streamS
     FCrc32 = Get32(h + 14);
     FCompressedSize = Get32(h + 18);
     FUncompressedSize = Get32(h + 22);
-    FFilenameLength = Get16(h + 26);
-    FExtrafieldLength = Get16(h + 28);
-    if (static_cast<std::int64_t>(Size()) > streamSize - offset)
+    const std::uint16_t nameLength = Get16(h + 26);
+    const std::uint16_t extraLength = Get16(h + 28);
+    const auto rawSize = static_cast<std::int64_t>(FMinSize + nameLength + extraLength);
+    if (rawSize > streamSize - offset)
         throw EZipError("a local header is cut off");
-    std::string raw(FFilenameLength, '\0');
+    std::string raw(nameLength, '\0');
     input.ReadBuffer(raw.data(), raw.size());
     FFileName = DecodeZipName(raw, FGeneralPurposeBitFlags);
-    FExtraField.assign(FExtrafieldLength, '\0');
+    FExtraField.assign(extraLength, '\0');
     input.ReadBuffer(FExtraField.data(), FExtraField.size());
-    FOffset = offset + static_cast<std::int64_t>(Size());
+    FOffset = offset + rawSize;
 }
 
 std::string TLocalFile::Store() const
@@ -159,14 +178,14 @@ std::string TLocalFile::Store() const
     out.reserve(Size());
     Put32(out, FSignature);
     Put16(out, FVersionNeededToExtract);
-    Put16(out, FGeneralPurposeBitFlags);
+    Put16(out, FlagsFor(FGeneralPurposeBitFlags, FFileName));
     Put16(out, FCompressionMethod);
     Put32(out, FLastModFileTimeDate);
     Put32(out, FCrc32);
     Put32(out, FCompressedSize);
     Put32(out, FUncompressedSize);
-    Put16(out, FFilenameLength);
-    Put16(out, FExtrafieldLength);
+    Put16(out, LengthOf(FFileName));
+    Put16(out, LengthOf(FExtraField));
     out += FFileName;
     out += FExtraField;
     return out;
@@ -188,21 +207,22 @@ std::size_t TCentralDirectoryFile::Parse(std::string_view bytes)
     FCrc32 = Get32(h + 16);
     FCompressedSize = Get32(h + 20);
     FUnCompressedSize = Get32(h + 24);
-    FFileNameLength = Get16(h + 28);
-    FExtraFieldLength = Get16(h + 30);
-    FFileCommentLength = Get16(h + 32);
+    const std::size_t nameLength = Get16(h + 28);
+    const std::size_t extraLength = Get16(h + 30);
+    const std::size_t commentLength = Get16(h + 32);
+    const std::size_t size = FMinSize + nameLength + extraLength + commentLength;
     FDiscNumberStart = Get16(h + 34);
     FInternalFileAttributes = Get16(h + 36);
     FExternalFileAttributes = Get32(h + 38);
     FRelativeOffsetOfLocalHeader = Get32(h + 42);
-    if (bytes.size() < Size())
+    if (bytes.size() < size)
         throw EZipError("the central directory is cut off");
     if (FCompressedSize == 0xFFFFFFFF || FUnCompressedSize == 0xFFFFFFFF || FRelativeOffsetOfLocalHeader == 0xFFFFFFFF)
         throw EZipError("ZIP64 archives are not supported");
-    FFileName = DecodeZipName(bytes.substr(FMinSize, FFileNameLength), FGeneralPurposeBitFlags);
-    FExtraField = std::string(bytes.substr(FMinSize + FFileNameLength, FExtraFieldLength));
-    FFileComment = std::string(bytes.substr(FMinSize + FFileNameLength + FExtraFieldLength, FFileCommentLength));
-    return Size();
+    FFileName = DecodeZipName(bytes.substr(FMinSize, nameLength), FGeneralPurposeBitFlags);
+    FExtraField = std::string(bytes.substr(FMinSize + nameLength, extraLength));
+    FFileComment = std::string(bytes.substr(FMinSize + nameLength + extraLength, commentLength));
+    return size;
 }
 
 std::string TCentralDirectoryFile::Store() const
@@ -212,15 +232,15 @@ std::string TCentralDirectoryFile::Store() const
     Put32(out, FSignature);
     Put16(out, FVersionMadeBy);
     Put16(out, FVersionNeededToExtract);
-    Put16(out, FGeneralPurposeBitFlags);
+    Put16(out, FlagsFor(FGeneralPurposeBitFlags, FFileName));
     Put16(out, FCompressionMethod);
     Put32(out, FLastmodFileTimeDate);
     Put32(out, FCrc32);
     Put32(out, FCompressedSize);
     Put32(out, FUnCompressedSize);
-    Put16(out, FFileNameLength);
-    Put16(out, FExtraFieldLength);
-    Put16(out, FFileCommentLength);
+    Put16(out, LengthOf(FFileName));
+    Put16(out, LengthOf(FExtraField));
+    Put16(out, LengthOf(FFileComment));
     Put16(out, FDiscNumberStart);
     Put16(out, FInternalFileAttributes);
     Put32(out, FExternalFileAttributes);
@@ -255,9 +275,14 @@ void TEndOfCentralDirectoryRecord::LocateEndOfCentralDirectory(TStream& input)
         FTotalEntries = Get16(h + 10);
         FSizeOfCD = Get32(h + 12);
         FOffsetOfStartCD = Get32(h + 16);
-        FCommentLen = Get16(h + 20);
         FComment = region.substr(at + FMinSize);
         zip64Locator = at >= 20 && Get32(h - 20) == 0x07064B50;
+        // Where the central directory ends: at this record, or at the ZIP64
+        // end record (56 bytes without extensible data) that a locator
+        // points back to.
+        FEndOfCD = FOffsetEOCD;
+        if (zip64Locator)
+            FEndOfCD = at >= 76 && Get32(h - 76) == 0x06064B50 ? FOffsetEOCD - 76 : -1;
         break;
     }
     if (FOffsetEOCD < 0)
@@ -283,7 +308,7 @@ std::string TEndOfCentralDirectoryRecord::Store() const
     Put16(out, FTotalEntries);
     Put32(out, FSizeOfCD);
     Put32(out, FOffsetOfStartCD);
-    Put16(out, FCommentLen);
+    Put16(out, LengthOf(FComment));
     out += FComment;
     return out;
 }

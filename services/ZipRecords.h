@@ -79,9 +79,9 @@ public:
     std::uint32_t FCrc32 = 0;
     std::uint32_t FCompressedSize = 0;
     std::uint32_t FUncompressedSize = 0;
-    std::uint16_t FFilenameLength = 0;
-    std::uint16_t FExtrafieldLength = 0;
-    std::string FFileName;
+    // The name and extra field; their length fields are taken from these
+    // when the header is stored, so the two can never disagree.
+    std::string FFileName; // UTF-8
     std::string FExtraField;
     // Where the entry's data begins in the archive.
     std::int64_t FOffset = 0;
@@ -91,10 +91,12 @@ public:
     // size fields are kept as read: the central directory's are the ones
     // used, since a header written before its data may hold zeros there.
     void Parse(TStream& input, std::int64_t offset, std::int64_t streamSize);
-    // The header's bytes with the values of its fields.
+    // The header's bytes with the values of its fields; a name that is not
+    // ASCII is stored as UTF-8 with flag bit 11 set.
     std::string Store() const;
 
-    std::size_t Size() const { return FMinSize + FFilenameLength + FExtrafieldLength; }
+    // The length of Store()'s bytes.
+    std::size_t Size() const { return FMinSize + FFileName.size() + FExtraField.size(); }
     std::int64_t DataOffset() const { return FOffset; }
 };
 
@@ -114,21 +116,20 @@ public:
     std::uint32_t FCrc32 = 0;
     std::uint32_t FCompressedSize = 0;
     std::uint32_t FUnCompressedSize = 0;
-    std::uint16_t FFileNameLength = 0;
-    std::uint16_t FExtraFieldLength = 0;
-    std::uint16_t FFileCommentLength = 0;
     std::uint16_t FDiscNumberStart = 0;
     std::uint16_t FInternalFileAttributes = 0;
     std::uint32_t FExternalFileAttributes = 0;
     std::uint32_t FRelativeOffsetOfLocalHeader = 0;
+    // The length fields are taken from these strings when stored.
     std::string FFileName; // UTF-8
     std::string FExtraField;
     std::string FFileComment;
 
-    // Decodes the header at the start of bytes and answers its full length;
+    // Decodes the header at the start of bytes and answers its length there;
     // raises EZipError when it is cut off, its signature does not match, or
     // it needs ZIP64 (a size or offset field saturated at 0xFFFFFFFF).
     std::size_t Parse(std::string_view bytes);
+    // As TLocalFile::Store.
     std::string Store() const;
 
     TCompressionMethod CompressionMethod() const { return static_cast<TCompressionMethod>(FCompressionMethod); }
@@ -140,7 +141,8 @@ public:
     {
         return (FGeneralPurposeBitFlags & (kZipFlagEncrypted | kZipFlagStrongEncryption)) != 0;
     }
-    std::size_t Size() const { return FMinSize + FFileNameLength + FExtraFieldLength + FFileCommentLength; }
+    // The length of Store()'s bytes.
+    std::size_t Size() const { return FMinSize + FFileName.size() + FExtraField.size() + FFileComment.size(); }
     std::uint32_t UnCompressedSize() const { return FUnCompressedSize; }
 };
 
@@ -157,9 +159,11 @@ public:
     std::uint16_t FTotalEntries = 0;
     std::uint32_t FSizeOfCD = 0;
     std::uint32_t FOffsetOfStartCD = 0;
-    std::uint16_t FCommentLen = 0;
-    std::string FComment;
+    std::string FComment; // its length field is taken from it
     std::int64_t FOffsetEOCD = -1;
+    // Where the central directory ends in the file as read (the end record,
+    // or the ZIP64 end record before it); -1 when not known.
+    std::int64_t FEndOfCD = -1;
 
     // Finds the record that ends the stream: the last signature in the final
     // FMaxSize bytes whose comment length reaches exactly the end, so a
@@ -170,7 +174,7 @@ public:
 
     std::uint32_t OffsetOfStartCD() const { return FOffsetOfStartCD; }
     std::uint16_t TotalEntries() const { return FTotalEntries; }
-    std::size_t Size() const { return FMinSize + FCommentLen; }
+    std::size_t Size() const { return FMinSize + FComment.size(); }
 };
 
 } // namespace services

@@ -22,6 +22,13 @@ constexpr std::uint64_t kMax32 = 0xFFFFFFFF;
 // 0xFFFF in the end record means "see the ZIP64 record", so one less.
 constexpr int kMaxEntries = 0xFFFE;
 constexpr std::uint16_t kVersion = 20;
+// "Made by" Unix (host 3 in the high byte): the names are UTF-8, and a reader
+// that takes an MS-DOS host's names for code page 437 would mangle them. The
+// host also says that the high half of the external attributes holds the
+// Unix mode.
+constexpr std::uint16_t kMadeByUnix = (3 << 8) | kVersion;
+constexpr std::uint32_t kUnixFileMode = 0100644;   // a regular file, rw-r--r--
+constexpr std::uint32_t kUnixFolderMode = 0040755; // a folder, rwxr-xr-x
 
 [[noreturn]] void InvalidFileName()
 {
@@ -187,15 +194,16 @@ TZipEntry& TZipArchive::AddEntry(const std::string& name, bool isFile)
         InvalidFileName();
     auto central = std::make_unique<TCentralDirectoryFile>();
     auto local = std::make_unique<TLocalFile>();
-    central->FVersionMadeBy = kVersion;
+    central->FVersionMadeBy = kMadeByUnix;
     central->FVersionNeededToExtract = local->FVersionNeededToExtract = kVersion;
     central->FGeneralPurposeBitFlags = local->FGeneralPurposeBitFlags = kZipFlagUtf8Names;
     central->FCompressionMethod = local->FCompressionMethod =
         static_cast<std::uint16_t>(isFile ? TCompressionMethod::cmDeflated : TCompressionMethod::cmStored);
     central->FLastmodFileTimeDate = local->FLastModFileTimeDate = DateTimeToDosDateTime(rtl::Now());
     central->FFileName = local->FFileName = name;
-    central->FFileNameLength = local->FFilenameLength = static_cast<std::uint16_t>(name.size());
-    central->FExternalFileAttributes = isFile ? TCentralDirectoryFile::FfaArchive : TCentralDirectoryFile::FfaDirectory;
+    // The MS-DOS attribute stays in the low byte: it is what marks a folder.
+    central->FExternalFileAttributes = isFile ? (kUnixFileMode << 16) | TCentralDirectoryFile::FfaArchive
+                                              : (kUnixFolderMode << 16) | TCentralDirectoryFile::FfaDirectory;
     auto entry = std::make_unique<TZipEntry>(std::move(central));
     entry->SetLocalFile(std::move(local));
     TZipEntry& added = *entry;

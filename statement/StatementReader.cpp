@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <utility>
 
 #include "platform/rtl/Errors.h"
@@ -206,6 +207,11 @@ TStatementReport ReadStatementFile(const TStatementRequest& request, IStatementR
         if (!IsRegularFile(request.FileName, why))
             throw rtl::EFileError(why);
         text = LoadStatementText(request.FileName, family);
+    } catch (const std::bad_alloc&) {
+        TStatementReport report;
+        report.Outcome = TStatementOutcome::CannotOpen;
+        report.Error = kNotEnoughMemory;
+        return report;
     } catch (const std::exception& e) {
         TStatementReport report;
         report.Outcome = TStatementOutcome::CannotOpen;

@@ -71,6 +71,10 @@ enum class TStatementOutcome {
     Cancelled,      // stopped through IStatementReceiver::Progress
 };
 
+// The reason given when a file could not be read for want of memory
+// (shown as "Cannot open the file: NAME (<this>)").
+inline constexpr const char* kNotEnoughMemory = "there was not enough memory to read it";
+
 // How one read went. What could not be read is counted, never hidden.
 struct TStatementReport {
     TStatementOutcome Outcome = TStatementOutcome::Read;

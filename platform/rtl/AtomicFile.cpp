@@ -1,7 +1,10 @@
 #include "platform/rtl/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +83,60 @@ std::string ErrnoText(int error)
     return std::generic_category().message(error);
 }
 
+// The temporary name for `name` with this suffix, shortened to fit the limit.
+std::string TempName(const std::string& name, const std::string& suffix)
+{
+    std::string base = name;
+    if (1 + base.size() + suffix.size() > kNameMax)
+        base.resize(kNameMax - 1 - suffix.size());
+    return "." + base + suffix;
+}
+
+// The writer's process id when `entry` is a temporary name of ours for the
+// target `name` (".NAME.tmpPID-N", NAME shortened as TempName does), else 0.
+pid_t TempOwner(const std::string& entry, const std::string& name)
+{
+    const std::size_t tmp = entry.rfind(".tmp");
+    if (tmp == std::string::npos || tmp == 0 || entry[0] != '.')
+        return 0;
+    const std::string suffix = entry.substr(tmp);
+    const std::size_t dash = suffix.find('-');
+    const std::string pid = suffix.substr(4, dash == std::string::npos ? std::string::npos : dash - 4);
+    if (dash == std::string::npos || pid.empty() || pid.size() > 9 ||
+        pid.find_first_not_of("0123456789") != std::string::npos || dash + 1 == suffix.size() ||
+        suffix.find_first_not_of("0123456789", dash + 1) != std::string::npos)
+        return 0;
+    if (TempName(name, suffix) != entry)
+        return 0;
+    return static_cast<pid_t>(std::stol(pid));
+}
+
+// Temporary files of this target left by writers that were killed (kill -9,
+// the out-of-memory killer) before they could remove them. One counts as
+// left only when its process is gone and nobody holds its lock, so a live
+// writer's file, also one on another machine sharing the folder, stays.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& name)
+{
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string entryName = entry->d_name;
+        const pid_t owner = TempOwner(entryName, name);
+        if (owner <= 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        const int fd = ::openat(dirFd, entryName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirFd, entryName.c_str(), 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
 } // namespace
 
 TAtomicFile::TAtomicFile(const std::string& path, std::optional<mode_t> mode) : FShownPath(path)
@@ -87,6 +144,11 @@ TAtomicFile::TAtomicFile(const std::string& path, std::optional<mode_t> mode) : 
     FTarget = FollowLinks(path);
     struct stat st {};
     const bool exists = ::stat(FTarget.c_str(), &st) == 0;
+    // Only a target that is not there yet may be made; one that can't be
+    // looked at (a loop of links, a folder we may not search) must not be
+    // replaced by a plain file.
+    if (!exists && errno != ENOENT)
+        Fail("Cannot write file", errno);
     if (exists && S_ISDIR(st.st_mode))
         Fail("Cannot write file", EISDIR);
     if (exists && !S_ISREG(st.st_mode)) {
@@ -106,15 +168,13 @@ TAtomicFile::TAtomicFile(const std::string& path, std::optional<mode_t> mode) : 
     std::string name = slash == std::string::npos ? FTarget : FTarget.substr(slash + 1);
     if (name.empty())
         Fail("Cannot write file", EISDIR);
+    RemoveStaleTemporaries(folder, name);
     for (int attempt = 0; attempt < 100 && FFd < 0; ++attempt) {
         // A hidden name beside the target; a long name is shortened so that
         // the temporary name stays within the limit.
         const std::string suffix =
             ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(gTempCounter.fetch_add(1));
-        std::string base = name;
-        if (1 + base.size() + suffix.size() > kNameMax)
-            base.resize(kNameMax - 1 - suffix.size());
-        FTempPath = folder + "." + base + suffix;
+        FTempPath = folder + TempName(name, suffix);
         // 0666: the umask decides, as for any new file.
         FFd = ::open(FTempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (FFd < 0 && errno != EEXIST) {
@@ -127,6 +187,9 @@ TAtomicFile::TAtomicFile(const std::string& path, std::optional<mode_t> mode) : 
         FTempPath.clear();
         Fail("Cannot write file", EEXIST);
     }
+    // Held while the file is ours: it tells a later writer that this file
+    // is not left over (see RemoveStaleTemporaries).
+    ::flock(FFd, LOCK_EX | LOCK_NB);
     if (mode)
         ::fchmod(FFd, *mode);
     else if (exists)
@@ -189,7 +252,8 @@ void TAtomicFile::HandOverToNamedWriter()
     if (FFd < 0)
         return;
     Flush();
-    ::close(FFd);
+    // Kept open, unwritten, for its lock while the other writer works.
+    FLockFd = FFd;
     FFd = -1;
     FNamedWriter = true;
 }
@@ -233,6 +297,7 @@ void TAtomicFile::Commit()
         Fail("Cannot write file", error);
     }
     FTempPath.clear();
+    ReleaseLock();
     // Make the rename itself durable.
     const int dirFd = ::open(FolderOf(FTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
@@ -241,11 +306,19 @@ void TAtomicFile::Commit()
     }
 }
 
+void TAtomicFile::ReleaseLock()
+{
+    if (FLockFd >= 0)
+        ::close(FLockFd);
+    FLockFd = -1;
+}
+
 void TAtomicFile::Abort()
 {
     if (FFd >= 0)
         ::close(FFd);
     FFd = -1;
+    ReleaseLock();
     FBuffer.clear();
     if (!FTempPath.empty()) {
         ::unlink(FTempPath.c_str());

@@ -12,8 +12,12 @@
 //   when that file does not exist yet (a dangling link).
 // - A device or pipe (/dev/stdout, a FIFO) is written in place; a folder is
 //   refused.
+// - A target that can't be looked at (a loop of symbolic links, a folder
+//   that may not be searched) is refused with the system's reason.
 // - The temporary name stays within the file-name limit, so any legal name
 //   can be written.
+// - Temporary files of the same target left by a writer that was killed
+//   (its process gone, its lock free) are removed at the next write.
 // - An existing file keeps its permission bits; a new one gets what the
 //   umask allows (or the mode asked for).
 
@@ -56,6 +60,7 @@ public:
 
 private:
     void Flush();
+    void ReleaseLock();
     [[noreturn]] void Fail(const std::string& what, int error);
 
     std::string FShownPath;
@@ -63,6 +68,7 @@ private:
     std::string FTempPath; // empty once committed or aborted
     std::string FBuffer;
     int FFd = -1;
+    int FLockFd = -1; // the temporary file's lock while a named writer fills it
     off_t FWritten = 0;       // bytes written to FFd
     off_t FWritebackFrom = 0; // where the disk has not been asked to write yet
     bool FDirect = false;

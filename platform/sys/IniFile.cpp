@@ -18,35 +18,73 @@ bool HasLineBreak(std::string_view s)
 
 } // namespace
 
+void TIniDocument::AddLine(const std::string& line, std::string bytes)
+{
+    std::string_view t = TrimView(line);
+    if (!t.empty() && t.front() == '[') {
+        std::string_view name = t.substr(1);
+        std::size_t close = name.find(']');
+        if (close != std::string_view::npos)
+            name = name.substr(0, close);
+        Section s;
+        s.Named = true;
+        s.Name = std::string(TrimView(name));
+        s.RawHeader = line;
+        s.HeaderBytes = std::move(bytes);
+        FSections.push_back(std::move(s));
+        return;
+    }
+    Line l;
+    std::size_t eq = t.find('=');
+    if (eq != std::string_view::npos && !TrimView(t.substr(0, eq)).empty()) {
+        l.IsEntry = true;
+        l.Key = std::string(TrimView(t.substr(0, eq)));
+        l.RawValue = std::string(TrimView(t.substr(eq + 1)));
+        l.Value = DecodeValue(l.RawValue);
+    } else {
+        l.Raw = line;
+    }
+    l.Bytes = std::move(bytes);
+    FSections.back().Lines.push_back(std::move(l));
+}
+
 TIniDocument TIniDocument::Parse(std::string_view text)
 {
     TIniDocument doc;
     doc.FSections.push_back(Section{});
-    for (const std::string& line : rtl::SplitLines(text)) {
-        std::string_view t = TrimView(line);
-        if (!t.empty() && t.front() == '[') {
-            std::string_view name = t.substr(1);
-            std::size_t close = name.find(']');
-            if (close != std::string_view::npos)
-                name = name.substr(0, close);
-            Section s;
-            s.Named = true;
-            s.Name = std::string(TrimView(name));
-            s.RawHeader = line;
-            doc.FSections.push_back(std::move(s));
-            continue;
-        }
-        Line l;
-        std::size_t eq = t.find('=');
-        if (eq != std::string_view::npos && !TrimView(t.substr(0, eq)).empty()) {
-            l.IsEntry = true;
-            l.Key = std::string(TrimView(t.substr(0, eq)));
-            l.RawValue = std::string(TrimView(t.substr(eq + 1)));
-            l.Value = DecodeValue(l.RawValue);
+    for (const std::string& line : rtl::SplitLines(text))
+        doc.AddLine(line, {});
+    return doc;
+}
+
+TIniDocument TIniDocument::ParseBytes(std::string_view bytes)
+{
+    rtl::TextEncoding encoding = rtl::TextEncoding::Utf8;
+    const std::string text = rtl::DecodeText(bytes, &encoding);
+    if (encoding == rtl::TextEncoding::Utf16LE || encoding == rtl::TextEncoding::Utf16BE)
+        return Parse(text);
+    TIniDocument doc;
+    doc.FSections.push_back(Section{});
+    // Lines split as SplitLines does (CR, LF, CR LF), each with its end.
+    // Decoding line by line gives the text that decoding the whole file
+    // gives: valid UTF-8 stays and every other byte is Windows-1252 either
+    // way, and the BOM opens the first line only.
+    bool lineEndChosen = false;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", at);
+        std::size_t next = end;
+        if (end == std::string_view::npos) {
+            end = next = bytes.size();
         } else {
-            l.Raw = line;
+            next = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
+            if (!lineEndChosen) {
+                doc.FLineEnd = std::string(bytes.substr(end, next - end));
+                lineEndChosen = true;
+            }
         }
-        doc.FSections.back().Lines.push_back(std::move(l));
+        doc.AddLine(rtl::DecodeText(bytes.substr(at, end - at)), std::string(bytes.substr(at, next - at)));
+        at = next;
     }
     return doc;
 }
@@ -54,20 +92,27 @@ TIniDocument TIniDocument::Parse(std::string_view text)
 std::string TIniDocument::Serialize() const
 {
     std::string out;
+    // A line written anew after a kept last line that had no line end.
+    auto fresh = [&](const std::string& line) {
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r')
+            out += FLineEnd;
+        out += line;
+        out += FLineEnd;
+    };
     for (const Section& s : FSections) {
         if (s.Named) {
-            out += s.RawHeader.empty() ? "[" + s.Name + "]" : s.RawHeader;
-            out += '\n';
+            if (!s.HeaderBytes.empty())
+                out += s.HeaderBytes;
+            else
+                fresh(s.RawHeader.empty() ? "[" + s.Name + "]" : s.RawHeader);
         }
         for (const Line& l : s.Lines) {
-            if (l.IsEntry) {
-                out += l.Key;
-                out += '=';
-                out += EncodeValue(l.Value);
-            } else {
-                out += l.Raw;
-            }
-            out += '\n';
+            if (!l.Bytes.empty())
+                out += l.Bytes;
+            else if (l.IsEntry)
+                fresh(l.Key + "=" + EncodeValue(l.Value));
+            else
+                fresh(l.Raw);
         }
     }
     return out;
@@ -173,8 +218,12 @@ bool TIniDocument::Write(std::string_view section, std::string_view key, std::st
     }
     for (Line& l : s->Lines) {
         if (l.IsEntry && rtl::SameText(l.Key, key)) {
+            // The same value leaves the line as the file has it.
+            if (l.Value == value)
+                return true;
             l.Value = std::string(value);
             l.RawValue.clear();
+            l.Bytes.clear();
             return true;
         }
     }

@@ -30,8 +30,14 @@ public:
     // Parses decoded text (UTF-8, line ends CR, LF or CR LF). Never throws on
     // content; every line lands somewhere.
     static TIniDocument Parse(std::string_view text);
-    // The document as text, "\n" line ends, lines before the first section
-    // first.
+    // Parses a file's bytes and remembers each line's bytes: Serialize then
+    // gives back every line that no change touched byte for byte (its line
+    // end, a BOM, Windows-1252 text), and writes new or changed lines in
+    // UTF-8 with the line end the file uses. A UTF-16 file is decoded and
+    // comes back as UTF-8.
+    static TIniDocument ParseBytes(std::string_view bytes);
+    // The document as text, "\n" line ends (or the file's, see ParseBytes),
+    // lines before the first section first.
     std::string Serialize() const;
 
     std::optional<std::string> Read(std::string_view section, std::string_view key) const;
@@ -73,19 +79,25 @@ private:
         std::string Value; // decoded, entries only
         std::string RawValue; // as read (trimmed), entries read from text only
         std::string Raw;   // the line as read, other lines only
+        std::string Bytes; // the line's bytes with its end (ParseBytes); "" once changed
     };
     struct Section {
         bool Named = false; // false only for the lines before the first section
         std::string Name;
         std::string RawHeader; // the section line as read; "" for new sections
+        std::string HeaderBytes; // its bytes with the line end (ParseBytes)
         std::vector<Line> Lines;
     };
+
+    // One decoded line into the document; bytes are the line as in the file.
+    void AddLine(const std::string& line, std::string bytes);
 
     Section* FindSection(std::string_view name);
     const Section* FindSection(std::string_view name) const;
     const Line* FindEntry(std::string_view section, std::string_view key) const;
 
     std::vector<Section> FSections;
+    std::string FLineEnd = "\n"; // for lines written anew
 };
 
 } // namespace sys

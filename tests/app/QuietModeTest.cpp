@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -263,6 +264,28 @@ TEST_F(QuietMode, ExitStatusAndMessages)
         if (c.csvWritten)
             CheckCsv(c.params.back());
     }
+}
+
+// A statement larger than the memory the program may use: the message says
+// so, not "std::bad_alloc". (A sparse file costs no disk; the address-space
+// limit is too small for a sanitizer's shadow memory, so not under one.)
+TEST_F(QuietMode, AFileTooLargeForMemoryIsToldAsSuch)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit does not fit AddressSanitizer";
+#endif
+    const std::string big = Dir / "big.ofx";
+    testsupport::WriteFile(big, "");
+    ASSERT_EQ(::truncate(big.c_str(), 3LL << 30), 0);
+    const std::string command = "ulimit -v 1500000; cd " + ShellQuote(Dir.Path()) +
+                                " && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= HOME=" +
+                                ShellQuote(Home.Path()) + " LC_ALL=C " + ShellQuote(VESKORA_EXECUTABLE) +
+                                " big.ofx out.csv 2>&1";
+    const testsupport::TToolResult r = testsupport::RunTool(command);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Output.find("Cannot open the file: big.ofx (there was not enough memory to read it)"),
+              std::string::npos)
+        << r.Output;
 }
 
 TEST_F(QuietMode, WildcardsMatchWithoutRegardToLetterCase)

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <functional>
 #include <thread>
 
 #include "platform/rtl/DateTime.h"
@@ -224,12 +225,43 @@ TEST(SettingsStore, ConcurrentWritersLoseNothing)
             EXPECT_EQ(s.ReadInteger("t" + std::to_string(t) + "_" + std::to_string(i), -1), i);
 }
 
-TEST(SettingsStore, HandWrittenLinesSurviveAWrite)
+// A file edited by hand goes back byte for byte wherever the program did not
+// change it: its line ends, a BOM, a Windows-1252 byte, spacing and comments.
+TEST(SettingsStore, HandWrittenLinesSurviveAWriteByteForByte)
 {
+    struct TCase {
+        const char* What;
+        std::string Before;
+        std::function<bool(TStorage&)> Change;
+        std::string After;
+    };
+    const TCase cases[] = {
+        {"CR LF, a new key", "; my notes\r\n[main]\r\nlanguage=de\r\n\r\n[other]\r\nx=1\r\n",
+         [](TStorage& s) { return s.WriteString("loadpath", "/home/u/a.ofx"); },
+         "; my notes\r\n[main]\r\nlanguage=de\r\nloadpath=/home/u/a.ofx\r\n\r\n[other]\r\nx=1\r\n"},
+        {"Latin-1 byte kept, a changed key", "[main]\r\nname=Caf\xE9\r\n  Width = 10 \r\nlast=\xFC",
+         [](TStorage& s) { return s.WriteInteger("width", 12); },
+         "[main]\r\nname=Caf\xE9\r\nWidth=12\r\nlast=\xFC"},
+        {"no line end at the end, a key added", "[main]\nlast=1",
+         [](TStorage& s) { return s.WriteString("new", "\u00E9"); }, "[main]\nlast=1\nnew=\u00E9\n"},
+        {"BOM and the same value again", "\xEF\xBB\xBF[main]\r\nkey = value \r\n",
+         [](TStorage& s) { return s.WriteString("key", "value"); }, "\xEF\xBB\xBF[main]\r\nkey = value \r\n"},
+        {"deleting one key", "[main]\r\na=1\r\nb=2\r\n; end\r\n",
+         [](TStorage& s) { return s.DeleteValue("a"); }, "[main]\r\nb=2\r\n; end\r\n"},
+        {"a list into a CR LF file", "[main]\r\nx=\xE9\r\n",
+         [](TStorage& s) { return s.WriteStringList("L", {"one"}); },
+         "[main]\r\nx=\xE9\r\nL=1\r\n[main_L]\r\n0=one\r\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        StoreFixture f;
+        WriteFile(f.Dir / "Veskora.ini", c.Before);
+        ASSERT_TRUE(c.Change(f.Store));
+        EXPECT_EQ(f.Text(), c.After);
+    }
     StoreFixture f;
-    WriteFile(f.Dir / "Veskora.ini", "; my notes\r\n[main]\r\nlanguage=de\r\n[other]\r\nx=1\r\n");
-    ASSERT_TRUE(f.Store.WriteString("loadpath", "/home/u/a.ofx"));
-    EXPECT_EQ(f.Text(), "; my notes\n[main]\nlanguage=de\nloadpath=/home/u/a.ofx\n[other]\nx=1\n");
+    WriteFile(f.Dir / "Veskora.ini", "[main]\r\nname=Caf\xE9\r\n");
+    EXPECT_EQ(f.Store.ReadString("name", ""), "Caf\u00E9");
 }
 
 TEST(SettingsStore, StoreWithoutFileAnswersDefaults)

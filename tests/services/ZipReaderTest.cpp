@@ -1,4 +1,5 @@
 #include "services/ZipArchive.h"
+#include "services/HashTables.h"
 
 #include <gtest/gtest.h>
 
@@ -125,13 +126,113 @@ TEST(ZipReader, MissingEntriesAnswerNone)
     EXPECT_EQ(zip.ZipEntries().GetEntryByName("b.txt"), nullptr);
 }
 
-TEST(ZipReader, TheLaterOfTwoEntriesWithOneNameWins)
+// Crafted archives whose records contradict each other: the reader takes
+// nothing from them, and says why.
+TEST(ZipReader, RecordsThatContradictEachOtherAreRefused)
 {
-    TMemoryStream stream(BuildArchive({{"same.txt", "first"}, {"SAME.txt", "second"}}));
+    using services::TCentralDirectoryFile;
+    using services::TLocalFile;
+    const std::string text(3000, 'z');
+    // Point the second entry's central record at the first entry's local header.
+    const auto sharesFirstHeader = [](TLocalFile&, TCentralDirectoryFile& c) { c.FRelativeOffsetOfLocalHeader = 0; };
+    // The first entry claims more data than it has, over the next entry's header.
+    const auto runsOver = [](TLocalFile& l, TCentralDirectoryFile& c) {
+        c.FCompressedSize = c.FUnCompressedSize = l.FCompressedSize = l.FUncompressedSize = 50;
+    };
+    struct TCase {
+        const char* What;
+        std::vector<TTestEntry> Entries;
+        const char* Error;
+    };
+    const TCase cases[] = {
+        {"local name differs",
+         {{"veskora", text, true, false, [](TLocalFile& l, TCentralDirectoryFile&) { l.FFileName = "readme.txt"; }}},
+         "Can't open zip archive: the local header of \"veskora\" names another file (\"readme.txt\")"},
+        {"two central records on one local header",
+         {{"a.bin", text, true}, {"b.bin", text, true, false, sharesFirstHeader}},
+         "Can't open zip archive: the local header of \"b.bin\" names another file (\"a.bin\")"},
+        {"two records of one name on one local header",
+         {{"a.bin", text, true}, {"a.bin", text, true, false, sharesFirstHeader}},
+         "Can't open zip archive: the entries \"a.bin\" and \"a.bin\" have the same name"},
+        {"names equal but for letter case", {{"veskora", "first"}, {"VESKORA", "second"}},
+         "Can't open zip archive: the entries \"veskora\" and \"VESKORA\" have the same name"},
+        {"names equal once normalised", {{"dir/a.txt", "first"}, {"dir\\a.txt", "second"}},
+         "Can't open zip archive: the entries \"dir/a.txt\" and \"dir\\a.txt\" have the same name"},
+        {"data over the next header",
+         {{"a.txt", "0123456789", false, false, runsOver}, {"b.txt", std::string(100, 'b')}},
+         "Can't open zip archive: the data of \"a.txt\" and \"b.txt\" overlap"},
+        {"data over the central directory", {{"a.txt", "0123456789", false, false, runsOver}},
+         "Can't open zip archive: the data of \"a.txt\" overlaps the central directory"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TMemoryStream stream(BuildArchive(c.Entries));
+        TZipArchive zip;
+        EXPECT_EQ(ZipErrorOf([&] { zip.OpenArchive(stream); }), c.Error);
+    }
+}
+
+// A self-extractor is a program with the archive after it: the offsets in
+// the archive count from the archive's start, not the file's.
+TEST(ZipReader, BytesInFrontOfTheArchiveShiftItsOffsets)
+{
+    const std::string archive =
+        BuildArchive({{"dir/", "", false, true}, {"dir/a.txt", std::string(5000, 'a'), true}, {"b.txt", "bee"}},
+                     "a comment");
+    for (const std::size_t lead : {1u, 4096u, 100000u}) {
+        SCOPED_TRACE(lead);
+        TMemoryStream stream(std::string(lead, '\x7F') + archive);
+        TZipArchive zip;
+        zip.OpenArchive(stream);
+        ASSERT_EQ(zip.ZipEntries().Count(), 3);
+        EXPECT_EQ(zip.ExtractFile("dir/a.txt"), std::string(5000, 'a'));
+        EXPECT_EQ(zip.ExtractFile("b.txt"), "bee");
+    }
+    // A start offset that points past the directory fits no shift.
+    TMemoryStream later(BuildArchive({{"a.txt", "x"}}, {}, [](services::TEndOfCentralDirectoryRecord& e) {
+        e.FOffsetOfStartCD += 1;
+        e.FSizeOfCD -= 1;
+    }));
+    TZipArchive zip;
+    EXPECT_EQ(ZipErrorOf([&] { zip.OpenArchive(later); }),
+              "Can't open zip archive: the offsets of the central directory do not fit the file");
+}
+
+// Names crafted to share one h*33+c hash ("Aa" and "B@" hash alike, so any
+// string of such blocks does): the reader's index is keyed, so they spread.
+TEST(ZipReader, NamesSharingTheClassicHashAreFoundAll)
+{
+    std::vector<TTestEntry> entries;
+    std::vector<std::string> names;
+    for (int i = 0; i < 2048; ++i) {
+        std::string name;
+        for (int bit = 0; bit < 11; ++bit)
+            name += (i >> bit) & 1 ? "B@" : "Aa";
+        names.push_back(name);
+        ASSERT_EQ(services::THash::HashOf(name), services::THash::HashOf(names.front()));
+        entries.emplace_back(name, name);
+    }
+    TMemoryStream stream(BuildArchive(entries));
     TZipArchive zip;
     zip.OpenArchive(stream);
-    EXPECT_EQ(zip.ZipEntries().Count(), 2);
-    EXPECT_EQ(zip.ExtractFile("same.txt"), "second");
+    for (const std::string& name : names)
+        ASSERT_EQ(zip.ExtractFile(name), name);
+}
+
+TEST(ZipReader, KeyedHashIsSipHash24)
+{
+    // The reference vectors: key 00..0f, messages 00, 00 01, ... .
+    const std::uint64_t k0 = 0x0706050403020100ULL, k1 = 0x0F0E0D0C0B0A0908ULL;
+    std::string message;
+    const std::uint64_t expected[] = {0x726fdb47dd0e0e31ULL, 0x74f839c593dc67fdULL, 0x0d6c8009d9a94f5aULL};
+    for (const std::uint64_t want : expected) {
+        EXPECT_EQ(services::THash::SipHash24(k0, k1, message), want) << message.size();
+        message.push_back(static_cast<char>(message.size()));
+    }
+    std::string fifteen;
+    for (int i = 0; i < 15; ++i)
+        fifteen.push_back(static_cast<char>(i));
+    EXPECT_EQ(services::THash::SipHash24(k0, k1, fifteen), 0xa129ca6149be45e5ULL);
 }
 
 TEST(ZipReader, StoredEntryStreamIsABoundedWindow)
@@ -313,6 +414,31 @@ TEST(ZipReader, CallerBoundsTheSizeItAccepts)
     EXPECT_EQ(ZipErrorOf([&] { zip.ExtractFile("big.bin", 99999); }),
               "Zip entry \"big.bin\" is larger than the 99999 bytes allowed");
     EXPECT_EQ(zip.ExtractFile("big.bin", 100000)->size(), 100000u);
+    TMemoryStream out;
+    EXPECT_EQ(ZipErrorOf([&] { zip.ExtractFile("big.bin", out, 99999); }),
+              "Zip entry \"big.bin\" is larger than the 99999 bytes allowed");
+    EXPECT_TRUE(zip.ExtractFile("big.bin", out, 100000));
+    EXPECT_EQ(out.Bytes(), std::string(100000, 'b'));
+    EXPECT_FALSE(zip.ExtractFile("absent.bin", out));
+}
+
+// A record stored again gives the bytes it says it has: the length fields
+// come from the strings (a name read from code page 437 is stored as UTF-8).
+TEST(ZipReader, RecordsStoreWhatTheirSizeSays)
+{
+    TZipArchive zip;
+    zip.OpenArchive(kZipData + "python-names.zip");
+    const services::TZipEntry& entry = *zip.ZipEntries()[2];
+    ASSERT_FALSE(entry.CdFile().FGeneralPurposeBitFlags & services::kZipFlagUtf8Names);
+    EXPECT_EQ(entry.FileName(), "dir/\u00C7-cp437.txt");
+    const std::string central = entry.CdFile().Store();
+    EXPECT_EQ(central.size(), entry.CdFile().Size());
+    const std::string local = entry.LocalFile()->Store();
+    EXPECT_EQ(local.size(), entry.LocalFile()->Size());
+    services::TCentralDirectoryFile again;
+    EXPECT_EQ(again.Parse(central), central.size());
+    EXPECT_EQ(again.FFileName, entry.FileName());
+    EXPECT_TRUE(again.FGeneralPurposeBitFlags & services::kZipFlagUtf8Names);
 }
 
 TEST(ZipReader, MissingFileNamesTheFile)

@@ -63,7 +63,6 @@ inline std::string BuildArchive(const std::vector<TTestEntry>& entries, const st
         local.FCompressedSize = central.FCompressedSize = static_cast<std::uint32_t>(data.size());
         local.FUncompressedSize = central.FUnCompressedSize = static_cast<std::uint32_t>(e.Content.size());
         local.FFileName = central.FFileName = e.Name;
-        local.FFilenameLength = central.FFileNameLength = static_cast<std::uint16_t>(e.Name.size());
         central.FExternalFileAttributes = e.Folder ? 0x10 : 0x20;
         central.FRelativeOffsetOfLocalHeader = static_cast<std::uint32_t>(body.size());
         if (e.Bend)
@@ -75,7 +74,6 @@ inline std::string BuildArchive(const std::vector<TTestEntry>& entries, const st
     end.FThisDiskEntries = end.FTotalEntries = static_cast<std::uint16_t>(entries.size());
     end.FSizeOfCD = static_cast<std::uint32_t>(directory.size());
     end.FOffsetOfStartCD = static_cast<std::uint32_t>(body.size());
-    end.FCommentLen = static_cast<std::uint16_t>(comment.size());
     end.FComment = comment;
     if (bendEnd)
         bendEnd(end);

@@ -1,7 +1,12 @@
 // zip-tool, the command-line face of the archive classes, run as a user runs it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
+#include <vector>
+
+#include "services/ZipArchive.h"
 
 #include "tests/support/ExternalTool.h"
 #include "tests/support/TestEnvironment.h"
@@ -68,6 +73,41 @@ TEST(ZipTool, FailuresExitWithAMessage)
     }
     EXPECT_EQ(ReadFile(out), "");
     EXPECT_EQ(ReadFile(folder / "bad.zip"), "");
+}
+
+// A 300 MB entry goes through in pieces: the extraction's peak memory stays
+// far below the entry's size, and the default limit refuses it unasked.
+TEST(ZipTool, ExtractsALargeEntryInBoundedMemory)
+{
+    constexpr std::size_t kEntrySize = 300u << 20;
+    TTempFolder folder;
+    const std::string archive = folder / "zeros.zip";
+    {
+        services::TZipArchive zip;
+        zip.CreateArchive(archive);
+        std::unique_ptr<services::TZipOutputStream> out = zip.CreateFile("zeros.bin");
+        const std::string block(1 << 20, '\0');
+        for (std::size_t done = 0; done < kEntrySize; done += block.size())
+            out->WriteBuffer(block);
+        out->Close();
+        zip.Finish();
+    }
+    // Measured by /usr/bin/time around the tool alone: a child forked from
+    // this test would count the test's own memory from before its exec.
+    const std::string peakFile = folder / "peak.txt";
+    const auto extracted = RunTool("/usr/bin/time -f %M -o " + ShellQuote(peakFile) + " " +
+                                   ZipTool("extract --max-size " + std::to_string(kEntrySize) + " " +
+                                           ShellQuote(archive) + " zeros.bin /dev/null"));
+    EXPECT_EQ(extracted.ExitCode, 0);
+    const long peakKiB = std::stol(ReadFile(peakFile));
+    EXPECT_LT(peakKiB, 128 * 1024) << "peak resident memory in KiB";
+    std::printf("zip-tool extract of a 300 MB entry: peak RSS %ld KiB\n", peakKiB);
+
+    const auto refused = RunTool(ZipTool("extract " + ShellQuote(archive) + " zeros.bin " +
+                                         ShellQuote(folder / "out.bin") + " 2>&1"));
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_NE(refused.Output.find("is larger than the 268435456 bytes allowed"), std::string::npos) << refused.Output;
+    EXPECT_EQ(::access((folder / "out.bin").c_str(), F_OK), -1);
 }
 
 } // namespace

@@ -107,6 +107,43 @@ TEST_F(ZipWriter, RoundTripPassesIndependentCheckersAndOurReader)
     EXPECT_TRUE(back.ZipEntries().GetEntryByName("data/text/")->IsFolder());
 }
 
+// Info-ZIP's unzip reads the names of an archive "made by" MS-DOS as code
+// page 437; ours are UTF-8 and say they come from Unix, so unzip writes them
+// to exactly these paths, with the modes the records give.
+TEST_F(ZipWriter, UnzipExtractsNonAsciiNamesToExactlyThosePaths)
+{
+    const std::vector<std::string> names = {"\u00FCn\u00EF.txt", "\u65E5\u672C.txt", "a/\u00E9/b.txt",
+                                            "sub/\u00FCn\u00EF.txt"};
+    TTempFolder folder;
+    const std::string path = folder / "names.zip";
+    {
+        TZipArchive zip;
+        zip.CreateArchive(path);
+        for (const std::string& name : names)
+            AddFile(zip, name, "content of " + name);
+        zip.Finish();
+    }
+    const std::string scratch = folder / "scratch";
+    for (const char* locale : {"C.UTF-8", "C"}) {
+        SCOPED_TRACE(locale);
+        ASSERT_EQ(RunTool("rm -rf " + ShellQuote(scratch) + " && LC_ALL=" + locale + " unzip -q " + ShellQuote(path) +
+                          " -d " + ShellQuote(scratch) + " >/dev/null 2>&1")
+                      .ExitCode,
+                  0);
+        const auto found = RunTool("cd " + ShellQuote(scratch) + " && find . -type f | LC_ALL=C sort");
+        EXPECT_EQ(found.Output, "./a/\u00E9/b.txt\n./sub/\u00FCn\u00EF.txt\n./\u00FCn\u00EF.txt\n./\u65E5\u672C.txt\n");
+        for (const std::string& name : names)
+            EXPECT_EQ(ReadFile(scratch + "/" + name), "content of " + name) << name;
+    }
+    const auto modes = RunTool("/usr/bin/python3 -c " +
+                               ShellQuote("import zipfile,sys\n"
+                                          "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                                          "  print(i.create_system, oct(i.external_attr >> 16), i.external_attr & 0xFF)\n") +
+                               " " + ShellQuote(path));
+    EXPECT_EQ(modes.Output, "3 0o100644 32\n3 0o100644 32\n3 0o40755 16\n3 0o40755 16\n3 0o100644 32\n"
+                            "3 0o40755 16\n3 0o100644 32\n");
+}
+
 TEST_F(ZipWriter, EmptyArchiveIsTheEndRecordAlone)
 {
     TMemoryStream stream;

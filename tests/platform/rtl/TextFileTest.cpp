@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -369,6 +370,94 @@ TEST_F(TempFolder, AtomicWritesFollowDanglingLinksAndTakeLongNames)
         WriteFileAtomic(name, "again");
         EXPECT_EQ(ReadFileBytes(name), "again") << length;
     }
+}
+
+// A writer killed mid-write (kill -9, the out-of-memory killer) can't remove
+// its temporary file; the next write to the same target does.
+TEST_F(TempFolder, AKilledWriteLeavesNoTemporaryFileAfterTheNextWrite)
+{
+    for (const std::size_t length : {8u, 250u}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'k') + ".csv";
+        const std::string path = FFolder + "/" + name;
+        WriteFileAtomic(path, "old");
+        int ready[2], hold[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(hold), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(hold[1]);
+            close(ready[0]);
+            TAtomicFile file(path);
+            file.Write(std::string(200000, 'x')); // past the buffer: on disk
+            const char c = 'r';
+            (void)!write(ready[1], &c, 1);
+            char wait;
+            (void)!read(hold[0], &wait, 1); // until killed
+            _exit(0);
+        }
+        close(ready[1]);
+        close(hold[0]);
+        // Whatever fails below, the writer does not outlive the test.
+        struct TReaper {
+            pid_t Child;
+            int Hold;
+            ~TReaper()
+            {
+                if (Child > 0) {
+                    kill(Child, SIGKILL);
+                    waitpid(Child, nullptr, 0);
+                }
+                close(Hold);
+            }
+        } reaper{child, hold[1]};
+        char c = 0;
+        ASSERT_EQ(read(ready[0], &c, 1), 1); // the temporary file is there
+        close(ready[0]);
+        // A live writer's file is left alone.
+        WriteFileAtomic(path, "meanwhile");
+        ASSERT_EQ(Entries().size(), 2u);
+        WriteFileAtomic(FFolder + "/other.csv", "x");
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        reaper.Child = 0;
+        ASSERT_TRUE(WIFSIGNALED(status));
+        std::vector<std::string> left = Entries();
+        ASSERT_EQ(left.size(), 3u) << "the killed writer's temporary file";
+        // A temporary file of another target stays as well.
+        WriteFileAtomic(FFolder + "/other.csv", "y");
+        EXPECT_EQ(Entries().size(), 3u);
+        WriteFileAtomic(path, "new");
+        left = Entries();
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{name, "other.csv"}));
+        EXPECT_EQ(ReadFileBytes(path), "new");
+        std::filesystem::remove(FFolder + "/other.csv");
+        std::filesystem::remove(path);
+    }
+}
+
+TEST_F(TempFolder, ATargetThatCannotBeLookedAtIsRefusedWithTheSystemsReason)
+{
+    // A loop of links must stay a loop, not become a plain file.
+    ASSERT_EQ(symlink("b.csv", (FFolder + "/a.csv").c_str()), 0);
+    ASSERT_EQ(symlink("a.csv", (FFolder + "/b.csv").c_str()), 0);
+    try {
+        WriteFileAtomic(FFolder + "/a.csv", "data");
+        FAIL() << "no error";
+    } catch (const EFileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot write file \"" + FFolder + "/a.csv\": Too many levels of symbolic links");
+    }
+    struct stat st {};
+    ASSERT_EQ(lstat((FFolder + "/a.csv").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(Entries().size(), 2u);
+    // A path through a plain file.
+    WriteFileAtomic(FFolder + "/plain", "x");
+    EXPECT_THROW(WriteFileAtomic(FFolder + "/plain/inner.csv", "data"), EFileError);
 }
 
 TEST_F(TempFolder, AtomicFileStreamsAndDropsWhatWasNotCommitted)

@@ -66,9 +66,14 @@ bool ReadCsv(const std::string& text, char separator, std::vector<std::vector<st
     return !quoted && record.size() == 1 && record[0].empty();
 }
 
+// What a spreadsheet would run: a text that begins with "=", "@", a tab or
+// a CR, or with "+" or "-" and is more than a plain signed number.
 bool RunsAsFormula(const std::string& cell)
 {
-    return !cell.empty() && std::string_view("=+-@\t\r").find(cell[0]) != std::string_view::npos;
+    if (cell.empty()) return false;
+    if (std::string_view("=@\t\r").find(cell[0]) != std::string_view::npos) return true;
+    if (cell[0] != '+' && cell[0] != '-') return false;
+    return cell.find_first_not_of("0123456789.,", 1) != std::string::npos;
 }
 
 // Writes the lists with `save` and checks the file against `format`.

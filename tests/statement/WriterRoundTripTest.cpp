@@ -439,6 +439,41 @@ TEST_F(WriterRoundTrip, OfxDumpReadsEveryOFXFileWeWrite)
     EXPECT_GT(checked, 40);
 }
 
+// Entities in an OFX file are read as the characters they stand for, and
+// the writer encodes each such character once: "&amp;" is written as it
+// was read, never as "&amp;amp;", and reads back as "&".
+TEST_F(WriterRoundTrip, OFXEntitiesAreEncodedOnceOnTheWayBack)
+{
+    TTempDir temp;
+    const fs::path source = temp / "amp.ofx";
+    WriteBytes(source, "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:USASCII\r\n"
+                       "CHARSET:1252\r\nCOMPRESSION:NONE\r\nOLDFILEUID:NONE\r\nNEWFILEUID:NONE\r\n\r\n"
+                       "<OFX><BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STMTRS><CURDEF>USD<BANKACCTFROM><BANKID>1"
+                       "<ACCTID>A&amp;1<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST>\r\n"
+                       "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20170105<TRNAMT>-1.00<FITID>F&amp;1&lt;2&gt;"
+                       "<NAME>Tom &amp; Jerry</STMTTRN>\r\n"
+                       "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n");
+    TItems items;
+    std::string error;
+    ASSERT_TRUE(LoadStatementItems(source.string(), "m/d/y", rtl::FormatSettings::UsEnglish(), items, error)) << error;
+    ASSERT_EQ(items.size(), 1u);
+    std::vector<std::string> notes;
+    const std::vector<std::string> lines = BuildOFXLines(View(items), rtl::FormatSettings::UsEnglish(), notes);
+    EXPECT_EQ(ValueOf(lines, "<ACCTID>"), "A&amp;1");
+    EXPECT_EQ(ValueOf(lines, "<FITID>"), "F&amp;1&lt;2&gt;");
+    EXPECT_EQ(ValueOf(lines, "<NAME>"), "Tom   Jerry"); // "&" in a payee is written as a blank
+
+    std::string bytes;
+    ASSERT_TRUE(TOFXParser::OFXFileBytes(lines, bytes, error)) << error;
+    const fs::path written = temp / "written.ofx";
+    WriteBytes(written, bytes);
+    TItems back;
+    ASSERT_TRUE(LoadStatementItems(written.string(), "m/d/y", rtl::FormatSettings::UsEnglish(), back, error)) << error;
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0]->Reference(), "F&1<2>");
+    EXPECT_EQ(back[0]->Reference(), items[0]->Reference());
+}
+
 // What Finance::QIF reads from each file, in order: "F" opens a file, then
 // one line per record, "A\tname" for an account record, "R\theader\tamount"
 // for a transaction followed by "S\tamount\tmemo" for each of its split

@@ -295,18 +295,12 @@ int SealedInput(const std::string& bytes, std::string& error)
         error = std::string("The update could not be handed to the installer: ") + std::strerror(errno);
         return -1;
     }
-    std::string_view rest = bytes;
-    while (!rest.empty()) {
-        const ssize_t n = ::write(fd, rest.data(), rest.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-    if (!rest.empty() || fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0 ||
-        lseek(fd, 0, SEEK_SET) != 0) {
-        error = std::string("The update could not be handed to the installer: ") + std::strerror(errno);
+    int failure = rtl::WriteAll(fd, bytes);
+    if (failure == 0 && (fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0 ||
+                         lseek(fd, 0, SEEK_SET) != 0))
+        failure = errno;
+    if (failure != 0) {
+        error = std::string("The update could not be handed to the installer: ") + std::strerror(failure);
         ::close(fd);
         return -1;
     }

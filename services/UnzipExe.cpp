@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/sys/Folders.h"
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/TextFile.h"
 #include "services/Stream.h"
 #include "services/ZipArchive.h"
@@ -142,16 +143,7 @@ std::string UnzipExe(const std::string& ZipFileName, std::string& error)
         error = "Cannot create \"" + exe + "\": " + std::strerror(errno);
         return {};
     }
-    std::string_view rest = program;
-    while (!rest.empty()) {
-        const ssize_t w = ::write(fd, rest.data(), rest.size());
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            break;
-        rest.remove_prefix(static_cast<std::size_t>(w));
-    }
-    const int writeError = rest.empty() ? 0 : (errno != 0 ? errno : EIO);
+    const int writeError = rtl::WriteAll(fd, program);
     if (::close(fd) != 0 || writeError != 0) {
         error = "Cannot write \"" + exe + "\": " + std::strerror(writeError != 0 ? writeError : errno);
         ::unlink(exe.c_str());

@@ -226,19 +226,11 @@ void TAtomicFile::Write(std::string_view bytes)
 
 void TAtomicFile::Flush()
 {
-    std::string_view rest = FBuffer;
-    while (!rest.empty()) {
-        const ssize_t n = ::write(FFd, rest.data(), rest.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            Abort();
-            Fail("Cannot write file", error);
-        }
-        rest.remove_prefix(static_cast<std::size_t>(n));
-        FWritten += n;
+    if (const int error = WriteAll(FFd, FBuffer); error != 0) {
+        Abort();
+        Fail("Cannot write file", error);
     }
+    FWritten += static_cast<off_t>(FBuffer.size());
     FBuffer.clear();
     if (!FDirect && FWritten - FWritebackFrom >= kWritebackStep) {
         // Only a hint: the sync at Commit reports any failure.
@@ -324,6 +316,21 @@ void TAtomicFile::Abort()
         ::unlink(FTempPath.c_str());
         FTempPath.clear();
     }
+}
+
+int WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
 }
 
 } // namespace rtl

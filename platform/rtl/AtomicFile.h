@@ -75,4 +75,9 @@ private:
     bool FNamedWriter = false;
 };
 
+// Writes every byte to fd, going on after signals and short writes. Answers
+// 0, or the errno of the failure (EIO when the system took nothing and gave
+// no reason).
+int WriteAll(int fd, std::string_view bytes);
+
 } // namespace rtl

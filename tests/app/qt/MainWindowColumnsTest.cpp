@@ -91,26 +91,37 @@ TEST_F(MainWindowFixture, EveryColumnFitsItsCaptionInEveryLanguageForShortAndLon
     }
 }
 
+// The main window, shown, with one debit a payee loaded from an OFX file.
+class MainWindowColumns : public MainWindowFixture {
+protected:
+    std::unique_ptr<TfmMainWindow> ShowPayees(const std::string& name, const std::vector<QString>& payees)
+    {
+        std::string ofx;
+        for (std::size_t i = 0; i < payees.size(); ++i)
+            ofx += "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240115<TRNAMT>-" + std::to_string(i + 1) + ".25<FITID>F" +
+                   std::to_string(i) + "<NAME>" + payees[i].toStdString() + "</STMTTRN>\n";
+        const std::string path = Dir / name;
+        testsupport::WriteFile(path, mainwindowtest::OfxStatement(ofx));
+        auto w = Start();
+        Load(*w, {path});
+        w->resize(900, 500);
+        w->show();
+        QApplication::processEvents();
+        return w;
+    }
+};
+
 // A Cyrillic payee and a Latin one of about the same width on screen, the
 // Cyrillic one with many more bytes: the column shows both whole. The sort
 // mark stays on its column through a change of language.
-TEST_F(MainWindowFixture, ColumnsFitTheirTextsOnScreenAndKeepTheSortMark)
+TEST_F(MainWindowColumns, ColumnsFitTheirTextsOnScreenAndKeepTheSortMark)
 {
     const QString latin = QStringLiteral("Wholesale Market Warehouse Mmm");
     const QString cyrillic = QString::fromUtf8("Жилищно-коммунальные ус");
-    std::string ofx;
-    for (int i = 1; i <= 3; ++i) {
-        for (const QString& payee : {cyrillic, latin})
-            ofx += "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240115<TRNAMT>-" + std::to_string(i) + ".25<FITID>F" +
-                   std::to_string(i) + payee.left(1).toStdString() + "<NAME>" + payee.toStdString() + "</STMTTRN>\n";
-    }
-    const std::string path = Dir / "scripts.ofx";
-    testsupport::WriteFile(path, mainwindowtest::OfxStatement(ofx));
-    auto w = Start();
-    Load(*w, {path});
-    w->resize(900, 500);
-    w->show();
-    QApplication::processEvents();
+    std::vector<QString> payees;
+    for (int i = 1; i <= 3; ++i)
+        payees.insert(payees.end(), {cyrillic, latin});
+    auto w = ShowPayees("scripts.ofx", payees);
     const QFontMetrics metrics = w->lvImport->fontMetrics();
     const int latinWidth = metrics.horizontalAdvance(latin), cyrillicWidth = metrics.horizontalAdvance(cyrillic);
     // The two are of similar width on screen; the Cyrillic one has more bytes.
@@ -138,21 +149,11 @@ TEST_F(MainWindowFixture, ColumnsFitTheirTextsOnScreenAndKeepTheSortMark)
 
 // Rows of Chinese and Japanese text are tall enough for the fallback face
 // that draws them: nothing below the baseline is cut off.
-TEST_F(MainWindowFixture, RowsAreTallEnoughForChineseAndJapanese)
+TEST_F(MainWindowColumns, RowsAreTallEnoughForChineseAndJapanese)
 {
     const QString cjk = QString::fromUtf8("銀行振込 ぎょうざ 東京都 gjpqy");
     // The first row, which sets every row's height, has Latin text only.
-    std::string ofx = "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240114<TRNAMT>-9.25<FITID>F0<NAME>Shop</STMTTRN>\n";
-    for (int i = 1; i <= 3; ++i)
-        ofx += "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240115<TRNAMT>-" + std::to_string(i) + ".25<FITID>F" +
-               std::to_string(i) + "<NAME>" + cjk.toStdString() + "</STMTTRN>\n";
-    const std::string path = Dir / "cjk.ofx";
-    testsupport::WriteFile(path, mainwindowtest::OfxStatement(ofx));
-    auto w = Start();
-    Load(*w, {path});
-    w->resize(900, 500);
-    w->show();
-    QApplication::processEvents();
+    auto w = ShowPayees("cjk.ofx", {QStringLiteral("Shop"), cjk, cjk, cjk});
     // The text's ink in its cell is as tall as the same text drawn with
     // room to spare: a row cut to the list font's height loses the bottoms
     // of the letters.

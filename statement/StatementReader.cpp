@@ -141,7 +141,11 @@ std::string TStatementReport::Reason() const
     case TStatementOutcome::UnknownType: return "unknown extension";
     case TStatementOutcome::NotText: return "not a text file (it holds NUL bytes)";
     case TStatementOutcome::NoStartTag: return "no OFX start tag";
-    case TStatementOutcome::NoTransactions: return "no transactions found";
+    case TStatementOutcome::NoTransactions:
+        // A text that stops inside its first record is most likely an
+        // interrupted download; say so rather than that it holds nothing.
+        return EndedEarly ? "no whole transaction found: the file ends inside a record, so it may have been cut short"
+                          : "no transactions found";
     case TStatementOutcome::Cancelled: return "the load was cancelled";
     }
     return {};

@@ -437,7 +437,15 @@ TEST(StatementEntry, FilesThatAreNoStatementsSayWhy)
          "no OFX start tag"},
         {"empty.ofx", "", TStatementOutcome::NoStartTag, "no OFX start tag"},
         {"empty.qif", "", TStatementOutcome::NoTransactions, "no transactions found"},
-        {"notes.qif", "just some words\nand more\n", TStatementOutcome::NoTransactions, "no transactions found"},
+        // Lines that never end their record: read as a record cut short.
+        {"notes.qif", "just some words\nand more\n", TStatementOutcome::NoTransactions,
+         "no whole transaction found: the file ends inside a record, so it may have been cut short"},
+        // An interrupted download that stopped inside its first transaction.
+        {"cut.ofx", "OFXHEADER:100\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKTRANLIST><STMTTRN><TRNAMT>-2",
+         TStatementOutcome::NoTransactions,
+         "no whole transaction found: the file ends inside a record, so it may have been cut short"},
+        {"cut.qif", "!Type:Bank\nD01/15/2024\nT-10", TStatementOutcome::NoTransactions,
+         "no whole transaction found: the file ends inside a record, so it may have been cut short"},
         {"ls.qif", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + "T5\n^\n", TStatementOutcome::NotText,
          "not a text file (it holds NUL bytes)"},
         {"export.txt", "!Type:Bank\nT5\n^\n", TStatementOutcome::UnknownType, "unknown extension"},

@@ -79,7 +79,6 @@ public:
     bool IsOpen() const { return FOut != nullptr; }
 
     const TPdfDocumentSettings& Settings() const { return FSettings; }
-    bool EmbedsFonts() const { return FSettings.Fonts != TFontEmbedding::None; }
     // Stream options with the document's compression.
     TPdfStreamOptions StreamOptions(TStreamDictionary dictionary = TStreamDictionary::Whole) const
     {

@@ -47,32 +47,50 @@ void ReplaceAll(std::string& s, std::string_view from, std::string_view to)
     s = std::move(out);
 }
 
-// A sign, then digits, points and commas only, with a digit among them:
-// a number a spreadsheet reads as such, never a formula.
-bool PlainSignedNumber(std::string_view s)
+// The length of the number mark (a point, a comma or one of `marks`, the
+// separators of the locale's numbers) that `s` begins with, or 0.
+std::size_t NumberMark(std::string_view s, const std::vector<std::string>& marks)
+{
+    if (s[0] == '.' || s[0] == ',')
+        return 1;
+    for (const std::string& mark : marks)
+        if (!mark.empty() && s.substr(0, mark.size()) == mark)
+            return mark.size();
+    return 0;
+}
+
+// A sign, then digits and number marks only, with a digit among them: a
+// number a spreadsheet reads as such, never a formula.
+bool PlainSignedNumber(std::string_view s, const std::vector<std::string>& marks)
 {
     if (s.size() < 2 || (s[0] != '+' && s[0] != '-'))
         return false;
     bool digit = false;
-    for (char ch : s.substr(1)) {
-        if (ch >= '0' && ch <= '9')
+    for (std::size_t i = 1; i < s.size();) {
+        if (s[i] >= '0' && s[i] <= '9') {
             digit = true;
-        else if (ch != '.' && ch != ',')
+            ++i;
+        } else if (const std::size_t mark = NumberMark(s.substr(i), marks)) {
+            i += mark;
+        } else {
             return false;
+        }
     }
     return digit;
 }
 
 // A cell a spreadsheet would take for a formula (or a command).
-bool LooksLikeFormula(std::string_view s)
+bool LooksLikeFormula(std::string_view s, const std::vector<std::string>& marks)
 {
     if (s.empty())
         return false;
     const char c = s[0];
     if (c == '=' || c == '@' || c == '\t' || c == '\r')
         return true;
-    return (c == '+' || c == '-') && !PlainSignedNumber(s);
+    return (c == '+' || c == '-') && !PlainSignedNumber(s, marks);
 }
+
+const std::vector<std::string> kNoMarks;
 
 } // namespace
 
@@ -145,9 +163,9 @@ std::size_t FieldRoom(std::string_view s)
 }
 
 void AppendCSVValue(std::string& out, std::string_view s, std::string_view sep, bool clean, TFormulaGuard guard,
-                    const TQuoteBytes& quoteBytes)
+                    const std::vector<std::string>& marks, const TQuoteBytes& quoteBytes)
 {
-    const bool guarded = guard == TFormulaGuard::On && LooksLikeFormula(s);
+    const bool guarded = guard == TFormulaGuard::On && LooksLikeFormula(s, marks);
     if (clean) {
         std::string r;
         if (guarded)
@@ -172,7 +190,7 @@ std::string PrepareCSVValue(std::string_view s, std::string_view sep, bool clean
 {
     std::string r;
     r.reserve(s.size() + 3);
-    AppendCSVValue(r, s, sep, clean, guard, TQuoteBytes(sep));
+    AppendCSVValue(r, s, sep, clean, guard, kNoMarks, TQuoteBytes(sep));
     return r;
 }
 
@@ -183,12 +201,7 @@ namespace {
 // once, not for every row.
 class TLineWriter {
 public:
-    explicit TLineWriter(const TCsvFormat& format) : FFormat(format), FQuoteBytes(format.Separator)
-    {
-        for (std::size_t c : format.NumberColumns)
-            if (c < kMasked)
-                FNumbers |= std::uint64_t{1} << c;
-    }
+    explicit TLineWriter(const TCsvFormat& format) : FFormat(format), FQuoteBytes(format.Separator) {}
 
     void Append(std::string& out, const std::vector<std::string>& cells) const
     {
@@ -197,8 +210,7 @@ public:
             for (std::size_t i = 0; i < cells.size(); ++i) {
                 if (i > 0)
                     out += sep;
-                AppendCSVValue(out, cells[i], sep, true, IsNumber(i) ? TFormulaGuard::Off : TFormulaGuard::On,
-                               FQuoteBytes);
+                AppendCSVValue(out, cells[i], sep, true, TFormulaGuard::On, FFormat.NumberMarks, FQuoteBytes);
             }
             return;
         }
@@ -218,29 +230,14 @@ public:
                     w += sep.size();
                 }
             }
-            const bool guarded = !IsNumber(i) && LooksLikeFormula(cells[i]);
-            w = WriteField(w, cells[i], sep, guarded, FQuoteBytes);
+            w = WriteField(w, cells[i], sep, LooksLikeFormula(cells[i], FFormat.NumberMarks), FQuoteBytes);
         }
         out.resize(static_cast<std::size_t>(w - out.data()));
     }
 
 private:
-    // Rows hold a few dozen cells: a bit per column beats a search per cell.
-    static constexpr std::size_t kMasked = 64;
-
-    bool IsNumber(std::size_t i) const
-    {
-        if (i < kMasked)
-            return (FNumbers >> i & 1) != 0;
-        for (std::size_t c : FFormat.NumberColumns)
-            if (c == i)
-                return true;
-        return false;
-    }
-
     const TCsvFormat& FFormat;
     TQuoteBytes FQuoteBytes;
-    std::uint64_t FNumbers = 0;
 };
 
 } // namespace
@@ -268,50 +265,35 @@ TDigitGrouping Grouping(const TCsvFormat& format)
 
 } // namespace
 
-TCsvFormat TCsvExport::FormatWith(std::initializer_list<std::size_t> numberColumns) const
+TCsvFormat TCsvExport::ListFormat() const
 {
+    const rtl::FormatSettings& fs = FPresenter.FormatSettings();
     TCsvFormat format;
-    format.Separator = FPresenter.FormatSettings().ListSeparator;
+    format.Separator = fs.ListSeparator;
     format.Clean = Options.CleanValues;
-    format.NumberColumns.assign(numberColumns.begin(), numberColumns.end());
+    // The amounts are written with the locale's marks ("-1 234,50"): still
+    // plain numbers, never guarded.
+    format.NumberMarks = {fs.DecimalSeparator, fs.ThousandSeparator};
     return format;
 }
 
-namespace {
-
-// Only free text is guarded: numbers, dates and identifiers are written as
-// the file gave them, so scripts that match on them still match.
-template <std::size_t N>
-std::vector<std::size_t> UnguardedColumns(const std::array<TListColumnDef, N>& columns)
-{
-    std::vector<std::size_t> unguarded;
-    for (std::size_t i = 0; i < N; ++i)
-        if (columns[i].Kind != TColumnKind::Text)
-            unguarded.push_back(i);
-    return unguarded;
-}
-
-} // namespace
-
+// Every column is guarded alike: an identifier comes from the file as
+// freely as a payee does. The program's own numbers and dates, and the
+// identifiers of real files ("+201407170000001", "-5", "ID-12/3"), are
+// never formula-like, so they are written exactly as they are.
 TCsvFormat TCsvExport::TransactionFormat() const
 {
-    TCsvFormat format = FormatWith({});
-    format.NumberColumns = UnguardedColumns(TransactionColumns);
-    return format;
+    return ListFormat();
 }
 
 TCsvFormat TCsvExport::CategoryFormat() const
 {
-    TCsvFormat format = FormatWith({});
-    format.NumberColumns = UnguardedColumns(CategoryColumns);
-    return format;
+    return ListFormat();
 }
 
 TCsvFormat TCsvExport::MemorizedFormat() const
 {
-    TCsvFormat format = FormatWith({});
-    format.NumberColumns = UnguardedColumns(MemorizedColumns);
-    return format;
+    return ListFormat();
 }
 
 std::string TCsvExport::PopulateTransactionLine(const TCsvFormat& format, const TParsedTransaction* T) const
@@ -365,6 +347,8 @@ bool TCsvExport::WriteLines(const std::string& aFileName,
 
 bool TCsvExport::SaveCSVFile(const std::string& aFileName)
 {
+    if (Options.FixedThreeColumns)
+        return SaveThreeColumnFile(aFileName);
     ui::TCheckListView* lv = FPresenter.ListView();
     const TCsvFormat format = TransactionFormat();
     const bool written = WriteLines(aFileName, [&](const std::function<void(const std::string&)>& put) {
@@ -399,6 +383,38 @@ bool TCsvExport::SaveCSVFile(const std::string& aFileName)
     if (lv)
         lv->Changed();
     return written;
+}
+
+bool TCsvExport::SaveThreeColumnFile(const std::string& aFileName)
+{
+    ui::TCheckListView* lv = FPresenter.ListView();
+    // A fixed layout: comma-separated, "." in amounts and "/" in dates
+    // whatever the locale.
+    rtl::FormatSettings fs = FPresenter.FormatSettings();
+    fs.DecimalSeparator = ".";
+    fs.ThousandSeparator = ",";
+    fs.DateSeparator = "/";
+    TCsvFormat format;
+    format.Separator = ",";
+    format.Clean = Options.CleanValues;
+    const TLineWriter writer(format);
+    return WriteLines(aFileName, [&](const std::function<void(const std::string&)>& put) {
+        put("tran_date,tran_amount,description");
+        std::vector<std::string> cells(3);
+        std::string line;
+        for (std::size_t i = 0; lv && i < lv->ItemCount(); ++i) {
+            const ui::TListItem& item = lv->Item(i);
+            const TParsedTransaction* T = item.DataAs<TParsedTransaction>();
+            if (!item.Checked || !T || T->SplitPart())
+                continue;
+            cells[0] = T->Date() == 0 ? std::string() : rtl::FormatDateTime("dd/mm/yyyy", T->Date(), fs);
+            cells[1] = rtl::FormatFloat("0.00;-0.00", T->Amount(), fs);
+            cells[2] = T->Notes();
+            line.clear();
+            writer.Append(line, cells);
+            put(line);
+        }
+    });
 }
 
 template <class T>
@@ -436,7 +452,7 @@ bool TCsvExport::SaveCSVMintFile(const std::string& aFileName)
     rtl::FormatSettings fs = FPresenter.FormatSettings();
     fs.DecimalSeparator = ".";
     fs.ThousandSeparator = ",";
-    const TCsvFormat format = FormatWith({0, 3}); // Date, Amount
+    const TCsvFormat format = ListFormat();
     std::vector<std::string> lines;
     std::vector<std::string> fields = {"Date",     "Description",  "Original Description", "Amount", "Transaction Type",
                                        "Category", "Account Name", "Labels",               "Notes"};

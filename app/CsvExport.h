@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,8 +27,8 @@ enum class TFormulaGuard { Off, On };
 
 // One field as it goes into the file. Guarded: a text beginning with "=",
 // "@", a tab or a CR, or with "+" or "-" unless it is a plain signed number
-// (the sign, then digits, points and commas), gets a leading apostrophe, so
-// a spreadsheet shows it instead of running it. Clean: quotes become ".", CR and LF
+// (the sign, then digits, points and commas, with a digit), gets a leading
+// apostrophe, so a spreadsheet shows it instead of running it. Clean: quotes become ".", CR and LF
 // blanks, the separator "." (a blank when the separator is "."), never
 // quoted. Otherwise quotes are doubled and the field is quoted when it holds
 // CR, LF, a quote or the separator, or is all digits and longer than 11.
@@ -40,10 +39,10 @@ std::string PrepareCSVValue(std::string_view s, std::string_view separator, bool
 struct TCsvFormat {
     std::string Separator = ",";
     bool Clean = false; // "Clean to avoid quotes"
-    // Columns (by position) that hold numbers, dates or identifiers:
-    // written as they are, never guarded; every other cell is free text and
-    // is guarded.
-    std::vector<std::size_t> NumberColumns;
+    // Every cell of every column is guarded (PrepareCSVValue). These marks
+    // (the locale's decimal and thousand separators) may stand in a plain
+    // signed number besides points and commas: "-1 234,50" is no formula.
+    std::vector<std::string> NumberMarks;
 
     std::string Line(const std::vector<std::string>& cells) const;
 };
@@ -52,6 +51,10 @@ struct TCsvOptions {
     bool FirstRowColumnNames = true; // "&First Row Column Names"
     bool FixReferences = false;      // "Add R to references"
     bool CleanValues = false;        // "Clean to avoid quotes" (quiet mode's option)
+    // The output-format choice rbCSVOUTPOSH: SaveCSVFile writes the fixed
+    // three-column layout instead of the list's columns. It sits on the
+    // output panel the main window hides, so no user reaches it.
+    bool FixedThreeColumns = false;
 };
 
 class TCsvExport {
@@ -62,7 +65,8 @@ public:
     TCsvOptions Options;
 
     // The ticked rows of one list; true when the file was written, else the
-    // presenter's "Cannot save to this file" is shown.
+    // presenter's "Cannot save to this file" is shown. SaveCSVFile writes
+    // the fixed three-column layout under Options.FixedThreeColumns.
     bool SaveCSVFile(const std::string& aFileName);
     bool SaveCSVFileCategories(const std::string& aFileName);
     bool SaveCSVFileMemorized(const std::string& aFileName);
@@ -75,7 +79,7 @@ public:
     bool SaveXLSFile(const std::string& aFileName);
 
     // The format of each list's file under the presenter's settings and
-    // Options: separator, clean flag and the number columns.
+    // Options: separator, clean flag and the number marks.
     TCsvFormat TransactionFormat() const;
     TCsvFormat CategoryFormat() const;
     TCsvFormat MemorizedFormat() const;
@@ -87,9 +91,15 @@ public:
     std::string PopulateMemorizedLine(const TCsvFormat& format, const TParsedTransaction* M) const;
 
 private:
-    // The format with the list separator, the clean option and these
-    // number columns.
-    TCsvFormat FormatWith(std::initializer_list<std::size_t> numberColumns) const;
+    // The fixed three-column layout: the line "tran_date,tran_amount,description",
+    // then for each ticked whole transaction (never a split part) its date
+    // as dd/mm/yyyy, its amount as 0.00;-0.00 (a point, whatever the locale)
+    // and its notes, the notes prepared and guarded like any field; always
+    // separated by commas. No reference rule.
+    bool SaveThreeColumnFile(const std::string& aFileName);
+    // The format with the list separator, the clean option and the
+    // locale's number marks.
+    TCsvFormat ListFormat() const;
     // Streams the lines that `each` gives (it calls its argument once per
     // line) into the file; false, with the user told, when it can't be written.
     bool WriteLines(const std::string& aFileName,

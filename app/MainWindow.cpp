@@ -29,6 +29,7 @@
 #include "statement/ParsedTransaction.h"
 #include "statement/ParsedTransactionColumnNames.h"
 #include "statement/ParserCommons.h"
+#include "statement/utils_cmd.h"
 
 namespace {
 
@@ -394,12 +395,18 @@ void TfmMain::btReadFileClick()
     meFileSource.clear();
     UpdateUndoState();
     Changed();
+    TFilesTaken taken;
+    std::vector<std::string> skipped;
     for (const std::string& file : *files) {
         if (FCloseAfterLoad)
             break;
         edFileName.Text = file;
         if (!sys::FileExists(file))
             continue;
+        if (std::string notice = taken.Take(file); !notice.empty()) {
+            skipped.push_back(std::move(notice));
+            continue;
+        }
         const std::uint64_t started = rtl::GetTickCount();
         FPresenter->ShowFile(file, std::string(), cbQIFDateFormat.ItemIndex);
         AfterFileLoaded();
@@ -410,6 +417,9 @@ void TfmMain::btReadFileClick()
         if (FPresenter->LastReport().Outcome == TStatementOutcome::Cancelled)
             break;
     }
+    // Each file's load writes the status over; the skipped ones are told last.
+    if (!skipped.empty())
+        SetStatusBar(rtl::Trim(StatusBar1.PanelText(0) + " " + JoinStrings(" ", skipped)));
     busy.Release();
     AfterLoad();
 }

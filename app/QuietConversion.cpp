@@ -47,6 +47,22 @@ TLoaded* volatile leftToTheSystem = nullptr;
 
 } // namespace
 
+std::string TFilesTaken::Take(const std::string& file)
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return {};
+    const auto device = static_cast<unsigned long long>(st.st_dev);
+    const auto inode = static_cast<unsigned long long>(st.st_ino);
+    for (const TTaken& taken : FTaken)
+        if (taken.Device == device && taken.Inode == inode)
+            return taken.Name == file ? file + " is named more than once: its transactions are read once"
+                                      : file + " is the same file as " + taken.Name +
+                                            ": its transactions are read once";
+    FTaken.push_back({device, inode, file});
+    return {};
+}
+
 TCommandLineLoadResult LoadCommandLineFiles(TParsedFilePresenter& presenter, const std::vector<std::string>& patterns,
                                             int dateFormatIndex,
                                             const std::function<void(const std::string& file)>& afterFile,
@@ -55,6 +71,7 @@ TCommandLineLoadResult LoadCommandLineFiles(TParsedFilePresenter& presenter, con
 {
     const TMessageChannel tell = messages ? messages : TMessageChannel(ToStderr);
     TCommandLineLoadResult result;
+    TFilesTaken taken;
     for (const std::string& pattern : patterns) {
         const TPatternMatch match = ExpandFilePattern(pattern, outputFile);
         if (match.Files.empty()) {
@@ -63,6 +80,11 @@ TCommandLineLoadResult LoadCommandLineFiles(TParsedFilePresenter& presenter, con
             continue;
         }
         for (const std::string& file : match.Files) {
+            // A file named twice would count every row and total twice.
+            if (const std::string notice = taken.Take(file); !notice.empty()) {
+                tell(notice);
+                continue;
+            }
             if (beforeFile && !beforeFile(file))
                 return result;
             const int read = presenter.ShowFile(file, std::string(), dateFormatIndex);

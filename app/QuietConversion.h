@@ -21,7 +21,26 @@ struct TCommandLineLoadResult {
     int CutShort = 0;    // files that gave rows but ended early (an interrupted download)
 };
 
+// The files one load has taken, known by their identity (device and inode),
+// so "a.ofx", "./a.ofx", a link to it and a wildcard that matches it again
+// are one file, read once.
+class TFilesTaken {
+public:
+    // Empty when `file` is not the same file as one taken before (it is
+    // taken now; a file that cannot be looked at is always taken, its read
+    // tells why it fails); else the notice that it is skipped.
+    std::string Take(const std::string& file);
+
+private:
+    struct TTaken {
+        unsigned long long Device, Inode;
+        std::string Name;
+    };
+    std::vector<TTaken> FTaken;
+};
+
 // Loads every file the patterns name, in order, through presenter.ShowFile.
+// A file that is the same as one loaded before is skipped with a notice.
 // Each pattern that names no readable file, each file that gives nothing and
 // each warning of a read goes to `messages` as one line naming the file
 // (empty channel: stderr). beforeFile runs before each file is loaded (the

@@ -1,8 +1,8 @@
 // Arbitrary bytes loaded as a statement file into the lists, as the quiet
 // conversion loads one, and the lists written as CSV through the export the
 // program uses: every file written must read back as CSV with the header's
-// number of fields in every row and no text cell that a spreadsheet would
-// run as a formula. The first byte picks the reader (QIF or OFX), the
+// number of fields in every row and no cell that a spreadsheet would run
+// as a formula. The first byte picks the reader (QIF or OFX), the
 // separator and the export options.
 #include <unistd.h>
 
@@ -92,11 +92,8 @@ void CheckExport(const TCsvFormat& format, TSave save)
     for (std::size_t r = 0; r < records.size(); ++r) {
         if (records[r].size() != columns) __builtin_trap();
         if (r == 0) continue;
-        for (std::size_t c = 0; c < columns; ++c) {
-            bool number = false;
-            for (std::size_t n : format.NumberColumns) number = number || n == c;
-            if (!number && RunsAsFormula(records[r][c])) __builtin_trap();
-        }
+        for (std::size_t c = 0; c < columns; ++c)
+            if (RunsAsFormula(records[r][c])) __builtin_trap();
     }
 }
 

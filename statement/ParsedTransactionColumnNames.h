@@ -147,13 +147,14 @@ extern const std::array<TTransactionCaptionField, 66> TransactionCaptionFields;
 // translation replaces the caption found this way.
 std::string* TransactionCaptionByEnglishText(std::string_view english);
 
-// What a shown column holds: how it sorts and how the CSV writes it.
+// What a shown column holds. (The CSV guards every column alike against
+// formulas: an identifier comes from the file as freely as a payee.)
 enum class TColumnKind : std::uint8_t {
-    Number,     // sorts by value, written as it is
-    Date,       // sorts by value, written as it is
-    Text,       // free text: sorts by its text; the CSV guards it against formulas
+    Number,     // sorts by value
+    Date,       // sorts by value
+    Text,       // free text: sorts by its text
     Identifier, // a code or number that identifies (FITID, check number):
-                // sorts by its text, written exactly as the file gave it
+                // sorts by its text
 };
 
 // One shown column: its caption (read when asked, so a translation shows)

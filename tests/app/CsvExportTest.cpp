@@ -59,9 +59,17 @@ TEST(PrepareCSVValue, FormulaLikeTextGetsAnApostrophe)
         {"\rx", false, TFormulaGuard::On, "\"'\rx\""},
         {"=a,b", true, TFormulaGuard::On, "'=a.b"},
         {"plain", false, TFormulaGuard::On, "plain"},
-        // Numbers and dates are never guarded.
-        {"-1,234.50", false, TFormulaGuard::Off, "\"-1,234.50\""},
+        // Plain signed numbers and identifiers stay as they are.
+        {"+201407170000001", false, TFormulaGuard::On, "+201407170000001"},
+        {"-5", false, TFormulaGuard::On, "-5"},
+        {"-1,234.50", false, TFormulaGuard::On, "\"-1,234.50\""},
+        {"ID-12/3", false, TFormulaGuard::On, "ID-12/3"},
+        {"a@b%c", false, TFormulaGuard::On, "a@b%c"},
+        {"-", false, TFormulaGuard::On, "'-"},
+        {"+.", false, TFormulaGuard::On, "'+."},
+        {"-1e5", false, TFormulaGuard::On, "'-1e5"},
         {"-17", false, TFormulaGuard::Off, "-17"},
+        {"=1+2", false, TFormulaGuard::Off, "=1+2"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PrepareCSVValue(c.in, ",", c.clean, c.guard), c.out) << c.in;
@@ -148,6 +156,25 @@ TEST_F(CsvExport, EveryRowEqualsTheListsOwnCellsWhateverTheRowBeforeIt)
     ASSERT_EQ(rows.ExitCode, 0) << rows.Output;
     EXPECT_EQ(rows.Output, expected + "\n");
     EXPECT_NE(rows.Output.find("\"1/7/2024\""), std::string::npos) << rows.Output; // a settle date of its own
+}
+
+// Every column is guarded alike; the locale's own number marks keep the
+// amounts plain numbers ("-1 234,50" is no formula).
+TEST_F(CsvExport, EveryColumnIsGuardedAndLocaleNumbersAreNot)
+{
+    rtl::FormatSettings fs = rtl::FormatSettings::UsEnglish();
+    fs.DecimalSeparator = ",";
+    fs.ThousandSeparator = "\u202f"; // a narrow no-break space
+    fs.ListSeparator = ";";
+    Presenter.SetFormatSettings(fs);
+    Load(File("a.ofx", {"T|=1+2|-1234.5|20240105|0|check=@x|ref=-cmd|secid=+1-2|memo=-5"}));
+    const std::string out = Dir / "guard.csv";
+    ASSERT_TRUE(Export.SaveCSVFile(out));
+    const testsupport::TToolResult r = testsupport::RunPython(
+        "import csv, json\n"
+        "r = list(csv.DictReader(open('" + out + "', newline='', encoding='utf-8'), delimiter=';'))[0]\n"
+        "print(json.dumps([r[k] for k in ['Payee', 'Amount', 'Check #', 'Unique Trans. ID', 'Security ID', 'Memo']]))\n");
+    EXPECT_EQ(r.Output, "[\"'=1+2\", \"-1\\u202f234,50\", \"'@x\", \"'-cmd\", \"'+1-2\", \"-5\"]\n");
 }
 
 TEST_F(CsvExport, CleanModeWritesAmountsWithoutGroupingAndNeverQuotes)
@@ -247,6 +274,52 @@ TEST_F(CsvExport, PersonalFinanceLayout)
                              "Account Name,Labels,Notes\r\n"
                              "3/05/2024,Shop,Shop,1234.50,debit,,Checking a.ofx,,m\r\n"
                              "11/11/2024,only memo,only memo,7.00,credit,,Checking a.ofx,,only memo\r\n");
+}
+
+// The fixed three-column layout: whole ticked transactions only (never a
+// split part), comma-separated with "." amounts and d/m/y dates whatever
+// the locale, the notes prepared and guarded like any field.
+TEST_F(CsvExport, FixedThreeColumnLayout)
+{
+    rtl::FormatSettings fs = rtl::FormatSettings::UsEnglish();
+    fs.DecimalSeparator = ",";
+    fs.ThousandSeparator = ".";
+    fs.ListSeparator = ";";
+    fs.DateSeparator = "-";
+    Presenter.SetFormatSettings(fs);
+    Load(File("a.ofx", {"T|Shop|-1234.5|20240305|0|ref=12345", "T|Unticked|7|20240306|0|memo=skipped",
+                        "S|Split|20240307|-60,-40", "T|Formula|0.5|20240308|0|memo==1+2",
+                        "T|Undated|2|0|0|memo=plain"}));
+    ASSERT_EQ(Transactions.ItemCount(), 7u);
+    for (std::size_t i = 0; i < Transactions.ItemCount(); ++i) {
+        ui::TListItem& item = Transactions.Item(i);
+        TParsedTransaction* T = item.DataAs<TParsedTransaction>();
+        if (T->Payee() == "Shop")
+            T->SetMemo("a, \"b\"\r\nc");
+        if (T->Payee() == "Unticked")
+            item.Checked = false;
+    }
+    Export.Options.FixedThreeColumns = true;
+    Export.Options.FixReferences = true; // not applied by this layout
+    const std::string out = Dir / "three.csv";
+    ASSERT_TRUE(Export.SaveCSVFile(out));
+    EXPECT_EQ(ParseWithPython(out, ","),
+              R"([["tran_date", "tran_amount", "description"], )"
+              R"(["05/03/2024", "-1234.50", "a, \"b\"\r\nc"], )"
+              R"(["07/03/2024", "-100.00", ""], )"
+              R"(["08/03/2024", "0.50", "'=1+2"], )"
+              R"(["", "2.00", "plain"]])"
+              "\n");
+    for (std::size_t i = 0; i < Transactions.ItemCount(); ++i)
+        EXPECT_NE(Transactions.Item(i).DataAs<TParsedTransaction>()->Reference(), "R12345");
+
+    Export.Options.CleanValues = true;
+    ASSERT_TRUE(Export.SaveCSVFile(out));
+    EXPECT_EQ(ReadFile(out), "tran_date,tran_amount,description\r\n"
+                             "05/03/2024,-1234.50,a. .b.  c\r\n"
+                             "07/03/2024,-100.00,\r\n"
+                             "08/03/2024,0.50,'=1+2\r\n"
+                             ",2.00,plain\r\n");
 }
 
 TEST_F(CsvExport, SpreadsheetFileIsAValidArchive)

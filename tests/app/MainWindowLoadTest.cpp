@@ -6,6 +6,8 @@
 #include <optional>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "pdf/PdfExportOptions.h"
 #include "platform/report/ReportPreview.h"
 #include "report/TransactionPrinter.h"
@@ -42,6 +44,21 @@ TEST_F(MainWindowLoad, BrowseLoadsTheChosenFilesInOrderIntoOneList)
     // A new choice replaces the rows.
     Browse({a});
     EXPECT_EQ(Payees(), (std::vector<std::string>{"Alpha"}));
+}
+
+// Files chosen together that are one file (a link, another path) are
+// loaded once; the status says which were skipped.
+TEST_F(MainWindowLoad, BrowseLoadsAFileChosenTwiceOnce)
+{
+    TfmMain& w = Create();
+    const std::string a = File("a.ofx", {"T|Alpha|-1|20230401|0"});
+    const std::string b = File("b.ofx", {"T|Beta|-2|20230402|0"});
+    ASSERT_EQ(::symlink(a.c_str(), (Dir / "link.ofx").c_str()), 0);
+    Browse({a, Dir / "link.ofx", b, a});
+    EXPECT_EQ(Payees(), (std::vector<std::string>{"Alpha", "Beta"}));
+    const std::string status = w.StatusBar1.PanelText(0);
+    EXPECT_NE(status.find(Dir / "link.ofx" + " is the same file as " + a), std::string::npos) << status;
+    EXPECT_NE(status.find(a + " is named more than once"), std::string::npos) << status;
 }
 
 TEST_F(MainWindowLoad, BrowseTakesTheValidPatternsOfTheCombos)

@@ -107,6 +107,29 @@ TEST_F(QuietMode, CorpusStatementsBecomeOneCsv)
     EXPECT_TRUE(run.ExitCode == 0 || run.ExitCode == 2) << run.Stderr;
     const std::string rows = CheckCsv(out);
     EXPECT_GT(std::stoi(rows.empty() ? "0" : rows), 100) << rows;
+    // The formula guard leaves every identifier of the real files as the
+    // file wrote it: each cell is found as it stands in its own file.
+    const testsupport::TToolResult ids = testsupport::RunTool(
+        "/usr/bin/python3 -c " +
+        ShellQuote("import csv, os, sys\n"
+                   "files = {os.path.basename(f): f for f in sys.argv[2:]}\n"
+                   "seen = bad = 0\n"
+                   "for r in csv.DictReader(open(sys.argv[1], newline='', encoding='utf-8')):\n"
+                   "    data = open(files[r['FileName']], 'rb').read()\n"
+                   "    for k in ['Account #', 'Check #', 'Unique Trans. ID', 'Security ID']:\n"
+                   "        if r[k]:\n"
+                   "            seen += 1\n"
+                   "            if r[k].startswith(\"'\") or r[k].encode() not in data:\n"
+                   "                bad += 1\n"
+                   "                print(r['FileName'], k, repr(r[k]))\n"
+                   "print(seen > 500, bad)\n") +
+        " " + ShellQuote(out) + [&] {
+            std::string args;
+            for (const std::string& input : inputs)
+                args += " " + ShellQuote(input);
+            return args;
+        }());
+    EXPECT_EQ(ids.Output, "True 0\n");
 }
 
 const std::string kChecking = std::string(VESKORA_TEST_DATA_DIR) + "/app/checking-three-transactions.ofx";
@@ -224,6 +247,92 @@ TEST_F(QuietMode, FormulaGuardLeavesIdentifiersAndSignedNumbersAlone)
                    " 'Payee']))\n") +
         " " + ShellQuote(out));
     EXPECT_EQ(r.Output, "+201407170000001|-5|-778|-12.50|-12.50|'=HYPERLINK(\"http://example.invalid\",\"x\")\n");
+}
+
+// A cell as Python's json module writes it.
+std::string JsonText(const std::string& s)
+{
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\')
+            out += std::string("\\") + c;
+        else if (c == '\t')
+            out += "\\t";
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+// Every column is guarded alike: a formula in an account, check, transaction
+// or security identifier is as dangerous as one in a payee. Identifiers real
+// files hold come out exactly as the file gave them.
+TEST_F(QuietMode, FormulaGuardCoversIdentifiersAsItCoversThePayee)
+{
+    const struct {
+        std::string value, cell;
+    } cases[] = {
+        {"+201407170000001", "+201407170000001"},
+        {"-5", "-5"},
+        {"ID-12/3", "ID-12/3"},
+        {"A@B%C", "A@B%C"},
+        {"=1+2", "'=1+2"},
+        {"@x", "'@x"},
+        {"+cmd|' /C calc'!A0", "'+cmd|' /C calc'!A0"},
+        {"-2+3", "'-2+3"},
+        {"\tx", "'\tx"},
+    };
+    // OFX: one bank statement per case (its account number, check number,
+    // transaction id and payee) and one investment statement (its security
+    // id); QIF: the check number and the payee. The memo names the case.
+    std::string ofx = "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX><BANKMSGSRSV1>";
+    std::string investments = "<INVSTMTMSGSRSV1>";
+    std::string qif = "!Type:Bank\n";
+    std::string expected;
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string id = "case" + std::to_string(++n);
+        const std::string day = std::to_string(10 + n);
+        // OFX trims the blanks around a value: its tab comes as an entity.
+        const std::string v = c.value[0] == '\t' ? "&#9;" + c.value.substr(1) : c.value;
+        ofx += "<STMTTRNRS><STMTRS><CURDEF>USD<BANKACCTFROM><BANKID>1<ACCTID>" + v +
+               "</BANKACCTFROM><BANKTRANLIST><STMTTRN><TRNTYPE>DEBIT<DTPOSTED>202401" + day +
+               "<TRNAMT>-1.00<FITID>" + v + "<CHECKNUM>" + v + "<NAME>" + v + "<MEMO>ofx " + id +
+               "</STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS>";
+        investments += "<INVSTMTTRNRS><INVSTMTRS><CURDEF>USD<INVACCTFROM><BROKERID>b<ACCTID>9</INVACCTFROM>"
+                       "<INVTRANLIST><BUYSTOCK><INVBUY><INVTRAN><FITID>i" + id + "<DTTRADE>202402" + day +
+                       "<MEMO>inv " + id + "</INVTRAN><SECID><UNIQUEID>" + v +
+                       "<UNIQUEIDTYPE>CUSIP</SECID><UNITS>1<UNITPRICE>1<TOTAL>-1</INVBUY><BUYTYPE>BUY</BUYSTOCK>"
+                       "</INVTRANLIST></INVSTMTRS></INVSTMTTRNRS>";
+        qif += "D03/" + day + "/2024\nT-1.00\nN" + c.value + "\nP" + c.value + "\nMqif " + id + "\n^\n";
+        const std::string cell = JsonText(c.cell);
+        expected += "ofx " + id + " [" + cell + ", " + cell + ", " + cell + ", \"\", " + cell + "]\n";
+        expected += "inv " + id + " [\"9\", \"\", \"i" + id + "\", " + cell + ", \"\"]\n";
+        expected += "qif " + id + " [\"\", " + cell + ", \"\", \"\", " + cell + "]\n";
+    }
+    ofx += "</BANKMSGSRSV1>" + investments + "</INVSTMTMSGSRSV1></OFX>\n";
+    testsupport::WriteFile(Dir / "ids.ofx", ofx);
+    testsupport::WriteFile(Dir / "ids.qif", qif);
+    const std::string out = Dir / "ids.csv";
+    const TRun run = Run({Dir / "ids.ofx", Dir / "ids.qif", out});
+    ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+    const testsupport::TToolResult r = testsupport::RunTool(
+        "/usr/bin/python3 -c " +
+        ShellQuote("import csv, json, sys\n"
+                   "for r in csv.DictReader(open(sys.argv[1], newline='', encoding='utf-8')):\n"
+                   "    print(r['Memo'], json.dumps([r[k] for k in ['Account #', 'Check #', 'Unique Trans. ID',"
+                   " 'Security ID', 'Payee']]))\n") +
+        " " + ShellQuote(out));
+    ASSERT_EQ(r.ExitCode, 0) << r.Output;
+    std::istringstream got(r.Output), want(expected);
+    std::vector<std::string> gotLines, wantLines;
+    for (std::string line; std::getline(got, line);)
+        gotLines.push_back(line);
+    for (std::string line; std::getline(want, line);)
+        wantLines.push_back(line);
+    std::sort(gotLines.begin(), gotLines.end());
+    std::sort(wantLines.begin(), wantLines.end());
+    EXPECT_EQ(gotLines, wantLines);
 }
 
 TEST_F(QuietMode, ExitStatusAndMessages)
@@ -434,6 +543,37 @@ TEST_F(QuietMode, WildcardNeverTakesTheOutputFile)
         EXPECT_EQ(r.ExitCode, 0) << "run " << run << "\n" << r.Stderr;
         EXPECT_EQ(r.Stderr, "") << "run " << run;
         EXPECT_EQ(CheckCsv(in + "/out.csv"), "6\n") << "run " << run;
+    }
+}
+
+// A file named twice, directly, through another path, a link or a
+// wildcard, is read once: its rows are not doubled, a notice says so, and
+// the run still succeeds (every file was read).
+TEST_F(QuietMode, AFileNamedTwiceIsReadOnce)
+{
+    const std::string in = Dir / "in";
+    ASSERT_EQ(mkdir(in.c_str(), 0755), 0);
+    testsupport::WriteFile(in + "/a.ofx", testsupport::ReadFile(kChecking));
+    ASSERT_EQ(symlink("a.ofx", (in + "/link.ofx").c_str()), 0);
+    const struct {
+        std::vector<std::string> params;
+        std::string notice;
+    } cases[] = {
+        {{"a.ofx", "a.ofx", "out.csv"}, "a.ofx is named more than once: its transactions are read once"},
+        {{"*.ofx", "a.ofx", "out.csv"},
+         "link.ofx is the same file as a.ofx: its transactions are read once\n"
+         "a.ofx is named more than once: its transactions are read once"},
+        {{"a.ofx", "./a.ofx", "out.csv"}, "./a.ofx is the same file as a.ofx: its transactions are read once"},
+        {{"a.ofx", "link.ofx", "out.csv"}, "link.ofx is the same file as a.ofx: its transactions are read once"},
+        // The wildcard itself meets the file twice: as itself and as the link.
+        {{"*.ofx", "out.csv"}, "link.ofx is the same file as a.ofx: its transactions are read once"},
+    };
+    for (const auto& c : cases) {
+        const std::string what = ::testing::PrintToString(c.params);
+        const TRun run = Run(c.params, in);
+        EXPECT_EQ(run.ExitCode, 0) << what << "\n" << run.Stderr;
+        EXPECT_EQ(run.Stderr, c.notice + "\n") << what;
+        EXPECT_EQ(CheckCsv(in + "/out.csv"), "3\n") << what;
     }
 }
 

@@ -28,10 +28,11 @@ enum class TFormulaGuard { Off, On };
 // One field as it goes into the file. Guarded: a text beginning with "=",
 // "@", a tab or a CR, or with "+" or "-" unless it is a plain signed number
 // (the sign, then digits, points and commas, with a digit), gets a leading
-// apostrophe, so a spreadsheet shows it instead of running it. Clean: quotes become ".", CR and LF
-// blanks, the separator "." (a blank when the separator is "."), never
-// quoted. Otherwise quotes are doubled and the field is quoted when it holds
-// CR, LF, a quote or the separator, or is all digits and longer than 11.
+// apostrophe, so a spreadsheet shows it instead of running it. Clean:
+// quotes become ".", CR and LF blanks, the separator "." (a blank when the
+// separator is "."), never quoted. Otherwise quotes are doubled and the
+// field is quoted when it holds CR, LF, a quote or the separator, or is all
+// digits and longer than 11.
 std::string PrepareCSVValue(std::string_view s, std::string_view separator, bool clean,
                             TFormulaGuard guard = TFormulaGuard::Off);
 

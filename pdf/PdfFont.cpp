@@ -3,6 +3,7 @@
 #include "pdf/TrueTypeCollection.h"
 #include "platform/fonts/FontErrors.h"
 #include "platform/fonts/FontFace.h"
+#include "platform/fonts/FontFallback.h"
 #include "platform/fonts/FontLookup.h"
 #include "platform/fonts/TextShaper.h"
 #include "platform/rtl/Strings.h"
@@ -47,7 +48,59 @@ int StemV(int weight)
     return 50 + static_cast<int>(r);
 }
 
+// A character as the messages name it: itself and its code point, which
+// shows also where the character itself is invisible or unreadable.
+std::string NamedCharacter(char32_t c)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::u16string utf16;
+    if (c >= 0x10000) {
+        utf16 += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+        utf16 += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+        utf16 += static_cast<char16_t>(c);
+    }
+    std::string hex;
+    for (char32_t v = c; v != 0 || hex.size() < 4; v >>= 4)
+        hex.insert(hex.begin(), digits[v & 0xF]);
+    return "\"" + rtl::Utf16ToUtf8(utf16) + "\" (U+" + hex + ")";
+}
+
 } // namespace
+
+fonts::TFontStyleRequest TPDFFont::StyleRequest() const
+{
+    const bool drawn = DrawsStyle(SourceFont);
+    return {SourceFont.Name, !drawn && (SourceFont.Style & engine::fsBold),
+            !drawn && (SourceFont.Style & engine::fsItalic)};
+}
+
+std::string MissingGlyphMessage(std::u16string_view text, const TPDFFont& font)
+{
+    const std::string refusal = ", and a PDF/A file can't show a character without its glyph";
+    const fonts::TFontFace* face = font.Face();
+    const fonts::TFontStyleRequest request = font.StyleRequest();
+    std::optional<char32_t> lacking; // the first character the font's own face lacks
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (fonts::IsDefaultIgnorable(c) || (face && face->GlyphForChar(c) != 0))
+            continue;
+        if (!lacking)
+            lacking = c;
+        if (fonts::FontFallback().FaceFor(c, request))
+            continue; // an installed face draws it
+        if (const auto unusable = fonts::FontFallback().UnusableFaceFor(c, request))
+            return "The font \"" + unusable->Name + "\" has " + NamedCharacter(c) + " but can't be embedded (" +
+                   unusable->Reason + "), and a PDF/A file must carry every font it uses";
+        return "No installed font has " + NamedCharacter(c) + refusal;
+    }
+    // Every character has a face somewhere, but not the one the text was
+    // set in (a mark stays in the face of the letter it sits on).
+    const std::string named = lacking ? NamedCharacter(*lacking) : "\"" + rtl::Utf16ToUtf8(text) + "\"";
+    return "The font \"" + font.SourceFont.Name + "\" has no glyph for " + named + refusal;
+}
 
 std::string EscapeNameBytes(std::string_view name)
 {
@@ -81,11 +134,8 @@ TPDFFont::~TPDFFont() = default;
 
 void TPDFFont::OpenFace()
 {
-    const bool drawn = DrawsStyle(SourceFont);
-    const fonts::TFontStyleRequest request{SourceFont.Name, !drawn && (SourceFont.Style & engine::fsBold),
-                                           !drawn && (SourceFont.Style & engine::fsItalic)};
     try {
-        FFace = fonts::TFontFace::Open(fonts::FindFontFile(request));
+        FFace = fonts::TFontFace::Open(fonts::FindFontFile(StyleRequest()));
     } catch (const fonts::EFontError& e) {
         EmbedProblem = e.what();
     }
@@ -302,8 +352,7 @@ void TPDFFont::WriteObjects(TPdfDocumentWriter& writer)
     if (writer.Settings().Fonts == TFontEmbedding::Required) {
         // A PDF/A file may not show the missing-glyph box either.
         if (FGlyphIndex.count(0))
-            throw std::runtime_error("No installed font has \"" + rtl::Utf16ToUtf8(Missing) +
-                                     "\", and a PDF/A file can't show a character without its glyph");
+            throw std::runtime_error(MissingGlyphMessage(Missing, *this));
         if (!embedded)
             throw std::runtime_error("The font \"" + SourceFont.Name +
                                      "\" can't be embedded, and a PDF/A file must carry every font it uses");

@@ -24,6 +24,7 @@
 
 namespace fonts {
 class TFontFace;
+struct TFontStyleRequest;
 }
 
 namespace pdf {
@@ -57,7 +58,8 @@ public:
 
     // A stretch of a line set in one font: its glyphs, their width in
     // thousandths of the em and, for a glyph that no installed face has,
-    // the text it stands for (its font can't map glyph 0 to any one text).
+    // the text it stands for (its font can't map glyph 0 to any one text):
+    // a stretch of such glyphs is one run with the text of all of them.
     struct TGlyphRun {
         TPDFFont* Font = nullptr;
         std::u16string Glyphs;
@@ -80,6 +82,9 @@ public:
     // The face cut down to the used glyphs into FontData; empty when the
     // face can't be cut down (EmbedProblem says why).
     void PackTTFFont();
+    // The face the font system is asked for: the report font's family,
+    // upright and regular for a font whose style is drawn.
+    fonts::TFontStyleRequest StyleRequest() const;
     // The PDF name of the font without subset tag or leading "/".
     std::string GetFontName() const;
     // The six-letter tag of an embedded subset, from the used glyphs.
@@ -113,6 +118,11 @@ private:
     bool FFileTried = false;
     std::unordered_map<std::uint16_t, std::size_t> FGlyphIndex; // glyph -> position in UsedAlphabet
 };
+
+// Why a PDF/A file can't show `text`, set in `font` with the missing-glyph
+// box: names the first character no usable face has, and says whether no
+// installed font has it or the face that has it can't be embedded.
+std::string MissingGlyphMessage(std::u16string_view text, const TPDFFont& font);
 
 // Font names as PDF name bytes: every byte outside "!" to "~", and "#" and
 // the delimiters, written as "#" and two hexadecimal digits.

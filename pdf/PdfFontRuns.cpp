@@ -22,25 +22,39 @@ std::vector<TPDFFont::TGlyphRun> TPDFFont::RemapRuns(std::u16string_view str, bo
     std::vector<TGlyphRun> runs;
     if (!FFace || str.empty())
         return runs;
-    const bool drawn = IsNoStyleSuffixFont(SourceFont.Name);
-    const fonts::TFontStyleRequest request{SourceFont.Name, !drawn && (SourceFont.Style & engine::fsBold),
-                                           !drawn && (SourceFont.Style & engine::fsItalic)};
+    const fonts::TFontStyleRequest request = StyleRequest();
     const auto glyphs = fonts::ShapeText(
         *FFace, str, rtl ? fonts::TParagraphDirection::RightToLeft : fonts::TParagraphDirection::LeftToRight,
         [&request](char32_t c) { return fonts::FontFallback().FaceFor(c, request); });
+    // The glyphs of a stretch that no face has are one run, marked with the
+    // text of all of them in logical order: a mark of its own after each
+    // box would have text layers read a word break after each cluster.
+    std::vector<std::pair<std::uint32_t, std::u16string>> missingText; // cluster, text
+    auto closeMissing = [&]() {
+        if (missingText.empty()) return;
+        std::stable_sort(missingText.begin(), missingText.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [cluster, text] : missingText)
+            runs.back().ActualText += text;
+        missingText.clear();
+    };
+    bool inMissing = false;
     for (const fonts::TShapedGlyph& g : glyphs) {
         if (g.GlyphId > 0xFFFF)
             continue; // not addressable with two-byte codes
         TPDFFont& font = g.Face ? fallbackFont(*g.Face) : *this;
         const auto glyph = static_cast<std::uint16_t>(g.GlyphId);
         const bool missing = glyph == 0;
-        if (runs.empty() || runs.back().Font != &font || missing || !runs.back().ActualText.empty())
+        if (runs.empty() || runs.back().Font != &font || missing != inMissing) {
+            closeMissing();
             runs.push_back({&font, {}, 0, {}});
+            inMissing = missing;
+        }
         TGlyphRun& run = runs.back();
         run.Glyphs.push_back(static_cast<char16_t>(glyph));
         run.Width += g.Advance;
-        if (missing)
-            run.ActualText = g.Text;
+        if (missing && !g.Text.empty())
+            missingText.emplace_back(g.Cluster, g.Text);
         const bool space = g.Text == u" ";
         LastRemappedStrWidth += g.Advance;
         if (space)
@@ -50,6 +64,7 @@ std::vector<TPDFFont::TGlyphRun> TPDFFont::RemapRuns(std::u16string_view str, bo
         if (missing && font.Missing.empty())
             font.Missing = g.Text;
     }
+    closeMissing();
     for (const TGlyphRun& run : runs)
         run.Font->GetFontFile();
     return runs;

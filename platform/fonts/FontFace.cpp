@@ -50,9 +50,15 @@ std::shared_ptr<const TFontBytes> TFontFace::ReadFontFile(const std::string& pat
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw EFontError("The font file \"" + path + "\" could not be opened");
-    auto bytes = std::make_shared<TFontBytes>(std::istreambuf_iterator<char>(in),
-                                              std::istreambuf_iterator<char>());
-    if (in.bad())
+    // One read of the whole file: fonts of several megabytes are read for
+    // every document.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size < 0 || !in)
+        throw EFontError("The font file \"" + path + "\" could not be read");
+    auto bytes = std::make_shared<TFontBytes>(static_cast<std::size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes->data()), size))
         throw EFontError("The font file \"" + path + "\" could not be read");
     return bytes;
 }

@@ -44,21 +44,44 @@ struct TFontFallback::TImpl {
         auto it = Sorted.find(key);
         if (it != Sorted.end()) return it->second;
         TSorted sorted;
-        if (FcInit()) {
-            std::unique_ptr<FcPattern, TPatternDeleter> pattern(FcPatternCreate());
-            const std::string& family = std::get<0>(key);
-            FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-            FcPatternAddInteger(pattern.get(), FC_WEIGHT, request.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-            FcPatternAddInteger(pattern.get(), FC_SLANT, request.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-            FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-            // A fixed language keeps the choice independent of the locale.
-            FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("en"));
-            FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-            FcDefaultSubstitute(pattern.get());
-            FcResult result = FcResultNoMatch;
-            sorted.Set.reset(FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result));
-        }
+        sorted.Set = Sort(key);
         return Sorted.emplace(key, std::move(sorted)).first->second;
+    }
+
+    static std::unique_ptr<FcFontSet, TFontSetDeleter> Sort(const TKey& key)
+    {
+        if (!FcInit()) return nullptr;
+        std::unique_ptr<FcPattern, TPatternDeleter> pattern(FcPatternCreate());
+        const std::string& family = std::get<0>(key);
+        FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        FcPatternAddInteger(pattern.get(), FC_WEIGHT, std::get<1>(key) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern.get(), FC_SLANT, std::get<2>(key) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+        // A fixed language keeps the choice independent of the locale.
+        FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("en"));
+        FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+        FcDefaultSubstitute(pattern.get());
+        FcResult result = FcResultNoMatch;
+        return std::unique_ptr<FcFontSet, TFontSetDeleter>(FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result));
+    }
+
+    // The file and face index of a font of the set that lists `c`; false
+    // for one that doesn't or isn't scalable.
+    static bool Lists(FcPattern* font, char32_t c, std::string& file, int& index)
+    {
+        FcCharSet* charset = nullptr;
+        if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch || !charset ||
+            !FcCharSetHasChar(charset, c))
+            return false;
+        FcBool scalable = FcFalse;
+        if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable) return false;
+        FcChar8* path = nullptr;
+        if (FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch || !path) return false;
+        file = reinterpret_cast<const char*>(path);
+        index = 0;
+        FcPatternGetInteger(font, FC_INDEX, 0, &index);
+        index &= 0xFFFF;
+        return true;
     }
 
     const TFontFace* Open(const std::string& file, int index)
@@ -83,23 +106,41 @@ struct TFontFallback::TImpl {
     {
         if (!sorted.Set) return nullptr;
         for (int i = 0; i < sorted.Set->nfont; ++i) {
-            FcPattern* font = sorted.Set->fonts[i];
-            FcCharSet* charset = nullptr;
-            if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch || !charset ||
-                !FcCharSetHasChar(charset, c))
-                continue;
-            FcBool scalable = FcFalse;
-            if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable) continue;
-            FcChar8* file = nullptr;
-            if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) continue;
+            std::string file;
             int index = 0;
-            FcPatternGetInteger(font, FC_INDEX, 0, &index);
-            const TFontFace* face = Open(reinterpret_cast<const char*>(file), index & 0xFFFF);
+            if (!Lists(sorted.Set->fonts[i], c, file, index)) continue;
+            const TFontFace* face = Open(file, index);
             if (face && face->GlyphForChar(c) != 0) return face;
         }
         return nullptr;
     }
 };
+
+std::optional<TFontFallback::TUnusableFace> TFontFallback::UnusableFaceFor(char32_t c, const TFontStyleRequest& request)
+{
+    // Asked only when a document is refused, so the installed fonts are
+    // looked at afresh rather than through the cached order.
+    const auto set = TImpl::Sort({AliasedFamily(request.Family), request.Bold, request.Italic});
+    if (!set) return std::nullopt;
+    for (int i = 0; i < set->nfont; ++i) {
+        std::string file;
+        int index = 0;
+        if (!TImpl::Lists(set->fonts[i], c, file, index)) continue;
+        std::unique_ptr<TFontFace> face;
+        try {
+            face = TFontFace::Open({file, index, {}, false});
+        } catch (const EFontError&) {
+            continue;
+        }
+        if (face->GlyphForChar(c) == 0) continue;
+        std::string name = face->FamilyName();
+        const std::string& style = face->StyleName();
+        if (!style.empty() && style != "Regular") name += " " + style;
+        if (!face->IsTrueTypeOutlines()) return TUnusableFace{name, "it has PostScript outlines"};
+        if (face->IsVariable()) return TUnusableFace{name, "it has variations"};
+    }
+    return std::nullopt;
+}
 
 TFontFallback::TFontFallback() : FImpl(std::make_unique<TImpl>()) {}
 TFontFallback::~TFontFallback() = default;

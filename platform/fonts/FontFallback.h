@@ -13,6 +13,8 @@
 // pointers handed out stay valid. Safe to call from several threads.
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace fonts {
 
@@ -30,6 +32,15 @@ public:
     // when the font's own face lacks it; null when no usable installed face
     // has a glyph for it.
     const TFontFace* FaceFor(char32_t c, const TFontStyleRequest& request);
+
+    // An installed face that has a glyph for `c` but is passed over because
+    // it can't be cut down and embedded, for saying why a character is
+    // drawn without its glyph; none when no installed face has it at all.
+    struct TUnusableFace {
+        std::string Name;   // family and style, as the face names them
+        std::string Reason; // "it has PostScript outlines", "it has variations"
+    };
+    std::optional<TUnusableFace> UnusableFaceFor(char32_t c, const TFontStyleRequest& request);
 
 private:
     struct TImpl;

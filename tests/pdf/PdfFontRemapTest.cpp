@@ -1,12 +1,16 @@
 #include "pdf/PdfFont.h"
 #include "pdf/TrueTypeTables.h"
 #include "platform/fonts/FontFace.h"
+#include "platform/fonts/FontFallback.h"
+#include "platform/fonts/FontLookup.h"
+#include "platform/fonts/TextShaper.h"
 
 #include "tests/pdf/FontTestFiles.h"
 #include "tests/pdf/PdfFontTestTools.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -104,6 +108,65 @@ TEST(RemapString, MissingCharacterGivesGlyphZeroWithoutText)
     ASSERT_EQ(glyphs.size(), 2u);
     EXPECT_EQ(glyphs[1], 0);
     EXPECT_EQ(font.UsedAlphabetUnicode.at(1), u"");
+}
+
+// The glyphs of a stretch of text that no installed face has are one run,
+// marked with the text of the whole stretch in logical order, so a text
+// layer gives back a word with no break after each box; the glyphs of a
+// cluster (a letter and its marks, an emoji and its skin tone) stay in it.
+TEST(RemapRuns, StretchesNoFaceHasAreOneRunWithTheirWholeText)
+{
+    struct TCase {
+        const char* Name;
+        std::u16string Text;
+        bool Rtl;
+        std::vector<std::u16string> Missing; // the marked text of each run of boxes, left to right
+    } cases[] = {
+        {"Thai word", u"\u0E23\u0E49\u0E32\u0E19\u0E01\u0E32\u0E41\u0E1F", false,
+         {u"\u0E23\u0E49\u0E32\u0E19\u0E01\u0E32\u0E41\u0E1F"}},
+        {"Thai words among Latin", u"ab \u0E23\u0E49\u0E32\u0E19 \u0E01\u0E32\u0E41\u0E1F.", false,
+         {u"\u0E23\u0E49\u0E32\u0E19", u"\u0E01\u0E32\u0E41\u0E1F"}},
+        {"Devanagari conjunct", u"\u0928\u092E\u0938\u094D\u0924\u0947", false,
+         {u"\u0928\u092E\u0938\u094D\u0924\u0947"}},
+        {"emoji with skin tone", u"ok \U0001F44D\U0001F3FD", false, {u"\U0001F44D\U0001F3FD"}},
+        // Right to left: drawn reversed, marked in reading order.
+        {"Mandaic right to left", u"\u0840\u0841\u0842 ab", true, {u"\u0840\u0841\u0842"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (std::size_t i = 0; i < c.Text.size(); ++i) {
+            char32_t ch = c.Text[i];
+            if (ch >= 0xD800 && ch <= 0xDBFF) ch = 0x10000 + ((ch - 0xD800) << 10) + (c.Text[++i] - 0xDC00);
+            if (ch > 0x7F && !fonts::IsDefaultIgnorable(ch) && fonts::FontFallback().FaceFor(ch, {"Arial", false, false}))
+                GTEST_SKIP() << "an installed face has U+" << std::hex << static_cast<unsigned>(ch);
+        }
+        TPDFFont font(ReportFont("Arial"));
+        std::map<const fonts::TFontFace*, std::unique_ptr<TPDFFont>> fallback;
+        const auto runs = font.RemapRuns(c.Text, c.Rtl, [&](const fonts::TFontFace& face) -> TPDFFont& {
+            auto& f = fallback[&face];
+            if (!f) f = std::make_unique<TPDFFont>(ReportFont(face.FamilyName()));
+            return *f;
+        });
+        std::vector<std::u16string> missing;
+        std::size_t glyphs = 0;
+        int width = 0;
+        for (const auto& run : runs) {
+            glyphs += run.Glyphs.size();
+            width += run.Width;
+            const bool boxes = run.Glyphs.find_first_not_of(u'\0') == std::u16string::npos;
+            EXPECT_EQ(boxes, !run.ActualText.empty()) << "a run of boxes, and only one, is marked";
+            if (boxes) missing.push_back(run.ActualText);
+        }
+        EXPECT_EQ(missing, c.Missing);
+        for (std::size_t i = 1; i < runs.size(); ++i)
+            EXPECT_FALSE(!runs[i].ActualText.empty() && !runs[i - 1].ActualText.empty()) << "boxes split at " << i;
+        EXPECT_EQ(width, font.LastRemappedStrWidth);
+        EXPECT_EQ(glyphs, font.LastRemappedSpaces.size());
+        // The box itself is given no text: it stands for many characters.
+        const auto zero = std::find(font.UsedAlphabet.begin(), font.UsedAlphabet.end(), 0);
+        ASSERT_NE(zero, font.UsedAlphabet.end());
+        EXPECT_EQ(font.UsedAlphabetUnicode.at(static_cast<std::size_t>(zero - font.UsedAlphabet.begin())), u"");
+    }
 }
 
 struct TNameCase {

@@ -1,6 +1,8 @@
 #include "pdf/PdfFont.h"
 #include "pdf/TrueTypeFont.h"
 #include "platform/fonts/FontFace.h"
+#include "platform/fonts/FontFallback.h"
+#include "platform/fonts/FontLookup.h"
 
 #include "tests/pdf/FontTestFiles.h"
 #include "tests/pdf/FontToolsCheck.h"
@@ -8,6 +10,7 @@
 
 #include "platform/rtl/Strings.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -333,6 +336,36 @@ TEST(PdfFontDocument, PdfAFailsOnAFontThatCannotBeEmbedded)
     std::vector<std::unique_ptr<TPDFFont>> plain;
     plain.push_back(std::make_unique<TPDFFont>(ReportFont("Arial")));
     EXPECT_TRUE(WriteTextPdf(path, std::move(plain), {{0, u"A\u4E00"}}));
+}
+
+// Why a PDF/A file can't show a text: the first character no usable face
+// has is named with its code point, and the message says whether no
+// installed font has it, or which face has it but can't be embedded, or
+// that the text's own font lacks a character another face has.
+TEST(PdfFontDocument, MissingGlyphMessageSaysWhyTheCharacterHasNoGlyph)
+{
+    const TPDFFont arial(ReportFont("Arial"));
+    const std::string archival = ", and a PDF/A file can't show a character without its glyph";
+    EXPECT_EQ(pdf::MissingGlyphMessage(u"\U0001D200", arial),
+              "No installed font has \"\xF0\x9D\x88\x80\" (U+1D200)" + archival);
+    // Droid Sans Fallback (scripts/setup installs it) has it: the text was
+    // set where that face couldn't stand in.
+    EXPECT_EQ(pdf::MissingGlyphMessage(u"\u4E00", arial),
+              "The font \"Arial\" has no glyph for \"\xE4\xB8\x80\" (U+4E00)" + archival);
+    // The letter of a cluster that lacks a glyph is named, not its mark.
+    const std::u16string thai = u"\u0E23\u0E49";
+    if (fonts::FontFallback().FaceFor(U'\u0E23', arial.StyleRequest()))
+        GTEST_SKIP() << "an installed face has Thai";
+    EXPECT_EQ(pdf::MissingGlyphMessage(thai, arial),
+              "No installed font has \"\xE0\xB8\xA3\" (U+0E23)" + archival);
+
+    // A Thai face with PostScript outlines only, made known to this process.
+    const std::string cff = VESKORA_TEST_DATA_DIR "/fonts/cff-only/synthetic-cff-thai.otf";
+    ASSERT_TRUE(FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(cff.c_str())));
+    EXPECT_EQ(fonts::FontFallback().FaceFor(U'\u0E23', arial.StyleRequest()), nullptr) << "it is never used";
+    EXPECT_EQ(pdf::MissingGlyphMessage(thai, arial),
+              "The font \"Veskora Test CFF Thai\" has \"\xE0\xB8\xA3\" (U+0E23) but can't be embedded (it has "
+              "PostScript outlines), and a PDF/A file must carry every font it uses");
 }
 
 // The face the font system picked inside a collection is the face shaped,

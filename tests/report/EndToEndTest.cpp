@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -396,6 +397,127 @@ TEST(EndToEnd, PdfANamesTheCharacterNoInstalledFontHas)
     EXPECT_NE(r.Errors.find("No installed font has \"\xF0\x9D\x88\x80\""), std::string::npos) << r.Errors;
     Rendered plain({statement.File});
     EXPECT_EQ(plain.Status, 0) << plain.Errors;
+}
+
+namespace {
+
+// Payees in scripts no face installed by scripts/setup has (checked below):
+// Thai with a tone mark over its first letter, Devanagari with a conjunct,
+// and an emoji with a skin-tone modifier.
+const struct {
+    const char* Script;
+    const char* Payee;
+    char32_t Probe; // a character of it that decides whether a face has it
+} UndrawablePayees[] = {
+    {"Thai", "\u0E23\u0E49\u0E32\u0E19\u0E01\u0E32\u0E41\u0E1F", U'\u0E23'}, // ร้านกาแฟ
+    {"Devanagari", "\u0928\u092E\u0938\u094D\u0924\u0947 \u0926\u0941\u0915\u093E\u0928", U'\u0928'},
+    {"Emoji", "Caf\u00E9 \U0001F44D\U0001F3FD", U'\U0001F44D'},
+};
+
+// Whether an installed face with TrueType outlines (one the program can
+// embed) has the character, as fontconfig sees it.
+bool InstalledTrueTypeFaceHas(char32_t c, const std::string& env = "")
+{
+    char pattern[32];
+    std::snprintf(pattern, sizeof pattern, ":charset=%X", static_cast<unsigned>(c));
+    const std::string out = RunTool(env + "fc-list " + ShellQuote(pattern) + " fontformat").Output;
+    return out.find("TrueType") != std::string::npos;
+}
+
+// The text pdftotext gives back, with its page breaks and line ends gone.
+std::string PdfText(const std::string& pdf)
+{
+    return RunTool("pdftotext " + ShellQuote(pdf) + " -").Output;
+}
+
+// A fontconfig set-up with the installed fonts and those of one more folder,
+// for the processes started while it lives.
+struct TExtraFontFolder {
+    std::filesystem::path Dir;
+    std::string Saved;
+    bool HadOld = false;
+    explicit TExtraFontFolder(const std::string& folder)
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "veskora-fc-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+        Dir = tmpl;
+        std::ofstream((Dir / "fonts.conf").string())
+            << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+            << "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
+            << "  <dir>" << folder << "</dir>\n  <cachedir>" << (Dir / "cache").string() << "</cachedir>\n"
+            << "</fontconfig>\n";
+        const char* old = std::getenv("FONTCONFIG_FILE");
+        HadOld = old != nullptr;
+        if (old) Saved = old;
+        ::setenv("FONTCONFIG_FILE", (Dir / "fonts.conf").c_str(), 1);
+    }
+    ~TExtraFontFolder()
+    {
+        if (HadOld) ::setenv("FONTCONFIG_FILE", Saved.c_str(), 1);
+        else ::unsetenv("FONTCONFIG_FILE");
+        std::error_code ec;
+        std::filesystem::remove_all(Dir, ec);
+    }
+};
+
+} // namespace
+
+// A payee that no installed face can draw is drawn with the missing-glyph
+// box, but its text layer gives the payee back as it is, with no break
+// inside a word, so a search for it finds it; with every setting of fonts
+// and protection. An archival file of it is refused, naming the character.
+TEST(EndToEnd, PayeesNoInstalledFaceDrawsAreGivenBackWhole)
+{
+    for (const auto& p : UndrawablePayees) {
+        const bool drawable = InstalledTrueTypeFaceHas(p.Probe);
+        TStatement statement({{p.Payee, ""}, {"Grocery Mart", ""}});
+        for (const std::vector<std::string>& options :
+             {std::vector<std::string>{}, {"--no-embed-fonts"}, {"--no-compress"}, {"--user-password=secret"}}) {
+            SCOPED_TRACE(std::string(p.Script) + " " + (options.empty() ? "" : options[0]));
+            Rendered r({statement.File}, "report.pdf", options);
+            ASSERT_EQ(r.Status, 0) << r.Errors;
+            const bool locked = !options.empty() && options[0] == "--user-password=secret";
+            const std::string pdf = ShellQuote(r.Pdf);
+            EXPECT_EQ(RunTool("qpdf --check" + std::string(locked ? " --password=secret " : " ") + pdf).ExitCode, 0);
+            const std::string text = RunTool("pdftotext" + std::string(locked ? " -upw secret " : " ") + pdf + " -").Output;
+            EXPECT_NE(text.find(p.Payee), std::string::npos) << text;
+        }
+        SCOPED_TRACE(std::string(p.Script) + " --pdfa");
+        Rendered archive({statement.File}, "report.pdf", {"--pdfa"});
+        if (drawable) {
+            EXPECT_EQ(archive.Status, 0) << archive.Errors;
+            continue;
+        }
+        EXPECT_NE(archive.Status, 0);
+        char code[16];
+        std::snprintf(code, sizeof code, "(U+%04X)", static_cast<unsigned>(p.Probe));
+        EXPECT_NE(archive.Errors.find("No installed font has \""), std::string::npos) << archive.Errors;
+        EXPECT_NE(archive.Errors.find(code), std::string::npos) << archive.Errors;
+        EXPECT_FALSE(std::filesystem::exists(archive.Pdf));
+    }
+}
+
+// A face that has the character but can't be embedded (PostScript outlines)
+// is named as the reason an archival file can't be made; outside PDF/A it
+// is passed over, and the text layer still gives the payee back.
+TEST(EndToEnd, PdfANamesTheFaceThatHasTheCharacterButCannotBeEmbedded)
+{
+    const auto& thai = UndrawablePayees[0];
+    if (InstalledTrueTypeFaceHas(thai.Probe)) GTEST_SKIP() << "an installed TrueType face has Thai";
+    TExtraFontFolder fonts(std::string(VESKORA_TEST_DATA_DIR) + "/fonts/cff-only");
+    ASSERT_NE(RunTool("fc-list :charset=E23 family").Output.find("Veskora Test CFF Thai"), std::string::npos);
+    TStatement statement({{thai.Payee, ""}, {"Grocery Mart", ""}});
+    Rendered archive({statement.File}, "report.pdf", {"--pdfa"});
+    EXPECT_NE(archive.Status, 0);
+    EXPECT_NE(archive.Errors.find("The font \"Veskora Test CFF Thai\" has \"\u0E23\" (U+0E23) but can't be "
+                                  "embedded (it has PostScript outlines)"),
+              std::string::npos)
+        << archive.Errors;
+    EXPECT_EQ(archive.Errors.find("No installed font"), std::string::npos) << archive.Errors;
+    Rendered plain({statement.File});
+    ASSERT_EQ(plain.Status, 0) << plain.Errors;
+    EXPECT_NE(PdfText(plain.Pdf).find(thai.Payee), std::string::npos);
+    EXPECT_EQ(RunTool("pdffonts " + ShellQuote(plain.Pdf)).Output.find("CFF"), std::string::npos);
 }
 
 // A check number too wide for its cell even at half its size is broken

@@ -58,6 +58,23 @@ class DependencyCheck(unittest.TestCase):
             ("platform/rtl/Strings.cpp", '#include "../sys/Folders.h"\n',
              'platform/rtl includes "../sys/Folders.h" from platform/sys'),
             ("pdf/Rc4.cpp", '#include "../../outside.h"\n', 'which leaves the source tree'),
+            # The compiler finds "statement/../pdf/..." from the root, not
+            # beside the file (statement/statement does not exist).
+            ("statement/ParsedTransaction.cpp", '#include "statement/../pdf/Rc4.h"\n',
+             'statement includes "statement/../pdf/Rc4.h" from pdf'),
+            ("platform/rtl/Strings.cpp", '#include <platform/rtl/../sys/Folders.h>\n',
+             'platform/rtl includes "platform/rtl/../sys/Folders.h" from platform/sys'),
+            # A library's links are set in its veskora_library call alone.
+            ("statement/CMakeLists.txt", "target_link_libraries(veskora_statement PUBLIC veskora_pdf)\n",
+             "target_link_libraries(veskora_statement PUBLIC veskora_pdf) links veskora_statement outside veskora_library"),
+            ("pdf/CMakeLists.txt", "TARGET_LINK_LIBRARIES(veskora_pdf PRIVATE veskora_rtl)\n",
+             "links veskora_pdf outside veskora_library"),
+            ("tests/report/CMakeLists.txt", "target_link_libraries(veskora_report INTERFACE veskora_services)\n",
+             "links veskora_report outside veskora_library"),
+            ("statement/CMakeLists.txt", "link_libraries(veskora_pdf)\n", "link_libraries(veskora_pdf) links every target"),
+            ("report/CMakeLists.txt", "add_executable(tool tool.cpp)\ntarget_link_libraries(tool PRIVATE veskora_services)\n",
+             "tool links veskora_services (services), against the plan"),
+            ("report/CMakeLists.txt", None, "DEPS names its libraries literally"),
             ("services/CMakeLists.txt", None, "veskora_services links veskora_pdf (pdf)"),
             ("pdf/CMakeLists.txt", None, "veskora_pdf links Qt6::Gui"),
         ]
@@ -69,6 +86,8 @@ class DependencyCheck(unittest.TestCase):
                 try:
                     if added is not None:
                         changed = original + added
+                    elif rel.startswith("report"):
+                        changed = original.replace("DEPS ", "DEPS ${more} ", 1)
                     elif rel.startswith("services"):
                         changed = original.replace("DEPS ", "DEPS veskora_pdf ", 1)
                     else:
@@ -95,6 +114,11 @@ class DependencyCheck(unittest.TestCase):
             ("app/Startup.cpp", "#include <pdf/PdfExport.h>\n"),
             ("report/TransactionPrinter.cpp", '#include "../statement/ParsedTransaction.h"\n'),
             ("app/Startup.cpp", "#include <vector>\n"),
+            ("report/TransactionPrinter.cpp", '#include "report/../statement/ParsedTransaction.h"\n'),
+            ("tests/statement/ParserCommonsTest.cpp", '#include "../support/TestEnvironment.h"\n'),
+            # The program is no library: it links what its folder may use.
+            ("app/qt/CMakeLists.txt", "target_link_libraries(veskora PRIVATE veskora_services Qt6::Gui)\n"),
+            ("tests/report/CMakeLists.txt", "target_link_libraries(test_report PRIVATE veskora_services)\n"),
         ]
         for rel, added in cases:
             with self.subTest(rel=rel):

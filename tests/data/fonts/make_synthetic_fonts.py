@@ -90,27 +90,47 @@ def build(family, style, os2_version, weight, name_id4_mac_only=False, bold=Fals
     return font
 
 
-def build_cff():
-    """PostScript outlines (OTTO): shaped, but never embedded as FontFile2."""
+def cff_font(family, glyphs):
+    """A face with PostScript outlines (OTTO) from (name, code point or None,
+    box or None, advance, left side bearing) of each glyph."""
     from fontTools.pens.t2CharStringPen import T2CharStringPen
     fb = FontBuilder(1000, isTTF=False)
-    fb.setupGlyphOrder([".notdef", "space", "A"])
-    fb.setupCharacterMap({0x20: "space", 0x41: "A"})
+    fb.setupGlyphOrder([g[0] for g in glyphs])
+    fb.setupCharacterMap({cp: name for name, cp, _, _, _ in glyphs if cp is not None})
     strings = {}
-    for name, shape in ((".notdef", (50, 0, 450, 700)), ("space", None), ("A", (20, 0, 640, 700))):
+    for name, _, shape, _, _ in glyphs:
         pen = T2CharStringPen(600, None)
         if shape:
             x0, y0, x1, y1 = shape
             pen.moveTo((x0, y0)); pen.lineTo((x0, y1)); pen.lineTo((x1, y1)); pen.lineTo((x1, y0)); pen.closePath()
         strings[name] = pen.getCharString()
-    fb.setupCFF("VeskoraTestCFF-Regular", {"FullName": "Veskora Test CFF"}, strings, {})
-    fb.setupHorizontalMetrics({".notdef": (500, 50), "space": (250, 0), "A": (660, 20)})
+    fb.setupCFF(family.replace(" ", "") + "-Regular", {"FullName": family}, strings, {})
+    fb.setupHorizontalMetrics({name: (advance, lsb) for name, _, _, advance, lsb in glyphs})
     fb.setupHorizontalHeader(ascent=800, descent=-200)
-    fb.setupNameTable({"familyName": "Veskora Test CFF", "styleName": "Regular"})
+    fb.setupNameTable({"familyName": family, "styleName": "Regular"})
     fb.setupOS2(sTypoAscender=800, usWinAscent=800, usWinDescent=200)
     fb.setupPost()
     fb.setupHead(unitsPerEm=1000, created=3786825600, modified=3786825600)
     return fb.font
+
+
+def build_cff():
+    """PostScript outlines (OTTO): shaped, but never embedded as FontFile2."""
+    return cff_font("Veskora Test CFF", [(".notdef", None, (50, 0, 450, 700), 500, 50), ("space", 0x20, None, 250, 0),
+                                         ("A", 0x41, (20, 0, 640, 700), 660, 20)])
+
+
+# The Thai letters of the payee the PDF/A tests use (ร้านกาแฟ).
+THAI = {0x0E01: "ko_kai", 0x0E19: "no_nu", 0x0E1F: "fo_fan", 0x0E23: "ro_rua", 0x0E32: "sara_aa",
+        0x0E41: "sara_ae", 0x0E49: "mai_tho"}
+
+
+def build_cff_thai():
+    """Thai in PostScript outlines only, in a folder of its own: a face the
+    font system has for Thai that can't be cut down and embedded."""
+    box = (50, 0, 550, 600)
+    thai = sorted((name, cp, box, 600, 50) for cp, name in THAI.items())
+    return cff_font("Veskora Test CFF Thai", [(".notdef", None, box, 600, 50), ("space", 0x20, None, 600, 0)] + thai)
 
 
 def build_variable():
@@ -137,6 +157,8 @@ def main():
     collection.save(os.path.join(HERE, "synthetic-three-faces.ttc"))
     build_cff().save(os.path.join(HERE, "synthetic-cff-outlines.otf"))
     build_variable().save(os.path.join(HERE, "synthetic-variable.ttf"))
+    os.makedirs(os.path.join(HERE, "cff-only"), exist_ok=True)
+    build_cff_thai().save(os.path.join(HERE, "cff-only", "synthetic-cff-thai.otf"))
 
 
 if __name__ == "__main__":

@@ -42,7 +42,7 @@ TStatementReaderFunction MemoryReader()
         TStatementReport report;
         const TDate start = rtl::EncodeDate(2020, 1, 1);
         for (long long i = 0; i < kTransactions; ++i) {
-            auto T = std::make_unique<TParsedTransaction>("BENCH", fileName);
+            auto* T = new TParsedTransaction("BENCH", fileName); // the account's
             T->SetDate(start + static_cast<double>((i * 7919) % 1500));
             T->SetPayee("Payee " + std::to_string((i * 31) % 977));
             T->SetMemo("Memo text " + std::to_string(i));
@@ -50,7 +50,7 @@ TStatementReaderFunction MemoryReader()
             T->SetBalance(static_cast<double>(i) * 1.25);
             T->SetCheckNum(std::to_string(1000 + i));
             T->SetReference("REF" + std::to_string(i));
-            receiver.Transaction(std::move(T));
+            receiver.Transaction(T);
             if (!receiver.Progress(static_cast<int>(i + 1)))
                 break;
         }

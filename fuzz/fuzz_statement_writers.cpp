@@ -35,7 +35,7 @@ struct TKeep : IStatementReceiver {
 
 struct TCount : IStatementReceiver {
     int Handed = 0;
-    void Transaction(TParsedTransaction* ) override { ++Handed; }
+    void Transaction(TParsedTransaction*) override { ++Handed; }
 };
 
 TStatementRequest Request(const char* fileName)
@@ -85,7 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string ofxBytes, error;
     if (!TOFXParser::OFXFileBytes(ofx, ofxBytes, error)) __builtin_trap();
-    read.Items.clear();
 
     std::string qifText;
     for (const std::string& line : qif) qifText += line + "\r\n";

@@ -1,7 +1,7 @@
 #pragma once
 // What a reader hands over, kept for the tests to look at, and the load
-// calls it made. Declare it after the TStatementImportScope so the records it
-// keeps are freed before the registries shut down.
+// calls it made. The transactions stay their accounts' (the categories are
+// the collector's): they are valid while the TStatementImportScope lasts.
 
 #include <cstddef>
 #include <memory>

@@ -172,8 +172,8 @@ TParsedTransaction* TParsedAccount::AddTransaction(std::unique_ptr<TParsedTransa
     if (!T)
         return nullptr;
     if (T->FAccount) {
-        // Attached already (here, or elsewhere, which keeps owning it): the
-        // holder gave up what was never its own.
+        // Attached already: its account, not the holder, owns it; it moves
+        // here as any attached transaction does.
         (void)owned.release();
         AddTransaction(T);
         return T;

@@ -24,6 +24,7 @@
 #include "statement/ParsedTransactionColumnNames.h"
 #include "statement/ImportCallbacks.h"
 #include "statement/StatementReader.h"
+#include "statement/TransactionRows.h"
 #include "statement/utils_cmd.h"
 
 namespace {
@@ -139,18 +140,17 @@ namespace {
 // loading monitor.
 class TPresenterReceiver : public IStatementReceiver {
 public:
-    TPresenterReceiver(std::function<void(std::unique_ptr<TParsedTransaction>)> item,
-                       std::function<void(std::unique_ptr<TParsedTransaction>)> part,
+    TPresenterReceiver(std::function<void(TParsedTransaction*)> item, std::function<void(TParsedTransaction*)> part,
                        std::function<void(TParsedCategory*)> category,
                        std::function<void(TParsedTransaction*)> memorized)
         : FItem(std::move(item)), FPart(std::move(part)), FCategory(std::move(category)),
           FMemorized(std::move(memorized))
     {
     }
-    void Transaction(std::unique_ptr<TParsedTransaction> T) override { FItem(std::move(T)); }
-    void SplitPart(std::unique_ptr<TParsedTransaction> part) override { FPart(std::move(part)); }
+    void Transaction(TParsedTransaction* T) override { FItem(T); }
+    void SplitPart(TParsedTransaction* part) override { FPart(part); }
     void Category(std::unique_ptr<TParsedCategory> C) override { FCategory(C.release()); }
-    void Memorized(std::unique_ptr<TParsedTransaction> M) override { FMemorized(M.release()); }
+    void Memorized(TParsedTransaction* M) override { FMemorized(M); }
     bool Progress(int count) override
     {
         // The readers report every tag or line. The loading monitor (which
@@ -167,8 +167,8 @@ private:
     static constexpr int kReportsPerCheck = 32;
     int FLastCount = -1;
     int FUnheard = 0;
-    std::function<void(std::unique_ptr<TParsedTransaction>)> FItem;
-    std::function<void(std::unique_ptr<TParsedTransaction>)> FPart;
+    std::function<void(TParsedTransaction*)> FItem;
+    std::function<void(TParsedTransaction*)> FPart;
     std::function<void(TParsedCategory*)> FCategory;
     std::function<void(TParsedTransaction*)> FMemorized;
 };
@@ -212,10 +212,8 @@ int TParsedFilePresenter::ShowFile(const std::string& aFileName, const std::stri
     std::string text;
     FLastReport = TStatementReport();
     try {
-        TPresenterReceiver receiver([this](std::unique_ptr<TParsedTransaction> T) { TryImportCallback(std::move(T)); },
-                                    [this](std::unique_ptr<TParsedTransaction> part) {
-                                        TryImportSplitPart(std::move(part));
-                                    },
+        TPresenterReceiver receiver([this](TParsedTransaction* T) { TryImportCallback(T); },
+                                    [this](TParsedTransaction* part) { TryImportSplitPart(part); },
                                     [this](TParsedCategory* C) { TryImportCategoryCallback(C); },
                                     [this](TParsedTransaction* M) { TryImportMemorizedCallback(M); });
         TLoadingMonitorScope monitor;
@@ -279,36 +277,40 @@ int TParsedFilePresenter::ShowFile(const std::string& aFileName, const std::stri
     return FLastReport.Succeeded() ? FLastReport.Count : 0;
 }
 
-ui::TListItem& TParsedFilePresenter::AddTransactionRow(std::unique_ptr<TParsedTransaction> T)
+ui::TListItem& TParsedFilePresenter::AddTransactionRow(TParsedTransaction* T)
 {
     ui::TListItem& L = FListView->AddItem();
-    L.SetData(T.release()); // the row's own from here (see ClearListView)
+    L.SetData(T); // the row frees it when it goes (see ClearListView)
     L.Checked = true;
     return L;
 }
 
-void TParsedFilePresenter::TryImportCallback(std::unique_ptr<TParsedTransaction> T)
+void TParsedFilePresenter::TryImportCallback(TParsedTransaction* T)
 {
     FLastTransaction = nullptr;
-    if (!FListView)
+    if (!FListView) {
+        FreeTransaction(T);
         return;
+    }
     // Transactions are numbered 1, 2, 3, ... across loads; their parts
     // after them ("3.1").
     T->SetRow(++FTransactionCount);
     // Its parts show its date and payee.
     T->StampSplitParts();
-    FLastTransaction = T.get();
-    FillTransactionListItem(AddTransactionRow(std::move(T)));
+    FLastTransaction = T;
+    FillTransactionListItem(AddTransactionRow(T));
 }
 
-void TParsedFilePresenter::TryImportSplitPart(std::unique_ptr<TParsedTransaction> part)
+void TParsedFilePresenter::TryImportSplitPart(TParsedTransaction* part)
 {
     // A part is shown only right under its own transaction; one whose
     // transaction has no row goes with it.
-    if (!FListView || !FLastTransaction || part->SplitOwner() != FLastTransaction)
+    if (!FListView || !FLastTransaction || part->SplitOwner() != FLastTransaction) {
+        FreeTransaction(part);
         return;
+    }
     part->SetRow(part->SplitNumber());
-    ui::TListItem& L = AddTransactionRow(std::move(part));
+    ui::TListItem& L = AddTransactionRow(part);
     L.Attached = true;
     FillTransactionListItem(L);
 }
@@ -329,7 +331,7 @@ void TParsedFilePresenter::TryImportCategoryCallback(TParsedCategory* C)
 void TParsedFilePresenter::TryImportMemorizedCallback(TParsedTransaction* M)
 {
     if (!FListViewMemorized) {
-        delete M;
+        FreeTransaction(M);
         return;
     }
     ui::TListItem& L = FListViewMemorized->AddItem();
@@ -369,7 +371,7 @@ void TParsedFilePresenter::ClearListView(ui::TCheckListView* lv, std::size_t aLa
         try {
             // A row holds one of the two; the other answer is null.
             delete item.DataAs<TParsedCategory>();
-            delete item.DataAs<TParsedTransaction>();
+            FreeTransaction(item.DataAs<TParsedTransaction>());
         } catch (...) {
             // The row goes anyway.
         }
@@ -480,18 +482,16 @@ void TParsedFilePresenter::PopulateHeaderOrRow(std::vector<std::string>& list, c
     auto nonZero = [](double v, auto&& format) { return v == 0 ? std::string() : format(v); };
     const bool part = T->SplitPart();
     const bool noTradeDate = T->TradeDate() == 0;
-    // A part carries its own amount (its "$" line) in In or Out; its Amount
-    // stays empty, so that column adds up to the statement's total.
-    const double partAmount = part ? T->SplitAmount() : 0;
-    const double in = part ? (partAmount > 0 ? partAmount : 0) : T->AmountIn();
-    const double out = part ? (partAmount < 0 ? -partAmount : 0) : T->AmountOut();
+    // A part's Amount stays empty, so that column adds up to the
+    // statement's total; its own amount shows in In or Out.
+    const TRowInOut inOut = RowInOut(*T);
 
     put(tcRowNo, RowNumber(*T));
     put(tcDate, date(T->Date()));
     put(tcPayee, T->Payee());
     put(tcAmount, part ? std::string() : nonZero(T->Amount(), money));
-    put(tcIn, nonZero(in, money));
-    put(tcOut, nonZero(out, money));
+    put(tcIn, nonZero(inOut.In, money));
+    put(tcOut, nonZero(inOut.Out, money));
     put(tcBalance, T->Balance() == 0 && part ? std::string() : money(T->Balance()));
     put(tcCurrency, T->Currency());
     put(tcMemo, T->Memo());
@@ -801,11 +801,35 @@ void TParsedFilePresenter::CheckSelected(bool setchecked)
 {
     if (!FListView)
         return;
-    FListView->BeginUpdate();
-    for (std::size_t i = 0; i < FListView->ItemCount(); ++i)
-        if (FListView->Item(i).Selected)
-            FListView->CheckItem(i, setchecked);
-    FListView->EndUpdate();
+    // As ticking each selected row in turn (CheckItem), one group at a time:
+    // a transaction of many parts costs a walk of its rows, not one per row.
+    ui::TCheckListView& lv = *FListView;
+    lv.BeginUpdate();
+    bool changed = false;
+    for (std::size_t first = 0, count = lv.ItemCount(); first < count;) {
+        std::size_t last = first + 1;
+        while (last < count && lv.Item(last).Attached)
+            ++last;
+        ui::TListItem& leader = lv.Item(first);
+        for (std::size_t i = first; i < last; ++i) {
+            ui::TListItem& item = lv.Item(i);
+            if (!item.Selected)
+                continue;
+            changed = true;
+            if (i == first) {
+                for (std::size_t k = first; k < last; ++k)
+                    lv.Item(k).Checked = setchecked;
+            } else {
+                item.Checked = setchecked;
+                if (setchecked)
+                    leader.Checked = true;
+            }
+        }
+        first = last;
+    }
+    if (changed)
+        lv.Changed();
+    lv.EndUpdate();
 }
 
 // --- Account mapping -----------------------------------------------------

@@ -3,13 +3,14 @@
 // statement lists (transactions, categories, memorized items), renders the
 // rows with the display formats, sorts them and undoes the last load.
 //
-// Ownership: every model object a reader hands over belongs to the presenter
-// from then on and is carried by one list row (a split transaction's parts
-// get rows of their own, attached under it); removing a row frees its
-// object. The lists, the source
-// lines and the status bar are the caller's and must outlive the presenter's
-// use of them (Init); their owner calls ClearListView(nullptr, 0) before
-// they go, which frees every row's object. User-interface thread only.
+// Ownership: every model object a reader hands over is carried by one list
+// row (a split transaction's parts get rows of their own, attached under
+// it). A row's category is the presenter's; a row's transaction stays its
+// account's, and removing the row frees it through the account. The lists,
+// the source lines and the status bar are the caller's and must outlive the
+// presenter's use of them (Init); their owner calls ClearListView(nullptr,
+// 0) before they go, which frees every row's object. User-interface thread
+// only.
 
 #include <cstddef>
 #include <functional>
@@ -188,12 +189,12 @@ public:
 
 private:
     // Reader callbacks.
-    void TryImportCallback(std::unique_ptr<TParsedTransaction> T);
-    void TryImportSplitPart(std::unique_ptr<TParsedTransaction> part);
+    void TryImportCallback(TParsedTransaction* T);
+    void TryImportSplitPart(TParsedTransaction* part);
     void TryImportCategoryCallback(TParsedCategory* C);
     void TryImportMemorizedCallback(TParsedTransaction* M);
 
-    ui::TListItem& AddTransactionRow(std::unique_ptr<TParsedTransaction> T);
+    ui::TListItem& AddTransactionRow(TParsedTransaction* T);
     void RepopulateWith(ui::TCheckListView* lv, void (TParsedFilePresenter::*fill)(ui::TListItem&) const);
     // Rows of every list back to the counts before the current load.
     void RollBackCurrentLoad();

@@ -3,11 +3,13 @@
 // texts formatted, column widths fitted) and a sort by amount. The records
 // are made in memory by a stand-in reader, so the statement readers' own
 // speed is not in these figures; a second case loads a generated OFX file
-// through the real reader entry as the user would.
+// through the real reader entry as the user would, a third one QIF record
+// of 99,999 split parts.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +44,7 @@ TStatementReaderFunction MemoryReader()
         TStatementReport report;
         const TDate start = rtl::EncodeDate(2020, 1, 1);
         for (long long i = 0; i < kTransactions; ++i) {
-            auto T = std::make_unique<TParsedTransaction>("BENCH", fileName);
+            auto* T = new TParsedTransaction("BENCH", fileName); // the account's
             T->SetDate(start + static_cast<double>((i * 7919) % 1500));
             T->SetPayee("Payee " + std::to_string((i * 31) % 977));
             T->SetMemo("Memo text " + std::to_string(i));
@@ -50,7 +52,7 @@ TStatementReaderFunction MemoryReader()
             T->SetBalance(static_cast<double>(i) * 1.25);
             T->SetCheckNum(std::to_string(1000 + i));
             T->SetReference("REF" + std::to_string(i));
-            receiver.Transaction(std::move(T));
+            receiver.Transaction(T);
             if (!receiver.Progress(static_cast<int>(i + 1)))
                 break;
         }
@@ -64,7 +66,9 @@ struct TBenchLists {
     ui::TStatusBar Status;
 };
 
-void LoadAndSort(benchmark::State& state, const std::string& file, std::size_t sortColumn)
+// `then`, when given, runs on the loaded and sorted list inside the timing.
+void LoadAndSort(benchmark::State& state, const std::string& file, std::size_t sortColumn,
+                 const std::function<void(TParsedFilePresenter&, ui::TCheckListView&)>& then = {})
 {
     TStatementImportScope import;
     std::size_t rows = 0;
@@ -75,6 +79,8 @@ void LoadAndSort(benchmark::State& state, const std::string& file, std::size_t s
         presenter.PopulateColumnHeader();
         presenter.ShowFile(file, "", 0);
         lists.Transactions.SortByColumn(sortColumn, ui::TSortDirection::Ascending);
+        if (then)
+            then(presenter, lists.Transactions);
         rows = lists.Transactions.ItemCount();
         state.PauseTiming();
         presenter.ClearListView(nullptr, 0);
@@ -112,6 +118,25 @@ void BM_OfxFileIntoListAndSort(benchmark::State& state)
     unlink(file.c_str());
 }
 BENCHMARK(BM_OfxFileIntoListAndSort)->Unit(benchmark::kMillisecond);
+
+// One QIF record of 99,999 split parts (100,000 rows) read by the real
+// reader into the list, sorted by amount, then every row selected and
+// unticked: each part is numbered, drawn and ticked with its group.
+void BM_OneRecordOfManyPartsIntoListSortAndUntick(benchmark::State& state)
+{
+    const std::string file = TempFolder() + "/veskora-bench-" + std::to_string(getpid()) + "-parts.qif";
+    std::string text = "!Type:Bank\nD01/05/2024\nT-99999.00\nPShop\n";
+    for (int i = 1; i < kTransactions; ++i)
+        text += "SFood\nEpart " + std::to_string(i) + "\n$-1.00\n";
+    rtl::WriteFileAtomic(file, text + "^\n");
+    LoadAndSort(state, file, 3, [](TParsedFilePresenter& presenter, ui::TCheckListView& lv) {
+        for (std::size_t i = 0; i < lv.ItemCount(); ++i)
+            lv.Item(i).Selected = true;
+        presenter.CheckSelected(false);
+    });
+    unlink(file.c_str());
+}
+BENCHMARK(BM_OneRecordOfManyPartsIntoListSortAndUntick)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,8 +2,10 @@
 // files: SGML OFX (one element per line), XML OFX on a single line, and QIF
 // (LF and CR-only line ends), and on crafted files that once cost quadratic
 // time: 100,000 statements in one OFX file, 50,000 card targets in one
-// statement, 100,000 split lines, payees and memos of 300,000 blanks. Each run goes through the statement entry
-// from the file on disk to handed-over transactions (reading, text decoding,
+// statement, one record of 100,000 split lines (each part numbered as the
+// list numbers it), payees and memos of 300,000 blanks. Each run goes
+// through the statement entry from the file on disk to handed-over
+// transactions (reading, text decoding,
 // scanning, the model and the hand-over), and frees what it read. Counters:
 // bytes per second of the file, and the peak resident memory of one read
 // (the process's high-water mark is reset before it).
@@ -137,11 +139,16 @@ double PeakMemoryMB()
     return 0;
 }
 
-// Keeps every transaction until the run's end, as the list does.
+// Keeps every transaction until the run's end, and numbers each split part
+// after its transaction, as the list does.
 struct TKeep : IStatementReceiver {
-    std::vector<std::unique_ptr<TParsedTransaction>> Kept;
-    void Transaction(std::unique_ptr<TParsedTransaction> T) override { Kept.push_back(std::move(T)); }
-    void SplitPart(std::unique_ptr<TParsedTransaction> part) override { Kept.push_back(std::move(part)); }
+    std::vector<TParsedTransaction*> Kept;
+    void Transaction(TParsedTransaction* T) override { Kept.push_back(T); }
+    void SplitPart(TParsedTransaction* part) override
+    {
+        part->SetRow(part->SplitNumber());
+        Kept.push_back(part);
+    }
 };
 
 void BM_Read(benchmark::State& state, const std::string& format, int expected)
@@ -180,11 +187,12 @@ void BM_Read(benchmark::State& state, const std::string& format, int expected)
 BENCHMARK_CAPTURE(BM_Read, sgml_ofx_100k, std::string("sgml"), kTransactions)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK_CAPTURE(BM_Read, xml_ofx_one_line_100k, std::string("xml"), kTransactions)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK_CAPTURE(BM_Read, qif_100k, std::string("qif"), kTransactions)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+// One record of 100,000 parts: no slower per line than the plain file.
+BENCHMARK_CAPTURE(BM_Read, qif_one_record_of_100k_parts, std::string("qif-splits"), 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK_CAPTURE(BM_Read, qif_100k_cr_line_ends, std::string("qif-cr"), kTransactions)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK_CAPTURE(BM_Read, ofx_100k_statements, std::string("ofx-statements"), kTransactions)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_Read, ofx_50k_card_targets, std::string("ofx-cards"), kTransactions)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_Read, ofx_600k_blank_runs, std::string("ofx-blank-runs"), 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_Read, qif_100k_split_lines, std::string("qif-splits"), 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

@@ -57,7 +57,7 @@ double PeakMegabytes()
 }
 
 struct Loaded {
-    std::vector<std::unique_ptr<TParsedTransaction>> Transactions;
+    std::vector<TParsedTransaction*> Transactions;
     std::vector<TTransactionListItem> Rows;
 };
 
@@ -66,18 +66,18 @@ void Load(const std::string& file, Loaded& out)
     struct TKeep : IStatementReceiver {
         Loaded& Out;
         explicit TKeep(Loaded& out) : Out(out) {}
-        void Transaction(std::unique_ptr<TParsedTransaction> t) override { Out.Transactions.push_back(std::move(t)); }
+        void Transaction(TParsedTransaction* t) override { Out.Transactions.push_back(t); }
         // The part rows the program shows, each after its transaction.
-        void SplitPart(std::unique_ptr<TParsedTransaction> part) override
+        void SplitPart(TParsedTransaction* part) override
         {
-            Out.Transactions.push_back(std::move(part));
+            Out.Transactions.push_back(part);
         }
     } keep(out);
     TStatementRequest request;
     request.FileName = file;
     request.DateOrder = "m/d/y";
     ReadStatementFile(request, keep);
-    for (const auto& t : out.Transactions) out.Rows.push_back({true, t.get()});
+    for (const TParsedTransaction* t : out.Transactions) out.Rows.push_back({true, t});
 }
 
 void BM_StatementToPdf(benchmark::State& state)

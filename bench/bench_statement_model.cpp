@@ -20,12 +20,12 @@ void BM_BuildAndFreeTransactions(benchmark::State& state)
 {
     TStatementImportScope scope;
     const auto n = static_cast<std::size_t>(state.range(0));
-    std::vector<std::unique_ptr<TParsedTransaction>> rows;
+    std::vector<TParsedTransaction*> rows; // the account's
     rows.reserve(n);
     for (auto _ : state) {
         auto* account = new TParsedAccount("bench.ofx");
         for (std::size_t i = 0; i < n; ++i) {
-            auto T = std::make_unique<TParsedTransaction>(account);
+            auto* T = new TParsedTransaction(account);
             T->SetRow(static_cast<int>(i + 1));
             T->SetDate(42000 + static_cast<double>(i % 365));
             T->SetAmount(i % 2 ? -12.34 : 56.78);
@@ -33,10 +33,11 @@ void BM_BuildAndFreeTransactions(benchmark::State& state)
             T->SetMemo("POS PURCHASE");
             T->SetReference("2017123100000" + std::to_string(i));
             T->SetTransType("DEBIT");
-            rows.push_back(std::move(T));
+            rows.push_back(T);
         }
         account->RawBalance = "1000.00";
         account->ApplyBalance(false, false, rtl::FormatSettings::UsEnglish());
+        for (TParsedTransaction* T : rows) FreeTransaction(T);
         rows.clear();
         delete account;
     }

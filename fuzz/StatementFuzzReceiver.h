@@ -10,10 +10,10 @@
 
 struct TFuzzReceiver : IStatementReceiver {
     int Handed = 0;
-    void Transaction(std::unique_ptr<TParsedTransaction> T) override
+    void Transaction(TParsedTransaction* T) override
     {
         ++Handed;
         if (!T->Account()) __builtin_trap();
     }
-    void Memorized(std::unique_ptr<TParsedTransaction> T) override { Transaction(std::move(T)); }
+    void Memorized(TParsedTransaction* T) override { Transaction(T); }
 };

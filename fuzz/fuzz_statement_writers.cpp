@@ -29,13 +29,13 @@ int CountPrefix(const std::vector<std::string>& lines, std::string_view prefix)
 }
 
 struct TKeep : IStatementReceiver {
-    std::vector<std::unique_ptr<TParsedTransaction>> Items;
-    void Transaction(std::unique_ptr<TParsedTransaction> T) override { Items.push_back(std::move(T)); }
+    std::vector<TParsedTransaction*> Items;
+    void Transaction(TParsedTransaction* T) override { Items.push_back(T); }
 };
 
 struct TCount : IStatementReceiver {
     int Handed = 0;
-    void Transaction(std::unique_ptr<TParsedTransaction>) override { ++Handed; }
+    void Transaction(TParsedTransaction*) override { ++Handed; }
 };
 
 TStatementRequest Request(const char* fileName)
@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TKeep read;
     ReadStatementText(Request("fuzz.qif"), rtl::DecodeText(bytes), read);
 
-    std::vector<std::string> qif, ofx, part;
+    std::vector<std::string> qif, part;
+    TOFXLines ofx;
     std::vector<const TParsedAccount*> accounts;
     TOFXParser::AddOFXHeader(ofx, "");
     int records = 0;
@@ -84,7 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string ofxBytes, error;
     if (!TOFXParser::OFXFileBytes(ofx, ofxBytes, error)) __builtin_trap();
-    read.Items.clear();
 
     std::string qifText;
     for (const std::string& line : qif) qifText += line + "\r\n";

@@ -69,19 +69,17 @@ TReportTable* TTransactionPrinter::GetDataset()
 void TTransactionPrinter::AddTransaction(TReportTable* aDataSet, const TParsedTransaction& T)
 {
     aDataSet->Append();
+    const TRowInOut inOut = RowInOut(T);
+    aDataSet->SetFloat("inflow", inOut.In);
+    aDataSet->SetFloat("outflow", inOut.Out);
     if (T.SplitPart()) {
         // A part has its own amount and no balance; its date is its
         // transaction's, printed once above it.
-        const double part = T.SplitAmount();
-        aDataSet->SetFloat("amount", part);
-        aDataSet->SetFloat("inflow", part > 0 ? part : 0);
-        aDataSet->SetFloat("outflow", part < 0 ? -part : 0);
+        aDataSet->SetFloat("amount", T.SplitAmount());
         aDataSet->SetFloat("splitpart", 1);
     } else {
         aDataSet->SetFloat("tdate", T.Date());
         aDataSet->SetFloat("amount", T.Amount());
-        aDataSet->SetFloat("inflow", T.AmountIn());
-        aDataSet->SetFloat("outflow", T.AmountOut());
         aDataSet->SetFloat("balance", T.Balance());
         aDataSet->SetFloat("splitpart", 0);
     }

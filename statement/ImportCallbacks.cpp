@@ -1,5 +1,15 @@
 #include "statement/ImportCallbacks.h"
 
+#include "statement/ParsedAccount.h"
+
+void HandOver(const TImportItemCallback& callback, TParsedTransaction* T)
+{
+    if (callback)
+        callback(T);
+    else
+        FreeTransaction(T);
+}
+
 TLoadProgress::TLoadProgress(const TLoadCallback& callback) : FCallback(callback)
 {
     if (!FCallback)

@@ -1,10 +1,10 @@
 #pragma once
 // How a statement reader hands its records over and reports its progress.
 //
-// Ownership passes with every record: the receiver keeps the object or lets
-// the unique_ptr free it. A transaction stays in its account's list until it
-// is freed (freeing it detaches it); a category belongs to the receiver alone.
-// A record that no callback takes (the callback is empty) is freed at once.
+// A transaction is handed over by reference: it stays its account's, which
+// frees it at the end unless the receiver drops it first (FreeTransaction).
+// A category passes to the receiver, which owns it alone. A record that no
+// callback takes (the callback is empty) is freed at once.
 
 #include <functional>
 #include <memory>
@@ -15,9 +15,9 @@ class TParsedCategory;
 
 // A transaction, or one part of the split transaction handed over just
 // before it (SplitPart() true; the parts follow in their order).
-using TImportItemCallback = std::function<void(std::unique_ptr<TParsedTransaction> T)>;
+using TImportItemCallback = std::function<void(TParsedTransaction* T)>;
 using TImportCategoryItemCallback = std::function<void(std::unique_ptr<TParsedCategory> C)>;
-using TImportMemorizedItemCallback = std::function<void(std::unique_ptr<TParsedTransaction> C)>;
+using TImportMemorizedItemCallback = std::function<void(TParsedTransaction* C)>;
 // Load progress: (loadmode, progress); the answer says whether to go on.
 using TLoadCallback = std::function<bool(int loadmode, int progress)>;
 // Asks the receiver to drop everything the current load has handed over.
@@ -31,6 +31,8 @@ void HandOver(const TCallback& callback, std::unique_ptr<TItem> item)
     if (callback)
         callback(std::move(item));
 }
+// The same for a transaction, which its account frees.
+void HandOver(const TImportItemCallback& callback, TParsedTransaction* T);
 
 // Load modes of TLoadCallback.
 constexpr int LoadModeStart = 0;

@@ -505,8 +505,8 @@ void TOFXRead::Commit()
     if (!FTexts.Markup.empty()) T->SetMarkup(Amount(FTexts.Markup));
     ++FAccepted;
     T->SetRow(FAccepted);
-    // From here the account frees it unless it is handed over.
-    EnsureAccount()->AddTransaction(T.release());
+    // From here the account owns it.
+    EnsureAccount()->AddTransaction(std::move(T));
     FTexts.Clear();
 }
 
@@ -659,7 +659,7 @@ bool TOFXRead::Process(std::string_view tag, std::string_view value)
 
 void TOFXRead::CompleteAccount(TParsedAccount* A)
 {
-    const std::vector<TParsedTransaction*>& list = A->Transactions();
+    const std::vector<TParsedTransaction*> list = A->Transactions();
     if (list.size() < 2) {
         A->ApplyBalance(false, false, FFs);
     } else {
@@ -676,14 +676,13 @@ bool TOFXRead::HandOver(const TImportItemCallback& ViewCallback, TLoadProgress& 
         TParsedAccount* A = FAccounts[a];
         CompleteAccount(A);
         FCompleted[a] = true;
-        // A copy: the receiver may free what it is given, which takes it out
-        // of the account's list.
+        // A snapshot: the receiver may free what it is given, which takes it
+        // out of the account's list.
         const std::vector<TParsedTransaction*> list = A->Transactions();
         for (std::size_t i = 0; i < list.size(); ++i) {
             TParsedTransaction* T = list[i];
             T->EnhanceMemo();
-            std::unique_ptr<TParsedTransaction> owned(T);
-            if (ViewCallback) ViewCallback(std::move(owned));
+            ::HandOver(ViewCallback, T);
             if (!progress.Progress(static_cast<int>(i))) return false;
         }
     }

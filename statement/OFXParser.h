@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/FormatSettings.h"
@@ -20,6 +21,32 @@ class TParsedAccount;
 class TParsedTransaction;
 class TSecurity;
 struct TStatementReport;
+
+// The lines of one OFX file being written, with the counts that belong to
+// that file alone: the number behind generated references and the
+// deterministic references met so far. Two files written at the same time,
+// or one between the calls of another, never share them, so neither can
+// repeat a reference or skip one. Otherwise a plain list of lines.
+class TOFXLines : public std::vector<std::string> {
+public:
+    using std::vector<std::string>::vector;
+
+    // The file's reference counter, increased by 1 (1 for the first).
+    int NextReferenceNumber() { return ++FReferenceCounter; }
+    // How often this account and content have been written into the file,
+    // this time counted in.
+    int CountOccurrence(const std::string& key) { return ++FOccurrences[key]; }
+    // A new file begins (AddOFXHeader): counting starts again.
+    void RestartCounts()
+    {
+        FReferenceCounter = 0;
+        FOccurrences.clear();
+    }
+
+private:
+    int FReferenceCounter = 0;
+    std::unordered_map<std::string, int> FOccurrences;
+};
 
 class TOFXParser {
 public:
@@ -66,8 +93,9 @@ public:
     // AddAccountTypeFooter; optionally OFXSecurities; AddOFXFooter. Then
     // OFXFileBytes gives the file's bytes. Writing never changes the model.
     // The settings below are process-wide and read at each call; user
-    // interface thread only.
-    static void AddOFXHeader(std::vector<std::string>& OFXLines, const std::string& INTUBID);
+    // interface thread only. What counts within a file lives in its
+    // TOFXLines, so files may be written between each other's calls.
+    static void AddOFXHeader(TOFXLines& OFXLines, const std::string& INTUBID);
     static void AddOFXFooter(std::vector<std::string>& OFXLines);
     static void AddAccountTypeHeader(std::vector<std::string>& OFXLines, const TParsedAccount& A);
     static void AddAccountTypeFooter(std::vector<std::string>& OFXLines, const TParsedAccount& A);
@@ -77,14 +105,14 @@ public:
                                  const rtl::FormatSettings& fs);
     // One bank or card transaction; a split parent as its parts when the
     // split setting is on. `fs` gives the decimal separator of the amount.
-    static void AddTransaction(std::vector<std::string>& OFXLines, const TParsedTransaction& T,
+    static void AddTransaction(TOFXLines& OFXLines, const TParsedTransaction& T,
                                const rtl::FormatSettings& fs);
     // One trade; false (nothing written) when T is neither a buy nor a sell.
-    static bool AddInvestmentTransaction(std::vector<std::string>& OFXLines, const TParsedTransaction& T,
+    static bool AddInvestmentTransaction(TOFXLines& OFXLines, const TParsedTransaction& T,
                                          const rtl::FormatSettings& fs);
     // One cash line of an investment account; false (nothing written) for
     // an amount of 0.
-    static bool AddInvestmentBankTransaction(std::vector<std::string>& OFXLines, const TParsedTransaction& T,
+    static bool AddInvestmentBankTransaction(TOFXLines& OFXLines, const TParsedTransaction& T,
                                              const rtl::FormatSettings& fs);
     // The security list; every security is written as a mutual fund.
     static void OFXSecurities(std::vector<std::string>& OFXLines, const std::vector<const TSecurity*>& LSecurities);
@@ -138,10 +166,10 @@ public:
     static std::string GetDefaultBankID();
     static std::string GetDefaultAccountID();
     static std::string GetDefaultAccountType();
-    // The process-wide reference counter, increased by 1.
-    static int NextReferenceNumber();
-    // Every writer setting, the target lists' indexes and the counter back
-    // to their start values, then the start-up step (memo limit 255).
+    // The reference counter of the file `OFXLines` is, increased by 1.
+    static int NextReferenceNumber(TOFXLines& OFXLines) { return OFXLines.NextReferenceNumber(); }
+    // Every writer setting and the target lists' indexes back to their
+    // start values, then the start-up step (memo limit 255).
     static void InitWriter();
 };
 

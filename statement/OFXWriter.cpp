@@ -6,7 +6,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/CodePages.h"
@@ -42,15 +41,10 @@ struct TOFXWriterSettings {
     std::string DefaultAccountType = "CHECKING";
     std::string BranchID;
     bool SplitSeparate = true;
-    int ReferenceCounter = 0;
     // The index each target got when its list was filled; absent before.
     // Transparent: a target named by a literal is looked up without a copy.
     std::map<std::string, int, std::less<>> OFXIndex;
     std::map<std::string, int, std::less<>> QFXIndex;
-    // Deterministic references met so far in the file being written, so
-    // identical transactions (same account, day, amount, payee) each get
-    // their own.
-    std::unordered_map<std::string, int> Occurrences;
 };
 
 TOFXWriterSettings& S()
@@ -230,7 +224,7 @@ struct TLineValues {
     std::string CheckNum;
 };
 
-void WriteOneTransaction(std::vector<std::string>& lines, const TParsedTransaction& T, double amount,
+void WriteOneTransaction(TOFXLines& lines, const TParsedTransaction& T, double amount,
                          const TLineValues& v, const rtl::FormatSettings& fs)
 {
     lines.push_back("<STMTTRN>");
@@ -280,13 +274,14 @@ void WriteOneTransaction(std::vector<std::string>& lines, const TParsedTransacti
         // The date without its time-zone suffix, so the reference does not
         // change with the zone; a second identical line of the same account
         // counts itself in, also when it comes from another statement
-        // written under the same account id.
+        // written under the same account id. Identical transactions (same
+        // account, day, amount, payee) each get their own.
         const std::string content = dateText + amountText + rtl::AnsiUpperCase(rtl::Copy(payee, 1, 30));
-        const int n = ++S().Occurrences[WrittenAccountKey(T.Account()) + '\n' + content];
+        const int n = lines.CountOccurrence(WrittenAccountKey(T.Account()) + '\n' + content);
         fitid = "R" + HashTextFnv1a(n == 1 ? content : content + "#" + std::to_string(n));
     } else {
         fitid = "R" + PlainDate(rtl::Now(), "yyyymmddhhnnsszzz") +
-                std::to_string(TOFXParser::NextReferenceNumber());
+                std::to_string(lines.NextReferenceNumber());
     }
     TOFXParser::AddOFXTag(lines, "<FITID>", fitid);
     if (IsDominio())
@@ -360,9 +355,9 @@ std::string TOFXParser::GetInvestmentAction(std::string_view RawAction)
     return a;
 }
 
-void TOFXParser::AddOFXHeader(std::vector<std::string>& OFXLines, const std::string& /*INTUBID*/)
+void TOFXParser::AddOFXHeader(TOFXLines& OFXLines, const std::string& /*INTUBID*/)
 {
-    S().Occurrences.clear(); // a new file
+    OFXLines.RestartCounts(); // a new file
     OFXLines.insert(OFXLines.end(), {"OFXHEADER:100", "DATA:OFXSGML", "VERSION:102", "SECURITY:NONE"});
     switch (EncodingCodePage()) {
     case 0: OFXLines.insert(OFXLines.end(), {"ENCODING:UTF-8", "CHARSET:CSUNICODE"}); break;
@@ -440,7 +435,7 @@ void TOFXParser::AddAccountFooter(std::vector<std::string>& OFXLines, const TPar
     OFXLines.push_back(EndTag(names.Response));
 }
 
-void TOFXParser::AddTransaction(std::vector<std::string>& OFXLines, const TParsedTransaction& T,
+void TOFXParser::AddTransaction(TOFXLines& OFXLines, const TParsedTransaction& T,
                                 const rtl::FormatSettings& fs)
 {
     if (T.SplitParent() && S().SplitSeparate) {
@@ -471,7 +466,7 @@ void TOFXParser::AddTransaction(std::vector<std::string>& OFXLines, const TParse
     WriteOneTransaction(OFXLines, T, T.SplitPart() ? T.SplitAmount() : T.Amount(), v, fs);
 }
 
-bool TOFXParser::AddInvestmentTransaction(std::vector<std::string>& OFXLines, const TParsedTransaction& T,
+bool TOFXParser::AddInvestmentTransaction(TOFXLines& OFXLines, const TParsedTransaction& T,
                                           const rtl::FormatSettings& fs)
 {
     std::string action = GetInvestmentAction(T.InvestmentAction());
@@ -485,7 +480,7 @@ bool TOFXParser::AddInvestmentTransaction(std::vector<std::string>& OFXLines, co
     OFXLines.push_back("<INVTRAN>");
     std::string fitid = T.Reference();
     if (fitid.empty() || S().GenerateUniqueReference)
-        fitid = "R" + PlainDate(T.Date(), "YYYYMMDDHHNNSS") + std::to_string(NextReferenceNumber());
+        fitid = "R" + PlainDate(T.Date(), "YYYYMMDDHHNNSS") + std::to_string(OFXLines.NextReferenceNumber());
     AddOFXTag(OFXLines, "<FITID>", fitid);
     AddOFXTag(OFXLines, "<DTTRADE>", OFXDateToStr(T.Date(), ""));
     AddOFXTag(OFXLines, "<DTSETTLE>", OFXDateToStr(T.Date(), ""));
@@ -507,7 +502,7 @@ bool TOFXParser::AddInvestmentTransaction(std::vector<std::string>& OFXLines, co
     return true;
 }
 
-bool TOFXParser::AddInvestmentBankTransaction(std::vector<std::string>& OFXLines, const TParsedTransaction& T,
+bool TOFXParser::AddInvestmentBankTransaction(TOFXLines& OFXLines, const TParsedTransaction& T,
                                               const rtl::FormatSettings& fs)
 {
     if (T.Amount() == 0) return false;
@@ -627,7 +622,6 @@ std::string TOFXParser::GetDefaultCurrency() { return S().DefaultCurrency; }
 std::string TOFXParser::GetDefaultBankID() { return S().DefaultBankID; }
 std::string TOFXParser::GetDefaultAccountID() { return S().DefaultAccountID; }
 std::string TOFXParser::GetDefaultAccountType() { return S().DefaultAccountType; }
-int TOFXParser::NextReferenceNumber() { return ++S().ReferenceCounter; }
 
 void TOFXParser::InitWriter()
 {

@@ -88,14 +88,13 @@ TParsedAccount::~TParsedAccount()
     // Each transaction is detached before it is freed, so its destructor
     // finds nothing left to undo here.
     while (!FTransactions.empty()) {
-        TParsedTransaction* T = FTransactions.back();
+        std::unique_ptr<TParsedTransaction> T = std::move(FTransactions.back());
         FTransactions.pop_back();
         if (!T)
             continue;
         T->FAccount = nullptr;
         T->FAccountIndex = TParsedTransaction::NotInAccount;
         --FCount;
-        delete T;
     }
     if (FParentAccount)
         --FParentAccount->FChildCount;
@@ -134,21 +133,24 @@ TDate TParsedAccount::MaxDate() const
     return FMaxDate;
 }
 
-const std::vector<TParsedTransaction*>& TParsedAccount::Transactions() const
+std::vector<TParsedTransaction*> TParsedAccount::Transactions() const
 {
-    if (FHoles > 0)
-        Compact();
-    return FTransactions;
+    std::vector<TParsedTransaction*> list;
+    list.reserve(FCount);
+    for (const std::unique_ptr<TParsedTransaction>& T : FTransactions)
+        if (T)
+            list.push_back(T.get());
+    return list;
 }
 
-void TParsedAccount::Compact() const
+void TParsedAccount::Compact()
 {
     std::size_t out = 0;
-    for (TParsedTransaction* T : FTransactions) {
+    for (std::unique_ptr<TParsedTransaction>& T : FTransactions) {
         if (!T)
             continue;
         T->FAccountIndex = out;
-        FTransactions[out++] = T;
+        FTransactions[out++] = std::move(T);
     }
     FTransactions.resize(out);
     FHoles = 0;
@@ -158,40 +160,75 @@ void TParsedAccount::AddTransaction(TParsedTransaction* T)
 {
     if (!T || (T->FAccount == this && T->FAccountIndex != TParsedTransaction::NotInAccount))
         return;
-    if (T->FAccount && T->FAccount != this)
-        T->FAccount->RemoveTransaction(T);
+    if (T->FAccount)
+        AddTransaction(T->FAccount->RemoveTransaction(T));
+    else
+        AddTransaction(std::unique_ptr<TParsedTransaction>(T)); // ours from here
+}
+
+TParsedTransaction* TParsedAccount::AddTransaction(std::unique_ptr<TParsedTransaction> owned)
+{
+    TParsedTransaction* T = owned.get();
+    if (!T)
+        return nullptr;
+    if (T->FAccount) {
+        // Attached already: its account, not the holder, owns it; it moves
+        // here as any attached transaction does.
+        (void)owned.release();
+        AddTransaction(T);
+        return T;
+    }
     // Holes never outnumber the transactions for long: the list stays linear
     // in size however rows come and go.
     if (FHoles > 16 && FHoles > FCount)
         Compact();
     T->FAccount = this;
     T->FAccountIndex = FTransactions.size();
-    FTransactions.push_back(T);
+    FTransactions.push_back(std::move(owned));
     ++FCount;
     UpdateMinMaxDateForTransaction(T);
+    return T;
 }
 
-void TParsedAccount::RemoveTransaction(TParsedTransaction* T)
+void TParsedAccount::Detach(TParsedTransaction* T)
 {
-    if (!T || T->FAccount != this)
-        return;
     if (T->FAccountIndex != TParsedTransaction::NotInAccount) {
-        std::size_t index = T->FAccountIndex;
+        const std::size_t index = T->FAccountIndex;
+        // The list's hold ends without freeing T; the caller has it now.
+        (void)FTransactions[index].release();
         if (index + 1 == FTransactions.size())
             FTransactions.pop_back();
-        else {
-            FTransactions[index] = nullptr;
+        else
             ++FHoles;
-        }
         --FCount;
-        // No compaction here: a caller may be walking Transactions() while
-        // it frees them.
+        // No compaction here: the slots keep their places while transactions
+        // leave, so every index stays right.
         if (FCount > 0)
             FMinMaxStale = true;
     }
     // No reference is left behind that could outlive this account.
     T->FAccount = nullptr;
     T->FAccountIndex = TParsedTransaction::NotInAccount;
+}
+
+std::unique_ptr<TParsedTransaction> TParsedAccount::RemoveTransaction(TParsedTransaction* T)
+{
+    if (!T || T->FAccount != this)
+        return nullptr;
+    Detach(T);
+    return std::unique_ptr<TParsedTransaction>(T);
+}
+
+void TParsedAccount::DeleteTransaction(TParsedTransaction* T) { RemoveTransaction(T).reset(); }
+
+void FreeTransaction(TParsedTransaction* T)
+{
+    if (!T)
+        return;
+    if (TParsedAccount* A = T->Account())
+        A->DeleteTransaction(T);
+    else
+        delete T;
 }
 
 void TParsedAccount::UpdateMinMaxDateForTransaction(const TParsedTransaction* T)
@@ -214,7 +251,7 @@ void TParsedAccount::RefreshIfStale() const
     FMinMaxStale = false;
     FMinDate = 0;
     FMaxDate = 0;
-    for (const TParsedTransaction* T : FTransactions)
+    for (const std::unique_ptr<TParsedTransaction>& T : FTransactions)
         if (T)
             Widen(FMinDate, FMaxDate, T->Date());
 }
@@ -294,7 +331,7 @@ void TParsedAccount::ApplyBalance(bool FromBeginning, bool Backwards, const rtl:
         Balance = v;
     else
         v = Balance;
-    const std::vector<TParsedTransaction*>& list = Transactions();
+    const std::vector<TParsedTransaction*> list = Transactions();
     // Walking forward, the amounts are added (or undone when Backwards);
     // walking from the end the other way round.
     const bool add = FromBeginning != Backwards;

@@ -7,15 +7,18 @@
 //   constructor and leaves it in its destructor, so the registry never holds a
 //   freed account. A reader may delete an account it created and filled with
 //   nothing; every other account lives until ShutdownAccountRegistry frees it.
-// - An account's transaction list does not own its transactions: whoever
-//   drops a transaction deletes it, which detaches it from its account. An
-//   account frees the transactions still attached to it when it is destroyed,
-//   so receivers must free the transactions they keep before the registry is
-//   shut down.
+// - An account owns the transactions attached to it, and is their only
+//   owner: readers hand transactions over by reference, and whoever drops
+//   one frees it through its account (DeleteTransaction, FreeTransaction).
+//   Moving a transaction to another account moves its ownership. An account
+//   frees the transactions still attached to it when it is destroyed, so a
+//   receiver that refers to transactions may outlive the registry as long
+//   as it does not use them any more.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,19 +77,25 @@ public:
     // When the last transaction leaves, the values stay as they were.
     TDate MinDate() const;
     TDate MaxDate() const;
-    // The attached transactions in the order they joined (not owned).
-    // Freeing transactions while walking this list is safe; attaching is not.
-    const std::vector<TParsedTransaction*>& Transactions() const;
+    // The attached transactions in the order they joined: a snapshot, so
+    // freeing or attaching transactions while walking it is safe.
+    std::vector<TParsedTransaction*> Transactions() const;
     std::size_t TransactionCount() const { return FCount; }
     // "A" + registry count at creation + "-" + tick count.
     const std::string& ListID() const { return FListID; }
     TParsedAccount* ParentAccount() const { return FParentAccount; }
 
-    // Attaches T (once; a second call changes nothing). A transaction that is
-    // attached to another account leaves that one first.
+    // Attaches T, which this account owns from then on (once; a second call
+    // changes nothing). A transaction that is attached to another account
+    // leaves that one first, and its ownership moves here; one without an
+    // account is a new heap object whose holder gives it up.
     void AddTransaction(TParsedTransaction* T);
-    // Detaches T when it is attached here; T no longer names this account.
-    void RemoveTransaction(TParsedTransaction* T);
+    TParsedTransaction* AddTransaction(std::unique_ptr<TParsedTransaction> T);
+    // Detaches T when it is attached here and hands it back to the caller;
+    // T no longer names this account. Null when T is not attached here.
+    [[nodiscard]] std::unique_ptr<TParsedTransaction> RemoveTransaction(TParsedTransaction* T);
+    // Detaches T when it is attached here and frees it.
+    void DeleteTransaction(TParsedTransaction* T);
     void UpdateMinMaxDateForTransaction(const TParsedTransaction* T);
     void RefreshMinMaxDate();
     bool HasTransactions() const { return FCount > 0; }
@@ -118,13 +127,15 @@ public:
 private:
     friend class TParsedTransaction;
 
-    void Compact() const;
+    void Compact();
     void RefreshIfStale() const;
+    // Takes T out of the list without freeing it (T's own destructor).
+    void Detach(TParsedTransaction* T);
 
     // Detached transactions leave a null hole behind (so a removal costs no
-    // shift of the list); holes are squeezed out before the list is shown.
-    mutable std::vector<TParsedTransaction*> FTransactions;
-    mutable std::size_t FHoles = 0;
+    // shift of the list); holes are squeezed out as transactions join.
+    std::vector<std::unique_ptr<TParsedTransaction>> FTransactions;
+    std::size_t FHoles = 0;
     std::size_t FCount = 0;
     mutable TDate FMinDate = 0;
     mutable TDate FMaxDate = 0;
@@ -150,3 +161,6 @@ void LeaveAccountsToTheSystemAtShutdown();
 const std::vector<TParsedAccount*>& AccountRegistry();
 // The first account whose AccountLabel equals `label`, or null.
 TParsedAccount* FindAccountByLabel(std::string_view label);
+// Frees T through its owner: its account, or, for a transaction without
+// one, its holder, who calls this. Nothing for null.
+void FreeTransaction(TParsedTransaction* T);

@@ -1,8 +1,5 @@
 #include "statement/ParsedTransaction.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include <cmath>
 
 #include "platform/rtl/Strings.h"
@@ -77,8 +74,10 @@ TParsedTransaction::~TParsedTransaction()
 
 void TParsedTransaction::DetachFromAccount()
 {
+    // Freed by its account, or by someone who took it out of it: either way
+    // the account no longer holds it once it is gone.
     if (FAccount)
-        FAccount->RemoveTransaction(this);
+        FAccount->Detach(this);
 }
 
 void TParsedTransaction::DetachFromSplitParent()
@@ -86,12 +85,17 @@ void TParsedTransaction::DetachFromSplitParent()
     if (!FSplitOwner)
         return;
     std::vector<TParsedTransaction*>& parts = FSplitOwner->FSplit;
-    // Parts are freed newest first (rows go from the end, an account frees
-    // from its end): searched from the back, each costs no walk or shift.
-    const auto it = std::find(parts.rbegin(), parts.rend(), this);
-    if (it != parts.rend())
-        parts.erase(std::next(it).base());
+    // Parts are mostly freed newest first (rows go from the end, an account
+    // frees from its end): then nothing moves. A part taken from the middle
+    // moves the later ones up a place, and they are renumbered.
+    const std::size_t index = FSplitIndex;
+    if (index < parts.size() && parts[index] == this) {
+        parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(index));
+        for (std::size_t i = index; i < parts.size(); ++i)
+            parts[i]->FSplitIndex = i;
+    }
     FSplitOwner = nullptr;
+    FSplitIndex = 0;
 }
 
 TParsedTransaction::TExtraFields& TParsedTransaction::Extra()
@@ -182,11 +186,9 @@ void TParsedTransaction::StampSplitParts()
 
 int TParsedTransaction::SplitNumber() const
 {
-    if (!FSplitOwner)
-        return 0;
-    const std::vector<TParsedTransaction*>& parts = FSplitOwner->FSplit;
-    const auto it = std::find(parts.begin(), parts.end(), this);
-    return it == parts.end() ? 0 : static_cast<int>(it - parts.begin()) + 1;
+    // Kept when the part was added: a record of many parts numbers each
+    // without a search.
+    return FSplitOwner ? static_cast<int>(FSplitIndex) + 1 : 0;
 }
 
 int TParsedTransaction::AddSplitTransaction(TParsedTransaction* T)
@@ -196,11 +198,10 @@ int TParsedTransaction::AddSplitTransaction(TParsedTransaction* T)
     SetSplitParent(true);
     T->SetSplitPart(true);
     if (T->FSplitOwner == this)
-        for (std::size_t i = 0; i < FSplit.size(); ++i)
-            if (FSplit[i] == T)
-                return static_cast<int>(i);
+        return static_cast<int>(T->FSplitIndex);
     T->DetachFromSplitParent();
     T->FSplitOwner = this;
+    T->FSplitIndex = FSplit.size();
     FSplit.push_back(T);
     return static_cast<int>(FSplit.size() - 1);
 }

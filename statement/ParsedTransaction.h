@@ -7,12 +7,13 @@
 // something was set on it. The amount, memo and category setters also record
 // that the line has an amount, a memo or a category.
 //
-// Ownership: a transaction is a heap object owned by whoever holds it: the
-// reader while it builds it, then the receiver of the hand-over. A split
-// part is a transaction like any other and travels the same way, handed
-// over right after its transaction. Its account's list and its split
-// parent's list only refer to it; deleting it removes it from both, and
-// freeing a parent leaves its parts alive and on their own.
+// Ownership: a transaction is a heap object owned by its account once it
+// joins one (ParsedAccount.h); before that by whoever builds it. Readers
+// hand transactions over by reference: a receiver refers to them and drops
+// one with FreeTransaction. A split part is a transaction like any other of
+// the same account, handed over right after its transaction; its split
+// parent's list only refers to it. Freeing a transaction takes it out of
+// both lists, and freeing a parent leaves its parts alive and on their own.
 
 #include <cstddef>
 #include <cstdint>
@@ -271,6 +272,7 @@ private:
     std::unique_ptr<TExtraFields> FExtra;
     std::vector<TParsedTransaction*> FSplit;
     TParsedTransaction* FSplitOwner = nullptr; // the parent whose Split holds this part
+    std::size_t FSplitIndex = 0;               // this part's slot in FSplitOwner's Split
     TParsedAccount* FAccount = nullptr;
     std::size_t FAccountIndex = NotInAccount; // slot in FAccount's list
     int FRow = 0;

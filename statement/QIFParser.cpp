@@ -411,16 +411,17 @@ void TQIFRead::HandOverRecord()
     A->Balance += T->AmountIn() - T->AmountOut();
     T->SetBalance(A->Balance);
     RemapTransactionFields(*T, FRemap.PayeeAs, FRemap.MemoAs, FRemap.CheckAs, FRemap.CategoryAs);
-    std::unique_ptr<TParsedTransaction> owned(T);
     if (A == FMemorized) {
-        // With no receiver the item is counted and freed.
-        if (FViewMemorized) FViewMemorized(std::move(owned));
-    } else if (FView) {
-        // The parts follow their transaction, each as its own owner; taken
-        // first, since the receiver may let the transaction go.
+        // With no receiver the item is counted and freed; its parts stay
+        // with the memorized account.
+        HandOver(FViewMemorized, T);
+    } else {
+        // The parts follow their transaction; taken first, since the receiver
+        // may let the transaction go.
         const std::vector<TParsedTransaction*> parts = T->Split();
-        FView(std::move(owned));
-        for (TParsedTransaction* part : parts) FView(std::unique_ptr<TParsedTransaction>(part));
+        HandOver(FView, T);
+        if (FView)
+            for (TParsedTransaction* part : parts) FView(part);
     }
 }
 
@@ -429,8 +430,8 @@ void TQIFRead::DropRecord()
     if (!FRecord) return;
     // Not handed over: the record's parts go with it.
     const std::vector<TParsedTransaction*> parts = FRecord->Split();
-    delete FRecord;
-    for (TParsedTransaction* part : parts) delete part;
+    FreeTransaction(FRecord);
+    for (TParsedTransaction* part : parts) FreeTransaction(part);
     FRecord = nullptr;
     FSplitPart = nullptr;
     FAddress.clear();

@@ -77,11 +77,11 @@ TStatementReport ReadWithOwnReaders(const TStatementRequest& request, TStatement
     const TLoadCallback load = [&receiver](int mode, int progress) {
         return mode != LoadModeProgress || receiver.Progress(progress);
     };
-    const TImportItemCallback item = [&receiver](std::unique_ptr<TParsedTransaction> T) {
+    const TImportItemCallback item = [&receiver](TParsedTransaction* T) {
         if (T->SplitPart())
-            receiver.SplitPart(std::move(T));
+            receiver.SplitPart(T);
         else
-            receiver.Transaction(std::move(T));
+            receiver.Transaction(T);
     };
     if (family == TStatementFamily::OFX) {
         report.Count = TOFXParser::Read(text, request.FileName, load, item, request.Format, report);
@@ -89,9 +89,7 @@ TStatementReport ReadWithOwnReaders(const TStatementRequest& request, TStatement
         const TImportCategoryItemCallback category = [&receiver](std::unique_ptr<TParsedCategory> C) {
             receiver.Category(std::move(C));
         };
-        const TImportMemorizedItemCallback memorized = [&receiver](std::unique_ptr<TParsedTransaction> M) {
-            receiver.Memorized(std::move(M));
-        };
+        const TImportMemorizedItemCallback memorized = [&receiver](TParsedTransaction* M) { receiver.Memorized(M); };
         report.Count = TQIFParser::Read(text, request, load, item, category, memorized, report);
     }
     if (report.Outcome == TStatementOutcome::Read && report.Count <= 0)

@@ -9,8 +9,8 @@
 //   for (const std::string& line : r.Notices(path)) ...           // what the user must hear
 //
 // The file type is decided once, from the extension (and, for the OFX family,
-// the start tag). Records go to one receiver object; ownership of every
-// record passes with it (see ImportCallbacks.h).
+// the start tag). Records go to one receiver object (see ImportCallbacks.h
+// for who owns them).
 
 #include <cstdint>
 #include <functional>
@@ -45,18 +45,21 @@ struct TStatementRequest {
     TFieldRemap Remap;
 };
 
-// Receives what a read finds. Records are handed over as their owner; a
-// receiver that does not keep one lets the unique_ptr free it.
+// Receives what a read finds. Transactions (split parts and memorized items
+// too) stay their accounts' (ParsedTransaction.h): the receiver refers to
+// them, and may drop one with FreeTransaction. A receiver that outlives the
+// account registry must not use them any more. Categories pass to the
+// receiver as their owner.
 class IStatementReceiver {
 public:
     virtual ~IStatementReceiver() = default;
-    virtual void Transaction(std::unique_ptr<TParsedTransaction> T) = 0;
+    virtual void Transaction(TParsedTransaction* T) = 0;
     // The parts of a split transaction, each right after its transaction and
-    // in its order (T->Split() refers to them). A receiver that does not
-    // keep a part frees it, and it leaves its transaction's Split.
-    virtual void SplitPart(std::unique_ptr<TParsedTransaction> /*part*/) {}
+    // in its order (T->Split() refers to them). A part freed leaves its
+    // transaction's Split.
+    virtual void SplitPart(TParsedTransaction* /*part*/) {}
     virtual void Category(std::unique_ptr<TParsedCategory> /*C*/) {}
-    virtual void Memorized(std::unique_ptr<TParsedTransaction> /*M*/) {}
+    virtual void Memorized(TParsedTransaction* /*M*/) {}
     // The records read so far; false stops the read (the user cancelled).
     virtual bool Progress(int /*count*/) { return true; }
 };

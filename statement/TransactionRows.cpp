@@ -4,6 +4,14 @@
 
 #include "statement/ParsedTransaction.h"
 
+TRowInOut RowInOut(const TParsedTransaction& T)
+{
+    if (!T.SplitPart())
+        return {T.AmountIn(), T.AmountOut()};
+    const double part = T.SplitAmount();
+    return {part > 0 ? part : 0, part < 0 ? -part : 0};
+}
+
 std::vector<std::size_t> TransactionRowsToWrite(std::span<const TTransactionRow> rows)
 {
     // Where each part's row is; only split lists need the look-up.

@@ -15,6 +15,17 @@ struct TTransactionRow {
     const TParsedTransaction* Transaction = nullptr;
 };
 
+// Money in and out as a row shows it. A split part carries its own amount
+// (its split line) in In or Out, so the parts of a transaction add up to it;
+// any other transaction its AmountIn and AmountOut. The list, the CSV and
+// the report all take a row's In and Out from here, so they never total the
+// same statement differently.
+struct TRowInOut {
+    double In = 0;
+    double Out = 0;
+};
+TRowInOut RowInOut(const TParsedTransaction& T);
+
 // The indexes of the rows to write, in order: each ticked transaction that
 // is not a part of another, in list order, then right after it its parts in
 // their own order (the model's, not the list's), each whose row is ticked.

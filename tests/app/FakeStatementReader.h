@@ -61,7 +61,7 @@ inline int FakeRead(const std::vector<std::string>& lines, const std::string& fi
             continue;
         }
         if (f[0] == "T") {
-            auto T = std::make_unique<TParsedTransaction>(label, name);
+            auto* T = new TParsedTransaction(label, name); // the account's
             T->SetPayee(f.at(1));
             T->SetAmount(std::stod(f.at(2)));
             T->SetDate(FakeDate(f.at(3)));
@@ -84,30 +84,30 @@ inline int FakeRead(const std::vector<std::string>& lines, const std::string& fi
                 else if (key == "sell") T->SetOptionSellType(value);
                 else if (key == "currency") T->Account()->Currency = value;
             }
-            receiver.Transaction(std::move(T));
+            receiver.Transaction(T);
         } else if (f[0] == "S") {
-            auto parent = std::make_unique<TParsedTransaction>(label, name);
+            auto* parent = new TParsedTransaction(label, name);
             parent->SetPayee(f.at(1));
             parent->SetDate(FakeDate(f.at(2)));
             parent->SetSplitParent(true);
             double total = 0;
-            std::vector<std::unique_ptr<TParsedTransaction>> parts;
+            std::vector<TParsedTransaction*> parts;
             for (const std::string& a : rtl::SplitString(f.at(3), ',')) {
-                auto part = std::make_unique<TParsedTransaction>(label, name);
+                auto* part = new TParsedTransaction(label, name);
                 part->SetSplitPart(true);
                 part->SetAmount(std::stod(a));
                 part->SetSplitAmount(std::stod(a));
                 if (f.size() > 4)
                     part->SetRawCategory(f[4] + std::to_string(parts.size() + 1));
                 total += std::stod(a);
-                parent->AddSplitTransaction(part.get());
-                parts.push_back(std::move(part));
+                parent->AddSplitTransaction(part);
+                parts.push_back(part);
             }
             parent->SetAmount(total);
             // As the readers do: the parts right after their transaction.
-            receiver.Transaction(std::move(parent));
-            for (auto& part : parts)
-                receiver.SplitPart(std::move(part));
+            receiver.Transaction(parent);
+            for (TParsedTransaction* part : parts)
+                receiver.SplitPart(part);
         } else if (f[0] == "C") {
             auto C = std::make_unique<TParsedCategory>();
             C->SetName(f.at(1));
@@ -115,10 +115,11 @@ inline int FakeRead(const std::vector<std::string>& lines, const std::string& fi
             C->SetTax(f.at(3) == "1");
             receiver.Category(std::move(C));
         } else if (f[0] == "M") {
-            auto M = std::make_unique<TParsedTransaction>();
+            // Apart from the transactions, as the QIF reader keeps them.
+            auto* M = new TParsedTransaction("Memorized " + name, name);
             M->SetPayee(f.at(1));
             M->SetAmount(std::stod(f.at(2)));
-            receiver.Memorized(std::move(M));
+            receiver.Memorized(M);
         } else
             continue;
         ++count;

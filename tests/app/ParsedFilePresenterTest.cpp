@@ -12,6 +12,15 @@
 
 namespace {
 
+// Transactions still held by the accounts of the registry.
+std::size_t AttachedTransactions()
+{
+    std::size_t n = 0;
+    for (const TParsedAccount* A : AccountRegistry())
+        n += A->TransactionCount();
+    return n;
+}
+
 using namespace apptest;
 using Texts = std::vector<std::string>;
 
@@ -108,9 +117,35 @@ TEST_F(ListPresenter, SplitPartsBecomeRowsAfterTheirParent)
     EXPECT_EQ(Column(Transactions, ColAmount), (Texts{"1.00", "-42.50", "", "", "2.00"}));
     EXPECT_EQ(Column(Transactions, ColOut), (Texts{"", "42.50", "30.00", "12.50", ""}));
     EXPECT_EQ(Column(Transactions, ColBalance), (Texts{"0.00", "0.00", "", "", "0.00"}));
-    // Undo frees the parent and its parts.
+    // Undo frees the parent and its parts, through their account.
     Presenter.ResetToPreviousState();
     EXPECT_EQ(Transactions.ItemCount(), 0u);
+    EXPECT_EQ(AttachedTransactions(), 0u);
+}
+
+// A memorized item goes to its own list, its split parts stay with the
+// memorized account; undo frees the rows' transactions and leaves the parts
+// to that account, which frees them at the end.
+TEST_F(ListPresenter, UndoFreesTheRowsAndLeavesAMemorizedItemsPartsToItsAccount)
+{
+    TStatementReaderFunction fake = SetStatementReader({}); // the program's own readers
+    Load(File("memorized.qif", {"!Type:Memorized", "KC", "PRent", "T-500.00", "SHousing", "$-500.00", "^",
+                                "!Type:Bank", "D01/05/2024", "T-30.00", "PMarket", "SFood", "$-20.00", "SWine",
+                                "$-10.00", "^"}));
+    SetStatementReader(std::move(fake));
+    ASSERT_EQ(Memorized.ItemCount(), 1u);
+    ASSERT_EQ(Transactions.ItemCount(), 3u);
+    EXPECT_EQ(Column(Transactions, ColRow), (Texts{"1", "1.1", "1.2"}));
+    const TParsedAccount* memorized = Memorized.Item(0).DataAs<TParsedTransaction>()->Account();
+    ASSERT_NE(memorized, nullptr);
+    EXPECT_EQ(memorized->TransactionCount(), 2u) << "the item and its part";
+    EXPECT_EQ(AttachedTransactions(), 5u);
+
+    Presenter.ResetToPreviousState();
+    EXPECT_EQ(Transactions.ItemCount(), 0u);
+    EXPECT_EQ(Memorized.ItemCount(), 0u);
+    EXPECT_EQ(memorized->TransactionCount(), 1u);
+    EXPECT_EQ(AttachedTransactions(), 1u);
 }
 
 TEST_F(ListPresenter, ColumnsSortByValueOrByText)
@@ -281,7 +316,7 @@ TEST_F(ListPresenter, ALoadThatAddedRowsIsUndoableWhateverTheCountSays)
     Load(File("base.ofx", {"T|base|1|20240101|0"}));
     TStatementReaderFunction old = SetStatementReader(
         [](const TStatementRequest& request, std::string_view, IStatementReceiver& receiver) {
-            receiver.Transaction(std::make_unique<TParsedTransaction>("L", request.FileName));
+            receiver.Transaction(new TParsedTransaction("L", request.FileName)); // the account's
             return TStatementReport();
         });
     Load(File("zero.ofx", {"x"}));
@@ -308,6 +343,57 @@ TEST_F(ListPresenter, CheckSelectedTicksOnlyTheSelectedRows)
     EXPECT_FALSE(Transactions.Item(0).Checked);
     EXPECT_TRUE(Transactions.Item(1).Checked);
     EXPECT_FALSE(Transactions.Item(2).Checked);
+}
+
+// Ticking the selection does what ticking each selected row in turn does,
+// parts and their transactions included (a leader's tick reaches its parts,
+// a part's tick its leader).
+TEST_F(ListPresenter, CheckSelectedTicksGroupsAsTickingEachRowDoes)
+{
+    Load(File("groups.qif", {"T|a|1|20240101|0", "S|s1|20240102|-1,-2,-3|C", "T|b|1|20240103|0",
+                             "S|s2|20240104|4,5|D"}));
+    ASSERT_EQ(Transactions.ItemCount(), 9u); // a, s1, C1..C3, b, s2, D1, D2
+    struct Case {
+        const char* Name;
+        std::vector<std::size_t> Selected;
+        std::vector<std::size_t> UncheckedBefore;
+        bool Check;
+    };
+    const Case cases[] = {
+        {"a leader unticked", {1}, {}, false},
+        {"parts unticked", {2, 4}, {}, false},
+        {"a leader and one of its parts unticked", {1, 3}, {}, false},
+        {"a part ticked ticks its leader", {3}, {1, 2, 3, 4}, true},
+        {"a leader ticked after its part was", {3, 6}, {1, 2, 3, 4, 6, 7, 8}, true},
+        {"everything unticked", {0, 1, 2, 3, 4, 5, 6, 7, 8}, {}, false},
+        {"everything ticked", {0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 2, 7}, true},
+    };
+    auto reset = [&](const Case& c) {
+        for (std::size_t i = 0; i < Transactions.ItemCount(); ++i) {
+            Transactions.Item(i).Checked = true;
+            Transactions.Item(i).Selected = false;
+        }
+        for (std::size_t i : c.UncheckedBefore)
+            Transactions.Item(i).Checked = false;
+        for (std::size_t i : c.Selected)
+            Transactions.Item(i).Selected = true;
+    };
+    auto ticks = [&] {
+        std::vector<bool> out;
+        for (std::size_t i = 0; i < Transactions.ItemCount(); ++i)
+            out.push_back(Transactions.Item(i).Checked);
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        reset(c);
+        for (std::size_t i : c.Selected)
+            Transactions.CheckItem(i, c.Check);
+        const std::vector<bool> expected = ticks();
+        reset(c);
+        Presenter.CheckSelected(c.Check);
+        EXPECT_EQ(ticks(), expected);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -12,6 +13,8 @@
 #include "app/CsvExport.h"
 #include "app/ParsedFilePresenter.h"
 #include "platform/report/ReportTable.h"
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/TextFile.h"
 #include "platform/ui/MessageSink.h"
 #include "report/TransactionPrinter.h"
 #include "statement/ParsedTransaction.h"
@@ -49,16 +52,23 @@ protected:
         ASSERT_EQ(Transactions.ItemCount(), 9u);
     }
 
-    // What the printer's table holds, row by row: payee or part category,
-    // and whether each part follows its own transaction.
-    Texts Printed()
+    // The printer's table of the list's rows as they stand.
+    engine::TReportTable* PrinterTable(TTransactionPrinter& printer)
     {
         std::vector<TTransactionListItem> rows;
         for (std::size_t i = 0; i < Transactions.ItemCount(); ++i)
             rows.push_back({Transactions.Item(i).Checked, Transactions.Item(i).DataAs<TParsedTransaction>()});
-        TTransactionPrinter printer;
         engine::TReportTable* table = printer.GetDataset();
         printer.AddTransactions(table, rows);
+        return table;
+    }
+
+    // What the printer's table holds, row by row: payee or part category,
+    // and whether each part follows its own transaction.
+    Texts Printed()
+    {
+        TTransactionPrinter printer;
+        engine::TReportTable* table = PrinterTable(printer);
         const int part = table->FieldIndex("splitpart");
         const int payee = table->FieldIndex("payee");
         const int category = table->FieldIndex("category");
@@ -173,6 +183,52 @@ TEST_F(SplitGroups, EveryPrintedPartFollowsItsOwnTransaction)
             numbers.push_back(numberOf.at(label));
         EXPECT_EQ(CsvRowNumbers(), numbers);
     }
+}
+
+// The list (and so the CSV) and the report take a row's In and Out from one
+// place: row by row and in total they agree, parts included.
+TEST_F(SplitGroups, TheCsvAndTheReportGiveEveryRowTheSameInAndOut)
+{
+    TTransactionPrinter printer;
+    engine::TReportTable* table = PrinterTable(printer);
+    std::vector<std::pair<double, double>> printed;
+    for (int r = 0; r < table->RecordCount(); ++r)
+        printed.emplace_back(table->AsFloat(r, table->FieldIndex("inflow")),
+                             table->AsFloat(r, table->FieldIndex("outflow")));
+
+    ui::TRecordingMessageSink sink;
+    TCsvExport csv(Presenter, &sink);
+    const std::string path = Dir / "amounts.csv";
+    ASSERT_TRUE(csv.SaveCSVFile(path));
+    std::vector<Texts> lines;
+    for (const std::string& line : rtl::SplitLines(testsupport::ReadFile(path)))
+        if (!line.empty())
+            lines.push_back(rtl::SplitString(line, ','));
+    ASSERT_FALSE(lines.empty());
+    const auto column = [&](const char* caption) {
+        const auto it = std::find(lines[0].begin(), lines[0].end(), caption);
+        EXPECT_NE(it, lines[0].end()) << caption;
+        return static_cast<std::size_t>(it - lines[0].begin());
+    };
+    const std::size_t in = column("In"), out = column("Out");
+    const auto value = [](const std::string& cell) { return cell.empty() ? 0.0 : std::stod(cell); };
+    ASSERT_EQ(lines.size() - 1, printed.size());
+    double csvIn = 0, csvOut = 0, reportIn = 0, reportOut = 0;
+    for (std::size_t r = 0; r < printed.size(); ++r) {
+        SCOPED_TRACE("row " + lines[r + 1][0]);
+        EXPECT_EQ(value(lines[r + 1][in]), printed[r].first);
+        EXPECT_EQ(value(lines[r + 1][out]), printed[r].second);
+        csvIn += value(lines[r + 1][in]);
+        csvOut += value(lines[r + 1][out]);
+        reportIn += printed[r].first;
+        reportOut += printed[r].second;
+    }
+    EXPECT_EQ(csvIn, reportIn);
+    EXPECT_EQ(csvOut, reportOut);
+    // A transaction shows its amount and each part its own: in A 10,
+    // Split2 25, D1 5, D2 20; out Split1 50, C1 30, C2 12.5, C3 7.5, B 100.
+    EXPECT_EQ(reportIn, 10 + 25 + 5 + 20);
+    EXPECT_EQ(reportOut, 50 + 30 + 12.5 + 7.5 + 100);
 }
 
 TEST_F(SplitGroups, UntickingATransactionUnticksItsPartsAndUndoKeepsTheNumbering)

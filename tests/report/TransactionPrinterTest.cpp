@@ -59,7 +59,7 @@ protected:
                             const std::string& memo = "", const std::string& check = "",
                             const std::string& file = "checking.ofx")
     {
-        auto t = std::make_unique<TParsedTransaction>("acct-" + file, file);
+        auto* t = new TParsedTransaction("acct-" + file, file); // the account's
         t->SetDate(date);
         t->SetAmount(amount);
         t->SetBalance(balance);
@@ -67,8 +67,8 @@ protected:
         t->SetMemo(memo);
         t->SetCheckNum(check);
         t->SetRawCategory("Food");
-        FTransactions.push_back(std::move(t));
-        return FTransactions.back().get();
+        FTransactions.push_back(t);
+        return t;
     }
 
     // The report of every transaction added, written to `path`.
@@ -76,7 +76,7 @@ protected:
     {
         TTransactionPrinter printer;
         std::vector<TTransactionListItem> rows;
-        for (const auto& t : FTransactions) rows.push_back({true, t.get()});
+        for (const TParsedTransaction* t : FTransactions) rows.push_back({true, t});
         printer.AddTransactions(printer.GetDataset(), rows);
         const bool written = printer.PDF(path, "REP_PARSED_TRANSACTIONS", "", printer.GetDataset());
         EXPECT_TRUE(written) << printer.LastError;
@@ -88,7 +88,7 @@ protected:
         return RunTool("pdftotext -layout " + ShellQuote(path) + " -").Output;
     }
 
-    std::vector<std::unique_ptr<TParsedTransaction>> FTransactions;
+    std::vector<TParsedTransaction*> FTransactions; // their accounts'
 };
 
 } // namespace
@@ -165,7 +165,7 @@ TEST_F(TransactionPrinter, PdfWritesTheReportAndSaysSo)
     Add(0, -20, 0, "Ёлка", "");
     Add(rtl::EncodeDate(2023, 4, 3), 0, 0, "Zero", "both empty");
     std::vector<TTransactionListItem> rows;
-    for (const auto& t : FTransactions) rows.push_back({true, t.get()});
+    for (const TParsedTransaction* t : FTransactions) rows.push_back({true, t});
     TTransactionPrinter printer;
     printer.Now = rtl::EncodeDate(2024, 2, 29);
     printer.AddTransactions(printer.GetDataset(), rows);
@@ -212,7 +212,7 @@ TEST_F(TransactionPrinter, FailuresReturnFalseAndLeaveNoFile)
     TempFolder dir;
     Add(rtl::EncodeDate(2023, 4, 1), 1, 1, "P");
     TTransactionPrinter printer;
-    printer.AddTransactions(printer.GetDataset(), std::vector<TTransactionListItem>{{true, FTransactions[0].get()}});
+    printer.AddTransactions(printer.GetDataset(), std::vector<TTransactionListItem>{{true, FTransactions[0]}});
     struct Case {
         const char* Name;
         std::string File;
@@ -238,7 +238,7 @@ TEST_F(TransactionPrinter, PrintShowsThePreparedReportInThePreview)
 {
     Add(rtl::EncodeDate(2023, 4, 1), 1, 1, "P");
     TTransactionPrinter printer;
-    printer.AddTransactions(printer.GetDataset(), std::vector<TTransactionListItem>{{true, FTransactions[0].get()}});
+    printer.AddTransactions(printer.GetDataset(), std::vector<TTransactionListItem>{{true, FTransactions[0]}});
     TTransactionPrinter::SetPreviewWindow(nullptr);
     EXPECT_FALSE(printer.Print("REP_PARSED_TRANSACTIONS", "", printer.GetDataset()));
     int pages = -1;

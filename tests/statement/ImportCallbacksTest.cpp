@@ -116,8 +116,7 @@ TEST(HandOverTest, ARecordNobodyTakesIsFreed)
 {
     TStatementImportScope scope;
     TParsedAccount account("a.qif");
-    auto memorized = std::make_unique<TParsedTransaction>(&account);
-    HandOver(TImportMemorizedItemCallback{}, std::move(memorized));
+    HandOver(TImportMemorizedItemCallback{}, new TParsedTransaction(&account));
     EXPECT_FALSE(account.HasTransactions()); // freed, and so detached
 
     std::vector<std::unique_ptr<TParsedCategory>> kept;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestFormatSettings.h"
@@ -78,7 +79,7 @@ TEST_P(OFXTransactionCases, Writes)
     if (!c.Line.CheckNum.empty()) T->SetCheckNum(c.Line.CheckNum);
     if (!c.Line.Reference.empty()) T->SetReference(c.Line.Reference);
     if (c.Line.Row) T->SetRow(c.Line.Row);
-    std::vector<std::string> lines;
+    TOFXLines lines;
     TOFXParser::AddTransaction(lines, *T, c.Fs);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "<STMTTRN>");
@@ -133,11 +134,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 class OFXWriter : public WriterTest {};
 
-std::string FitIdOf(const TParsedTransaction& T)
+// The lines of `file` from `start` on.
+std::vector<std::string> LinesFrom(const TOFXLines& file, std::size_t start)
 {
-    std::vector<std::string> lines;
-    TOFXParser::AddTransaction(lines, T, kUs);
-    return ValueOf(lines, "<FITID>");
+    return std::vector<std::string>(file.begin() + static_cast<std::ptrdiff_t>(start), file.end());
+}
+
+// The reference T gets as the next line of `file`.
+std::string FitIdOf(TOFXLines& file, const TParsedTransaction& T)
+{
+    const std::size_t start = file.size();
+    TOFXParser::AddTransaction(file, T, kUs);
+    return ValueOf(LinesFrom(file, start), "<FITID>");
 }
 
 TEST_F(OFXWriter, DeterministicReferencesCountIdenticalLinesAndIgnoreTheTimeZone)
@@ -148,28 +156,29 @@ TEST_F(OFXWriter, DeterministicReferencesCountIdenticalLinesAndIgnoreTheTimeZone
     TParsedTransaction* second = NewLine(A, -4.5, "Coffee");
     TParsedTransaction* other = NewLine(A, -4.6, "Coffee");
 
-    std::vector<std::string> header;
-    TOFXParser::AddOFXHeader(header, "");
-    const std::string a = FitIdOf(*first);
-    const std::string b = FitIdOf(*second);
-    const std::string c = FitIdOf(*other);
+    TOFXLines file;
+    TOFXParser::AddOFXHeader(file, "");
+    const std::string a = FitIdOf(file, *first);
+    const std::string b = FitIdOf(file, *second);
+    const std::string c = FitIdOf(file, *other);
     EXPECT_EQ(a.substr(0, 1), "R");
     EXPECT_NE(a, b) << "two equal purchases on one day need two references";
     EXPECT_NE(a, c);
 
     // The same lines in a new file, in another time zone: the same references.
     TTimeZoneScope zone("EST5");
-    TOFXParser::AddOFXHeader(header, "");
-    std::vector<std::string> lines;
-    TOFXParser::AddTransaction(lines, *first, kUs);
-    EXPECT_EQ(ValueOf(lines, "<DTPOSTED>"), "20170308130000.000[-5]");
-    EXPECT_EQ(ValueOf(lines, "<FITID>"), a);
-    EXPECT_EQ(FitIdOf(*second), b);
+    TOFXLines again;
+    TOFXParser::AddOFXHeader(again, "");
+    const std::size_t start = again.size();
+    TOFXParser::AddTransaction(again, *first, kUs);
+    EXPECT_EQ(ValueOf(LinesFrom(again, start), "<DTPOSTED>"), "20170308130000.000[-5]");
+    EXPECT_EQ(ValueOf(LinesFrom(again, start), "<FITID>"), a);
+    EXPECT_EQ(FitIdOf(again, *second), b);
 
     // Without the setting two writes of one line differ.
     TOFXParser::SetDeterministicReference(false);
     first->SetReference("");
-    EXPECT_NE(FitIdOf(*first), FitIdOf(*first));
+    EXPECT_NE(FitIdOf(again, *first), FitIdOf(again, *first));
 }
 
 // Two statements without an account id of their own are both written as
@@ -186,13 +195,14 @@ TEST_F(OFXWriter, DeterministicReferencesAreUniquePerWrittenAccount)
     const TParsedTransaction* lines[] = {NewLine(first, -4.5, "Coffee"), NewLine(second, -4.5, "Coffee"),
                                          NewLine(own, -4.5, "Coffee"), NewLine(card, -4.5, "Coffee")};
 
-    std::vector<std::string> file;
+    TOFXLines file;
     TOFXParser::AddOFXHeader(file, "");
     std::vector<std::pair<std::string, std::string>> written; // account id, reference
     for (const TParsedTransaction* T : lines) {
-        std::vector<std::string> out;
-        TOFXParser::AddAccountHeader(out, *T->Account());
-        TOFXParser::AddTransaction(out, *T, kUs);
+        const std::size_t start = file.size();
+        TOFXParser::AddAccountHeader(file, *T->Account());
+        TOFXParser::AddTransaction(file, *T, kUs);
+        const std::vector<std::string> out = LinesFrom(file, start);
         written.emplace_back(ValueOf(out, "<ACCTID>"), ValueOf(out, "<FITID>"));
     }
     EXPECT_EQ(written[0].first, "1");
@@ -205,8 +215,52 @@ TEST_F(OFXWriter, DeterministicReferencesAreUniquePerWrittenAccount)
     EXPECT_EQ(written[3].second, written[0].second);
 
     // The same file written again: the same references.
-    TOFXParser::AddOFXHeader(file, "");
-    for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(FitIdOf(*lines[i]), written[i].second);
+    TOFXLines again;
+    TOFXParser::AddOFXHeader(again, "");
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(FitIdOf(again, *lines[i]), written[i].second);
+}
+
+// What counts within a file belongs to that file: two files written at
+// once, a line to each in turn or on two threads, each come out as it does
+// alone, generated references included.
+TEST_F(OFXWriter, TwoFilesWrittenAtOnceEachComeOutAsAlone)
+{
+    TParsedAccount* A = NewAccount(AccountTypeBank);
+    std::vector<const TParsedTransaction*> items;
+    for (int i = 0; i < 40; ++i) {
+        TParsedTransaction* T = NewLine(A, i % 2 ? -4.5 : 12, "Coffee");
+        T->SetReference(""); // every reference is generated
+        items.push_back(T);
+    }
+    for (const bool deterministic : {false, true}) {
+        SCOPED_TRACE(deterministic ? "deterministic references" : "counted references");
+        TOFXParser::SetDeterministicReference(deterministic);
+        auto write = [&](TOFXLines& file) {
+            TOFXParser::AddOFXHeader(file, "");
+            for (const TParsedTransaction* T : items) TOFXParser::AddTransaction(file, *T, kUs);
+        };
+        TOFXLines alone;
+        write(alone);
+        ASSERT_EQ(CountPrefix(alone, "<FITID>"), 40);
+
+        TOFXLines first, second;
+        TOFXParser::AddOFXHeader(first, "");
+        TOFXParser::AddOFXHeader(second, "");
+        for (const TParsedTransaction* T : items) {
+            TOFXParser::AddTransaction(first, *T, kUs);
+            TOFXParser::AddTransaction(second, *T, kUs);
+        }
+        EXPECT_EQ(first, alone);
+        EXPECT_EQ(second, alone);
+
+        TOFXLines left, right;
+        std::thread one([&] { write(left); });
+        std::thread other([&] { write(right); });
+        one.join();
+        other.join();
+        EXPECT_EQ(left, alone);
+        EXPECT_EQ(right, alone);
+    }
 }
 
 TEST_F(OFXWriter, WritingLeavesSplitPartsAndTheParentAsTheyWere)
@@ -227,7 +281,7 @@ TEST_F(OFXWriter, WritingLeavesSplitPartsAndTheParentAsTheyWere)
     }
     parent->SetSplitParent(true);
 
-    std::vector<std::string> lines;
+    TOFXLines lines;
     TOFXParser::AddTransaction(lines, *parent, kUs);
     EXPECT_EQ(CountPrefix(lines, "<STMTTRN>"), 2) << "parts without an amount are not written";
     EXPECT_TRUE(HasLine(lines, "<TRNAMT>-20.00"));
@@ -254,7 +308,7 @@ TEST_F(OFXWriter, WritingLeavesSplitPartsAndTheParentAsTheyWere)
 
 TEST_F(OFXWriter, HeaderTakesTheServerDateFromTheClock)
 {
-    std::vector<std::string> lines;
+    TOFXLines lines;
     TOFXParser::AddOFXHeader(lines, "ignored");
     const std::vector<std::string> expected = {
         "OFXHEADER:100", "DATA:OFXSGML", "VERSION:102", "SECURITY:NONE", "ENCODING:USASCII", "CHARSET:1252",
@@ -322,7 +376,7 @@ TEST_P(OFXAccountCases, WritesTheAggregatesOfItsType)
     A->BankID = "999";
     A->Balance = 1234.5;
     NewLine(A, -1);
-    std::vector<std::string> lines;
+    TOFXLines lines;
     TOFXParser::AddAccountTypeHeader(lines, *A);
     TOFXParser::AddAccountHeader(lines, *A);
     const auto status = std::find(lines.begin(), lines.end(), "</STATUS>");
@@ -367,7 +421,7 @@ TEST_F(OFXWriter, AccountSettingsChooseIdentifiersAndCurrency)
     A->BankID = " 021000021 ";
     A->Currency = "EUR";
     A->TargetAccountID = " 9-8-7 ";
-    std::vector<std::string> lines;
+    TOFXLines lines;
     TOFXParser::AddAccountHeader(lines, *A);
     EXPECT_EQ(ValueOf(lines, "<BANKID>"), "1");
     EXPECT_EQ(ValueOf(lines, "<ACCTID>"), "987");
@@ -407,7 +461,7 @@ TEST_F(OFXWriter, InvestmentLinesAreTradesOrCash)
     buy->SetSecurityID("037833100");
     buy->SetSecurityType("CUSIP");
     buy->SetReference("T1");
-    std::vector<std::string> lines;
+    TOFXLines lines;
     ASSERT_TRUE(TOFXParser::AddInvestmentTransaction(lines, *buy, kUs));
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "<BUYMF>", "<INVBUY>", "<INVTRAN>", "<FITID>T1", "<DTTRADE>20170308130000.000[0]",
@@ -450,7 +504,7 @@ TEST_F(OFXWriter, SecuritiesAreWrittenAsFundsWithEscapedNames)
 {
     TSecurity apple{"037833100", "CUSIP", "Apple & <Co>", "AAPL"};
     TSecurity noTicker{"X1", "ISIN", std::string(300, 'n'), ""};
-    std::vector<std::string> lines;
+    TOFXLines lines;
     TOFXParser::OFXSecurities(lines, {&apple, &noTicker});
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 12),
               (std::vector<std::string>{"<SECLISTMSGSRSV1>", "<SECLIST>", "<MFINFO>", "<SECINFO>", "<SECID>",
@@ -487,7 +541,7 @@ TEST_F(OFXWriter, EveryEncodingWritesTheBytesItsHeaderNames)
         TOFXParser::SetEncoding(c.Encoding);
         TParsedAccount* A = NewAccount(AccountTypeBank);
         TParsedTransaction* T = NewLine(A, -1, c.Payee);
-        std::vector<std::string> lines;
+        TOFXLines lines;
         TOFXParser::AddOFXHeader(lines, "");
         TOFXParser::AddTransaction(lines, *T, kUs);
         // The security name is never reduced to ASCII, so it shows the bytes
@@ -515,7 +569,7 @@ TEST_F(OFXWriter, EveryEncodingWritesTheBytesItsHeaderNames)
 TEST_F(OFXWriter, ACharacterOutsideTheCodePageIsRefusedWithItsLine)
 {
     TOFXParser::SetEncoding("Polish");
-    std::vector<std::string> lines;
+    TOFXLines lines;
     TOFXParser::AddOFXHeader(lines, "");
     TSecurity sec{"1", "CUSIP", "Łódź 東京", ""};
     TOFXParser::OFXSecurities(lines, {&sec});
@@ -529,7 +583,7 @@ TEST_F(OFXWriter, ACharacterOutsideTheCodePageIsRefusedWithItsLine)
 
 TEST_F(OFXWriter, ElementLinesAndTheirClosingTags)
 {
-    std::vector<std::string> lines;
+    TOFXLines lines;
     TOFXParser::AddOFXTag(lines, "<NAME>", "  ");
     TOFXParser::TransactionItemToOFX(lines, "<MEMO>", "");
     EXPECT_TRUE(lines.empty()) << "empty values write no line";
@@ -540,8 +594,8 @@ TEST_F(OFXWriter, ElementLinesAndTheirClosingTags)
     EXPECT_EQ(TOFXParser::GetInvestmentAction(" buystock "), "BUY");
     EXPECT_EQ(TOFXParser::GetInvestmentAction("sellmf"), "SELL");
     EXPECT_EQ(TOFXParser::GetInvestmentAction("reinvest"), "REINVEST");
-    const int reference = TOFXParser::NextReferenceNumber();
-    EXPECT_EQ(TOFXParser::NextReferenceNumber(), reference + 1);
+    EXPECT_EQ(TOFXParser::NextReferenceNumber(lines), 1);
+    EXPECT_EQ(TOFXParser::NextReferenceNumber(lines), 2);
     EXPECT_EQ(TOFXParser::NormalizeASCII("a\tb"), "a b");
     TOFXParser::SetEncoding("UTF8");
     EXPECT_EQ(TOFXParser::NormalizeASCII("a\tü"), "a\tü");

@@ -285,10 +285,12 @@ TEST_F(ParsedAccountTest, DestroyingFreesTheAttachedTransactionsOnly)
     auto* kept = new TParsedTransaction(account);
     new TParsedTransaction(account);
     new TParsedTransaction(account);
-    account->RemoveTransaction(kept); // no longer the account's to free
+    std::unique_ptr<TParsedTransaction> own = account->RemoveTransaction(kept); // no longer the account's
+    EXPECT_EQ(own.get(), kept);
     EXPECT_EQ(kept->Account(), nullptr);
+    EXPECT_EQ(account->RemoveTransaction(kept), nullptr) << "not its own any more";
     delete account;
-    delete kept; // must not reach the freed account
+    own.reset(); // must not reach the freed account
 }
 
 TEST_F(ParsedAccountTest, ShutdownFreesEveryAccountWithItsTransactions)

@@ -20,12 +20,12 @@ namespace {
 
 // Keeps what a read hands over; can fail on the first transaction.
 struct TKept : IStatementReceiver {
-    std::vector<std::unique_ptr<TParsedTransaction>> Items;
+    std::vector<TParsedTransaction*> Items;
     int Categories = 0;
     bool Throw = false;
-    void Transaction(std::unique_ptr<TParsedTransaction> T) override
+    void Transaction(TParsedTransaction* T) override
     {
-        Items.push_back(std::move(T));
+        Items.push_back(T);
         if (Throw)
             throw std::runtime_error("receiver failed");
     }
@@ -127,9 +127,9 @@ TEST(StatementEntryRoad, AnInstalledReaderStandsInForTheOwnOnes)
     TStatementImportScope scope;
     TStatementReaderFunction old =
         SetStatementReader([](const TStatementRequest& request, std::string_view text, IStatementReceiver& receiver) {
-            auto T = std::make_unique<TParsedTransaction>();
+            auto* T = new TParsedTransaction("Checking", request.FileName); // the account's
             T->SetPayee(request.FileName + ":" + std::string(text));
-            receiver.Transaction(std::move(T));
+            receiver.Transaction(T);
             TStatementReport report;
             report.Count = 1;
             return report;

@@ -1,7 +1,7 @@
 #pragma once
 // What a reader hands over, kept for the tests to look at, and the load
-// calls it made. Declare it after the TStatementImportScope so the records it
-// keeps are freed before the registries shut down.
+// calls it made. The transactions stay their accounts' (the categories are
+// the collector's): they are valid while the TStatementImportScope lasts.
 
 #include <cstddef>
 #include <memory>
@@ -16,9 +16,9 @@
 #include "statement/ParsedTransaction.h"
 
 struct TReaderCollector {
-    std::vector<std::unique_ptr<TParsedTransaction>> Items;
-    std::vector<std::unique_ptr<TParsedTransaction>> Parts; // split parts, in the order handed over
-    std::vector<std::unique_ptr<TParsedTransaction>> Memorized;
+    std::vector<TParsedTransaction*> Items;
+    std::vector<TParsedTransaction*> Parts; // split parts, in the order handed over
+    std::vector<TParsedTransaction*> Memorized;
     std::vector<std::unique_ptr<TParsedCategory>> Categories;
     std::vector<std::pair<int, int>> Loads;
     // Answer false from this mode-1 call on (counted from 1); 0 = never.
@@ -38,13 +38,13 @@ struct TReaderCollector {
     }
     TImportItemCallback Item()
     {
-        return [this](std::unique_ptr<TParsedTransaction> T) {
+        return [this](TParsedTransaction* T) {
             // The parts of a split transaction follow it, kept apart.
             if (T->SplitPart()) {
-                Parts.push_back(std::move(T));
+                Parts.push_back(T);
                 return;
             }
-            Items.push_back(std::move(T));
+            Items.push_back(T);
             if (ThrowAtItem != 0 && Items.size() == ThrowAtItem)
                 throw std::runtime_error("receiver failed");
         };
@@ -55,7 +55,7 @@ struct TReaderCollector {
     }
     TImportMemorizedItemCallback MemorizedItem()
     {
-        return [this](std::unique_ptr<TParsedTransaction> T) { Memorized.push_back(std::move(T)); };
+        return [this](TParsedTransaction* T) { Memorized.push_back(T); };
     }
 
     int Count(int mode) const

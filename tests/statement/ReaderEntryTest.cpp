@@ -34,8 +34,8 @@ TEST(ReaderEntry, ExtensionPicksTheReader)
         struct TToCollector : IStatementReceiver {
             TReaderCollector& C;
             explicit TToCollector(TReaderCollector& c) : C(c) {}
-            void Transaction(std::unique_ptr<TParsedTransaction> T) override { C.Items.push_back(std::move(T)); }
-            void SplitPart(std::unique_ptr<TParsedTransaction> part) override { C.Parts.push_back(std::move(part)); }
+            void Transaction(TParsedTransaction* T) override { C.Items.push_back(T); }
+            void SplitPart(TParsedTransaction* part) override { C.Parts.push_back(part); }
             bool Progress(int count) override
             {
                 C.Loads.emplace_back(LoadModeProgress, count);

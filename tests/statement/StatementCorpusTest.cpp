@@ -145,11 +145,11 @@ std::vector<std::filesystem::path> CorpusFiles(const char* folder)
 
 // Keeps what the entry hands over.
 struct TKeepAll : IStatementReceiver {
-    std::vector<std::unique_ptr<TParsedTransaction>> Items, MemorizedItems;
+    std::vector<TParsedTransaction*> Items, MemorizedItems;
     std::vector<std::unique_ptr<TParsedCategory>> Categories;
-    void Transaction(std::unique_ptr<TParsedTransaction> T) override { Items.push_back(std::move(T)); }
+    void Transaction(TParsedTransaction* T) override { Items.push_back(T); }
     void Category(std::unique_ptr<TParsedCategory> C) override { Categories.push_back(std::move(C)); }
-    void Memorized(std::unique_ptr<TParsedTransaction> M) override { MemorizedItems.push_back(std::move(M)); }
+    void Memorized(TParsedTransaction* M) override { MemorizedItems.push_back(M); }
 };
 
 const TPinned* Find(const std::string& bytes)

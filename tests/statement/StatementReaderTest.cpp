@@ -27,13 +27,13 @@ namespace {
 
 // Keeps what a read hands over.
 struct TKeep : IStatementReceiver {
-    std::vector<std::unique_ptr<TParsedTransaction>> Items;
+    std::vector<TParsedTransaction*> Items;
     std::vector<std::unique_ptr<TParsedCategory>> Categories;
     int StopAt = 0; // answer false to this Progress call (counted from 1); 0 = never
     int Calls = 0;
-    std::vector<std::unique_ptr<TParsedTransaction>> Parts;
-    void Transaction(std::unique_ptr<TParsedTransaction> T) override { Items.push_back(std::move(T)); }
-    void SplitPart(std::unique_ptr<TParsedTransaction> part) override { Parts.push_back(std::move(part)); }
+    std::vector<TParsedTransaction*> Parts;
+    void Transaction(TParsedTransaction* T) override { Items.push_back(T); }
+    void SplitPart(TParsedTransaction* part) override { Parts.push_back(part); }
     void Category(std::unique_ptr<TParsedCategory> C) override { Categories.push_back(std::move(C)); }
     bool Progress(int) override { return StopAt == 0 || ++Calls < StopAt; }
 
@@ -510,6 +510,56 @@ TEST(StatementEntry, EveryLineEndReadsTheSame)
         ReadStatementText(Request("ends.qif"), *text, keep);
         EXPECT_EQ(keep.Dates(), (std::vector<std::string>{"2024-02-03", "2024-02-09", "2024-02-13"}));
         EXPECT_EQ(rtl::SplitLines(*text), rtl::SplitLines(lf));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Keeps every record of a read and looks at them once more when it goes, as
+// a window's list keeps its rows until it is closed.
+struct TKeepUntilTheEnd : IStatementReceiver {
+    std::vector<TParsedTransaction*> Transactions; // parts and memorized items too
+    std::vector<std::unique_ptr<TParsedCategory>> Categories;
+    void Transaction(TParsedTransaction* T) override { Transactions.push_back(T); }
+    void SplitPart(TParsedTransaction* part) override { Transactions.push_back(part); }
+    void Memorized(TParsedTransaction* M) override { Transactions.push_back(M); }
+    void Category(std::unique_ptr<TParsedCategory> C) override { Categories.push_back(std::move(C)); }
+    // Its categories are its own and go with it; the transactions were
+    // their accounts' and went with them.
+    ~TKeepUntilTheEnd() override { Categories.clear(); }
+};
+
+// The accounts own every transaction a read hands over, so a receiver that
+// outlives the model (declared before it, so destroyed after it) frees
+// nothing twice and reaches nothing freed; the sanitizer build checks it.
+// Dropping a record through FreeTransaction takes it out of its account.
+TEST(StatementOwnership, AReceiverMayOutliveTheModel)
+{
+    TKeepUntilTheEnd receiver;
+    {
+        TStatementImportScope scope;
+        const std::string qif = "!Type:Cat\nNFood\n^\n!Type:Bank\nD01/05/2024\nT-30.00\nPMarket\nSFood\n$-20.00\n"
+                                "SWine\n$-10.00\n^\nD01/06/2024\nT5.00\nPRefund\n^\n"
+                                "!Type:Memorized\nKC\nPRent\nT-500.00\nSHousing\n$-500.00\n^\n";
+        ASSERT_TRUE(ReadStatementText(Request("a.qif"), qif, receiver).Succeeded());
+        const std::string ofx = "<OFX><STMTRS><BANKACCTFROM><ACCTID>9</BANKACCTFROM><STMTTRN><TRNAMT>1"
+                                "<NAME>o</STMTTRN><STMTTRN><TRNAMT>2<NAME>p</STMTTRN></STMTRS></OFX>";
+        ASSERT_TRUE(ReadStatementText(Request("b.ofx"), ofx, receiver).Succeeded());
+        ASSERT_EQ(receiver.Transactions.size(), 7u) << "2 + 2 parts, 1 memorized, 2 from the OFX file";
+        ASSERT_EQ(receiver.Categories.size(), 1u);
+
+        // A part dropped leaves its account and its transaction's split list.
+        TParsedTransaction* market = receiver.Transactions[0];
+        TParsedTransaction* wine = receiver.Transactions[2];
+        ASSERT_EQ(wine->SplitOwner(), market);
+        TParsedAccount* account = wine->Account();
+        const std::size_t before = account->TransactionCount();
+        FreeTransaction(wine);
+        receiver.Transactions.erase(receiver.Transactions.begin() + 2);
+        EXPECT_EQ(account->TransactionCount(), before - 1);
+        EXPECT_EQ(market->Split().size(), 1u);
     }
 }
 

@@ -33,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using TItems = std::vector<std::unique_ptr<TParsedTransaction>>;
+using TItems = std::vector<TParsedTransaction*>; // their accounts'
 
 fs::path CorpusDir()
 {
@@ -98,7 +98,7 @@ bool ReadAs(const fs::path& source, const std::string& name, const TTempDir& tem
 std::vector<const TParsedTransaction*> View(const TItems& items)
 {
     std::vector<const TParsedTransaction*> view;
-    for (const auto& T : items) view.push_back(T.get());
+    for (const TParsedTransaction* T : items) view.push_back(T);
     return view;
 }
 
@@ -360,7 +360,8 @@ TEST_F(WriterRoundTrip, NonWesternEncodingsReadBackThroughTheCodePage)
         TOFXParser::SetEncoding(c.Encoding);
         TParsedAccount* A = NewAccount(AccountTypeBank);
         NewLine(A, -9.99, c.Payee);
-        std::vector<const TParsedTransaction*> view(A->Transactions().begin(), A->Transactions().end());
+        const std::vector<TParsedTransaction*> list = A->Transactions();
+        const std::vector<const TParsedTransaction*> view(list.begin(), list.end());
         std::vector<std::string> notes;
         std::string bytes, error;
         ASSERT_TRUE(TOFXParser::OFXFileBytes(BuildOFXLines(view, rtl::FormatSettings::UsEnglish(), notes), bytes,

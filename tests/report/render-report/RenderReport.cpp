@@ -26,14 +26,14 @@ namespace {
 // payee, as the list does.
 class TRows : public IStatementReceiver {
 public:
-    std::vector<std::unique_ptr<TParsedTransaction>> Rows;
+    std::vector<TParsedTransaction*> Rows;
 
-    void Transaction(std::unique_ptr<TParsedTransaction> T) override
+    void Transaction(TParsedTransaction* T) override
     {
         T->StampSplitParts();
-        Rows.push_back(std::move(T));
+        Rows.push_back(T);
     }
-    void SplitPart(std::unique_ptr<TParsedTransaction> part) override { Rows.push_back(std::move(part)); }
+    void SplitPart(TParsedTransaction* part) override { Rows.push_back(part); }
 };
 
 const char* const Usage =
@@ -125,11 +125,11 @@ int main(int argc, char** argv)
             }
             std::printf("%s: %zu rows\n", argv[i], rows.Rows.size() - before);
         }
-        std::vector<std::unique_ptr<TParsedTransaction>>& transactions = rows.Rows;
+        std::vector<TParsedTransaction*>& transactions = rows.Rows;
         if (status == 0) {
             std::vector<TTransactionListItem> items;
             items.reserve(transactions.size());
-            for (const auto& t : transactions) items.push_back({true, t.get()});
+            for (const TParsedTransaction* t : transactions) items.push_back({true, t});
             TTransactionPrinter printer;
             printer.FormatSettings = fs;
             printer.AddTransactions(printer.GetDataset(), items);

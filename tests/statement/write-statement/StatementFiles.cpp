@@ -45,15 +45,15 @@ std::string Describe(const TParsedTransaction& T)
 } // namespace
 
 bool LoadStatementItems(const std::string& path, const std::string& dateOrder, const rtl::FormatSettings& fs,
-                        std::vector<std::unique_ptr<TParsedTransaction>>& items, std::string& error)
+                        std::vector<TParsedTransaction*>& items, std::string& error)
 {
     struct TCollect : IStatementReceiver {
-        std::vector<std::unique_ptr<TParsedTransaction>>& Items;
-        explicit TCollect(std::vector<std::unique_ptr<TParsedTransaction>>& items) : Items(items) {}
-        void Transaction(std::unique_ptr<TParsedTransaction> T) override { Items.push_back(std::move(T)); }
+        std::vector<TParsedTransaction*>& Items;
+        explicit TCollect(std::vector<TParsedTransaction*>& items) : Items(items) {}
+        void Transaction(TParsedTransaction* T) override { Items.push_back(T); }
         // The writers reach the parts through their transactions' Split;
         // left in their account's list, which frees them at the end.
-        void SplitPart(std::unique_ptr<TParsedTransaction> part) override { (void)part.release(); }
+        void SplitPart(TParsedTransaction*) override {}
     };
     try {
         TStatementRequest request;
@@ -76,7 +76,7 @@ bool LoadStatementItems(const std::string& path, const std::string& dateOrder, c
 std::vector<std::string> BuildOFXLines(const std::vector<const TParsedTransaction*>& items,
                                        const rtl::FormatSettings& fs, std::vector<std::string>& notes)
 {
-    std::vector<std::string> lines;
+    TOFXLines lines;
     TOFXParser::AddOFXHeader(lines, "");
     std::vector<std::unique_ptr<TSecurity>> ownSecurities;
     std::vector<const TSecurity*> securities;

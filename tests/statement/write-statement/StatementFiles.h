@@ -17,7 +17,7 @@ class TParsedTransaction;
 // "d/m/y", "y/m/d") serves QIF files. False, with `error` naming the file,
 // when it can't be read or holds no transactions.
 bool LoadStatementItems(const std::string& path, const std::string& dateOrder, const rtl::FormatSettings& fs,
-                       std::vector<std::unique_ptr<TParsedTransaction>>& items, std::string& error);
+                       std::vector<TParsedTransaction*>& items, std::string& error);
 
 // The lines of an OFX file with every transaction of `items`, account by
 // account in the order the accounts first appear, and the securities the

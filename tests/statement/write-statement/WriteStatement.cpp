@@ -125,7 +125,7 @@ int main(int argc, char** argv)
             TOFXParser::SetDeterministicReference(deterministic);
         }
 
-        std::vector<std::unique_ptr<TParsedTransaction>> items;
+        std::vector<TParsedTransaction*> items;
         for (; status == 0 && i < argc; ++i) {
             std::string error;
             if (!LoadStatementItems(argv[i], dateOrder, fs, items, error)) {
@@ -135,7 +135,7 @@ int main(int argc, char** argv)
         }
         if (status == 0) {
             std::vector<const TParsedTransaction*> view;
-            for (const auto& T : items) view.push_back(T.get());
+            for (const TParsedTransaction* T : items) view.push_back(T);
             try {
                 std::string bytes;
                 if (qif) {

@@ -31,20 +31,13 @@ class TOFXLines : public std::vector<std::string> {
 public:
     using std::vector<std::string>::vector;
 
-    // The file's reference counter, increased by 1 (1 for the first).
-    int NextReferenceNumber() { return ++FReferenceCounter; }
     // How often this account and content have been written into the file,
     // this time counted in.
     int CountOccurrence(const std::string& key) { return ++FOccurrences[key]; }
     // A new file begins (AddOFXHeader): counting starts again.
-    void RestartCounts()
-    {
-        FReferenceCounter = 0;
-        FOccurrences.clear();
-    }
+    void RestartCounts() { FOccurrences.clear(); }
 
 private:
-    int FReferenceCounter = 0;
     std::unordered_map<std::string, int> FOccurrences;
 };
 
@@ -166,8 +159,11 @@ public:
     static std::string GetDefaultBankID();
     static std::string GetDefaultAccountID();
     static std::string GetDefaultAccountType();
-    // The reference counter of the file `OFXLines` is, increased by 1.
-    static int NextReferenceNumber(TOFXLines& OFXLines) { return OFXLines.NextReferenceNumber(); }
+    // The process-wide reference counter, increased by 1. One counter for
+    // every file written in this run, safe between threads, so no two files
+    // of one run get the same counted reference (an importer drops a
+    // transaction whose reference it has met before).
+    static int NextReferenceNumber();
     // Every writer setting and the target lists' indexes back to their
     // start values, then the start-up step (memo limit 255).
     static void InitWriter();

@@ -1,5 +1,6 @@
 // The writer half of TOFXParser: statement model to OFX 1.02 SGML lines.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <ctime>
 #include <functional>
@@ -52,6 +53,10 @@ TOFXWriterSettings& S()
     static TOFXWriterSettings settings;
     return settings;
 }
+
+// Counted references stay unique over every file of the run, also when two
+// files are written at once.
+std::atomic<int> gReferenceCounter{0};
 
 const char* const kOFXVersions[] = {"Regular OFX", "QB Online",   "YNAB",     "iBank",
                                     "Ariett",      "MS Money 99", "GoDaddy Outright",
@@ -281,7 +286,7 @@ void WriteOneTransaction(TOFXLines& lines, const TParsedTransaction& T, double a
         fitid = "R" + HashTextFnv1a(n == 1 ? content : content + "#" + std::to_string(n));
     } else {
         fitid = "R" + PlainDate(rtl::Now(), "yyyymmddhhnnsszzz") +
-                std::to_string(lines.NextReferenceNumber());
+                std::to_string(TOFXParser::NextReferenceNumber());
     }
     TOFXParser::AddOFXTag(lines, "<FITID>", fitid);
     if (IsDominio())
@@ -480,7 +485,7 @@ bool TOFXParser::AddInvestmentTransaction(TOFXLines& OFXLines, const TParsedTran
     OFXLines.push_back("<INVTRAN>");
     std::string fitid = T.Reference();
     if (fitid.empty() || S().GenerateUniqueReference)
-        fitid = "R" + PlainDate(T.Date(), "YYYYMMDDHHNNSS") + std::to_string(OFXLines.NextReferenceNumber());
+        fitid = "R" + PlainDate(T.Date(), "YYYYMMDDHHNNSS") + std::to_string(NextReferenceNumber());
     AddOFXTag(OFXLines, "<FITID>", fitid);
     AddOFXTag(OFXLines, "<DTTRADE>", OFXDateToStr(T.Date(), ""));
     AddOFXTag(OFXLines, "<DTSETTLE>", OFXDateToStr(T.Date(), ""));
@@ -623,8 +628,11 @@ std::string TOFXParser::GetDefaultBankID() { return S().DefaultBankID; }
 std::string TOFXParser::GetDefaultAccountID() { return S().DefaultAccountID; }
 std::string TOFXParser::GetDefaultAccountType() { return S().DefaultAccountType; }
 
+int TOFXParser::NextReferenceNumber() { return ++gReferenceCounter; }
+
 void TOFXParser::InitWriter()
 {
     S() = TOFXWriterSettings();
+    gReferenceCounter = 0;
     SetLimitMemo(true, 255);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -223,7 +224,7 @@ TEST_F(OFXWriter, DeterministicReferencesAreUniquePerWrittenAccount)
 // What counts within a file belongs to that file: two files written at
 // once, a line to each in turn or on two threads, each come out as it does
 // alone, generated references included.
-TEST_F(OFXWriter, TwoFilesWrittenAtOnceEachComeOutAsAlone)
+TEST_F(OFXWriter, TwoFilesWrittenAtOnceNeverShareAReference)
 {
     TParsedAccount* A = NewAccount(AccountTypeBank);
     std::vector<const TParsedTransaction*> items;
@@ -232,35 +233,54 @@ TEST_F(OFXWriter, TwoFilesWrittenAtOnceEachComeOutAsAlone)
         T->SetReference(""); // every reference is generated
         items.push_back(T);
     }
-    for (const bool deterministic : {false, true}) {
-        SCOPED_TRACE(deterministic ? "deterministic references" : "counted references");
-        TOFXParser::SetDeterministicReference(deterministic);
-        auto write = [&](TOFXLines& file) {
-            TOFXParser::AddOFXHeader(file, "");
-            for (const TParsedTransaction* T : items) TOFXParser::AddTransaction(file, *T, kUs);
-        };
-        TOFXLines alone;
-        write(alone);
-        ASSERT_EQ(CountPrefix(alone, "<FITID>"), 40);
+    auto write = [&](TOFXLines& file) {
+        TOFXParser::AddOFXHeader(file, "");
+        for (const TParsedTransaction* T : items) TOFXParser::AddTransaction(file, *T, kUs);
+    };
+    auto references = [](const TOFXLines& file) {
+        std::vector<std::string> refs;
+        for (const std::string& line : file)
+            if (line.rfind("<FITID>", 0) == 0) refs.push_back(line);
+        return refs;
+    };
 
-        TOFXLines first, second;
-        TOFXParser::AddOFXHeader(first, "");
-        TOFXParser::AddOFXHeader(second, "");
-        for (const TParsedTransaction* T : items) {
-            TOFXParser::AddTransaction(first, *T, kUs);
-            TOFXParser::AddTransaction(second, *T, kUs);
-        }
-        EXPECT_EQ(first, alone);
-        EXPECT_EQ(second, alone);
-
-        TOFXLines left, right;
-        std::thread one([&] { write(left); });
-        std::thread other([&] { write(right); });
-        one.join();
-        other.join();
-        EXPECT_EQ(left, alone);
-        EXPECT_EQ(right, alone);
+    // Deterministic references depend on the content alone: each file comes
+    // out as it would alone, interleaved or on two threads.
+    TOFXParser::SetDeterministicReference(true);
+    TOFXLines alone;
+    write(alone);
+    ASSERT_EQ(CountPrefix(alone, "<FITID>"), 40);
+    TOFXLines first, second;
+    TOFXParser::AddOFXHeader(first, "");
+    TOFXParser::AddOFXHeader(second, "");
+    for (const TParsedTransaction* T : items) {
+        TOFXParser::AddTransaction(first, *T, kUs);
+        TOFXParser::AddTransaction(second, *T, kUs);
     }
+    EXPECT_EQ(first, alone);
+    EXPECT_EQ(second, alone);
+    TOFXLines left, right;
+    std::thread one([&] { write(left); });
+    std::thread other([&] { write(right); });
+    one.join();
+    other.join();
+    EXPECT_EQ(left, alone);
+    EXPECT_EQ(right, alone);
+
+    // Counted references (the clock stands still here): no reference is
+    // met twice over both files, written on two threads at once.
+    TOFXParser::SetDeterministicReference(false);
+    TOFXLines a, b;
+    std::thread ta([&] { write(a); });
+    std::thread tb([&] { write(b); });
+    ta.join();
+    tb.join();
+    std::vector<std::string> all = references(a);
+    const std::vector<std::string> more = references(b);
+    all.insert(all.end(), more.begin(), more.end());
+    ASSERT_EQ(all.size(), 80u);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "a reference repeated";
 }
 
 TEST_F(OFXWriter, WritingLeavesSplitPartsAndTheParentAsTheyWere)
@@ -594,8 +614,8 @@ TEST_F(OFXWriter, ElementLinesAndTheirClosingTags)
     EXPECT_EQ(TOFXParser::GetInvestmentAction(" buystock "), "BUY");
     EXPECT_EQ(TOFXParser::GetInvestmentAction("sellmf"), "SELL");
     EXPECT_EQ(TOFXParser::GetInvestmentAction("reinvest"), "REINVEST");
-    EXPECT_EQ(TOFXParser::NextReferenceNumber(lines), 1);
-    EXPECT_EQ(TOFXParser::NextReferenceNumber(lines), 2);
+    EXPECT_EQ(TOFXParser::NextReferenceNumber(), 1);
+    EXPECT_EQ(TOFXParser::NextReferenceNumber(), 2);
     EXPECT_EQ(TOFXParser::NormalizeASCII("a\tb"), "a b");
     TOFXParser::SetEncoding("UTF8");
     EXPECT_EQ(TOFXParser::NormalizeASCII("a\tü"), "a\tü");

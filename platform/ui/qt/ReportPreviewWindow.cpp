@@ -624,7 +624,8 @@ bool TReportPreviewWindow::PrintTo(QPrinter& printer, const std::string& range)
             return ReportProgress(done, total);
         });
         if (!all && started && FCancelRequested) printer.abort();
-        if (started) painter.end();
+        // The last page reaches the device only here.
+        if (started && !painter.end()) failed = true;
         return all;
     });
     printed = printed && started && !failed;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -380,6 +381,19 @@ void DrawObjects(QPainter& p, const TReportComponent& parent, unsigned visibilit
     }
 }
 
+// Whether the file a print wrote ends as a whole PDF does: the print
+// engine does not tell of a write that failed (a full disk), so a file cut
+// short must not replace the old one. Only a plain file is read back.
+bool EndsLikeAPdf(const std::string& path)
+{
+    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+    if (!QFileInfo(file).isFile()) return true;
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const qint64 size = file.size();
+    if (size > 1024) file.seek(size - 1024);
+    return file.readAll().contains("%%EOF");
+}
+
 // "Page 3 of 12".
 std::string PageOfText(int page, int pages)
 {
@@ -631,6 +645,8 @@ bool TReportPreviewWindow::PrintTo(QPrinter& printer, const std::string& range)
     printed = printed && started && !failed;
     if (file) {
         try {
+            if (printed && !EndsLikeAPdf(file->WritingPath()))
+                throw rtl::EFileError("Cannot write file \"" + file->Path() + "\": it was not written whole");
             if (printed) file->Commit();
             else file->Abort();
         } catch (const rtl::EFileError& e) {

@@ -11,7 +11,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -343,6 +346,60 @@ TEST_F(ReportPreviewWindowTest, PrintToAFileThatCannotBeWrittenSaysWhy)
     EXPECT_EQ(kept.readAll(), QByteArray("old"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"kept.pdf"});
+}
+
+// The print engine keeps quiet about writes that fail; a file cut short
+// (here by a file-size limit, as by a full disk) is found out before it
+// could replace the old one, and the user is told.
+TEST_F(ReportPreviewWindowTest, APrintCutShortKeepsTheOldFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    TReport report;
+    AddPages(report, 3);
+    TReportPreviewWindow window(report);
+    const QString target = folder.filePath("report.pdf");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    std::string error;
+    window.SetShowError([&](const std::string& message) { error = message; });
+    window.SetPrintDialog([&](QPrinter& printer, std::string&, int) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(target);
+        return true;
+    });
+    bool printed = true;
+    {
+        // Writes past 4 KB fail (EFBIG) instead of stopping the process.
+        struct TLimit {
+            rlimit Old{};
+            void (*OldHandler)(int) = nullptr;
+            TLimit()
+            {
+                OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+                getrlimit(RLIMIT_FSIZE, &Old);
+                rlimit small = Old;
+                small.rlim_cur = 4096;
+                setrlimit(RLIMIT_FSIZE, &small);
+            }
+            ~TLimit()
+            {
+                setrlimit(RLIMIT_FSIZE, &Old);
+                std::signal(SIGXFSZ, OldHandler);
+            }
+        } limit;
+        printed = window.PrintReport();
+    }
+    EXPECT_FALSE(printed);
+    EXPECT_NE(error.find(target.toStdString()), std::string::npos) << error;
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"report.pdf"});
 }
 
 namespace {

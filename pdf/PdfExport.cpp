@@ -11,6 +11,7 @@
 #include "platform/report/OutputStream.h"
 #include "platform/report/PageRange.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportViewGeometry.h"
 #include "platform/report/ResourceTexts.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
@@ -255,42 +256,13 @@ void TPDFExport::DrawPageColor(const TReportPage& page)
 
 void TPDFExport::DrawPageFrame(const TReportPage& page)
 {
-    const TReportFrame& fr = page.Frame;
-    constexpr double f = 3.77953 * 0.75;
-    const double L = page.LeftMargin * f, B = page.BottomMargin * f;
-    const double T = (page.Height - page.TopMargin * 3.77953) * 0.75;
-    const double R = (page.Width - page.RightMargin * 3.77953) * 0.75;
-    const double wL = fr.LeftLine.Width * 0.75, wR = fr.RightLine.Width * 0.75;
-    const double wT = fr.TopLine.Width * 0.75, wB = fr.BottomLine.Width * 0.75;
-    using S = TReportFrameStyle;
-    // Corners in points from the paper's corner.
-    auto line = [this](const TReportFrameLine& l, double x1, double y1, double x2, double y2) {
-        FContent.StrokeLine(l, FContent.PixelX(x1), FContent.PixelY(y1), FContent.PixelX(x2), FContent.PixelY(y2));
-    };
-    if (fr.Has(ftLeft)) {
-        if (fr.LeftLine.Style == S::fsDouble) {
-            line(fr.LeftLine, L - wL, T + wT, L - wL, B - wB);
-            line(fr.LeftLine, L + wL, T - wT, L + wL, B + wB);
-        } else line(fr.LeftLine, L, T, L, B);
-    }
-    if (fr.Has(ftRight)) {
-        if (fr.RightLine.Style == S::fsDouble) {
-            line(fr.RightLine, R - wR, T - wT, R - wR, B + wB);
-            line(fr.RightLine, R + wR, T + wT, R + wR, B - wB);
-        } else line(fr.RightLine, R, T, R, B);
-    }
-    if (fr.Has(ftTop)) {
-        if (fr.TopLine.Style == S::fsDouble) {
-            line(fr.TopLine, L - 1.5 * wL, T + wT, R + 1.5 * wR, T + wT);
-            line(fr.TopLine, L + 0.5 * wL, T - wT, R - 0.5 * wR, T - wT);
-        } else line(fr.TopLine, L, T, R, T);
-    }
-    if (fr.Has(ftBottom)) {
-        if (fr.BottomLine.Style == S::fsDouble) {
-            line(fr.BottomLine, L - 1.5 * wL, B - wB, R + 1.5 * wR, B - wB);
-            line(fr.BottomLine, L + 0.5 * wL, B + wB, R - 0.5 * wR, B + wB);
-        } else line(fr.BottomLine, L, B, R, B);
-    }
+    // The strokes lie in report pixels from the paper's corner; the page's
+    // objects are placed from a point moved in by the margins, so the
+    // strokes go through points back to the builder's pixels.
+    const double height = FContent.Geometry().Height;
+    for (const TFrameStroke& s : PageFrameStrokes(page))
+        FContent.StrokeLine(s.Line, FContent.PixelX(s.From.X * 0.75), FContent.PixelY(height - s.From.Y * 0.75),
+                            FContent.PixelX(s.To.X * 0.75), FContent.PixelY(height - s.To.Y * 0.75));
     FContent.Paint(page.Color == clNone ? TPdfContentBuilder::TPaint::Stroke : TPdfContentBuilder::TPaint::FillStroke);
 }
 
@@ -420,7 +392,9 @@ int TPDFExport::WriteCatalog(int outline)
     if (HideWindowUI) w.WriteLine("/HideWindowUI true");
     if (FitWindow) w.WriteLine("/FitWindow true");
     if (CenterWindow) w.WriteLine("/CenterWindow true");
-    if (!PrintScaling) w.WriteLine("/PrintScaling false");
+    // A name, not a Boolean: /None is "no scaling"; with scaling on the
+    // reader's own default (/AppDefault) holds and the key is left out.
+    if (!PrintScaling) w.WriteLine("/PrintScaling /None");
     w.WriteLine(">>");
     w.WriteLine(">>");
     w.WriteLine("endobj");

@@ -72,71 +72,94 @@ template <class TMemo> double OneLineRoom(const TMemo& memo, double absLeft, dou
     return std::min<double>(r.Right - r.Left - 1, memo.Width - 2 * memo.GapX) - memo.ParagraphGap;
 }
 
-// How a single word (a number, a check number, a date) fits a cell one
-// line high: in its own size when it fits, else in the size that makes it
-// fit, down to half its size; a word wider than that is broken onto more
-// lines of the cell in the smallest size, so it never leaves its cell.
-struct TWordFit {
+// How a text fits a cell one line high. A single word (a number, a check
+// number, a date) is set in its own size when it fits, else in the size
+// that makes it fit, down to half its size. A text of more words, or of
+// more lines, is set in the largest size (down to half) in which its
+// longest word fits a line, and wrapped between words onto more lines of
+// the cell. A word wider than the cell even at half its size is broken
+// between characters in the smallest size. So no text leaves its cell.
+struct TCellFit {
     int Size = 0;
     int Lines = 1;
     double Height = 0; // the cell's height that shows every line
-    double Width = 0;  // of the word on one line
 };
 
-// Empty when the text is not one word or the cell has room for more lines.
-template <class TMemo>
-std::optional<TWordFit> FitWord(const TMemo& memo, const std::string& word, double absLeft, double absTop)
+// The words of a cell's text, split at spaces.
+std::vector<std::string_view> WordsOf(const std::vector<std::string>& paragraphs)
 {
-    if (word.empty() || word.find(' ') != std::string::npos) return std::nullopt;
+    std::vector<std::string_view> words;
+    for (const std::string& p : paragraphs) {
+        std::string_view rest = p;
+        while (!rest.empty()) {
+            const std::size_t space = rest.find(' ');
+            if (space != 0) words.push_back(rest.substr(0, space));
+            if (space == std::string_view::npos) break;
+            rest.remove_prefix(space + 1);
+        }
+    }
+    return words;
+}
+
+// Empty when the text is empty or the cell has room for more lines.
+template <class TMemo>
+std::optional<TCellFit> FitCellText(const TMemo& memo, const std::vector<std::string>& paragraphs, double absLeft,
+                                    double absTop)
+{
+    if (paragraphs.empty() || (paragraphs.size() == 1 && paragraphs.front().empty())) return std::nullopt;
     TReportDrawText& dt = ReportDrawText();
     TDrawTextLock lock(dt);
     dt.SetFont(memo.Font);
     dt.SetGaps(memo.ParagraphGap, memo.CharSpacing, memo.LineSpacing);
     if (memo.Height - 2 * memo.GapY >= 2 * dt.LineHeight()) return std::nullopt; // room for more lines
     const double room = OneLineRoom(memo, absLeft, absTop);
-    TWordFit fit;
+    TCellFit fit;
+    fit.Size = memo.Font.Size;
+    fit.Height = memo.Height;
+    // The common case first: one line that fits as it is.
+    if (paragraphs.size() == 1 && dt.TextWidth(paragraphs.front()) <= room + 1e-6) return fit;
+    const std::vector<std::string_view> words = WordsOf(paragraphs);
+    const bool oneWord = paragraphs.size() == 1 && words.size() == 1;
     TReportFont font = memo.Font;
     const int smallest = std::max(1, (memo.Font.Size + 1) / 2);
-    // Widths grow with the size: the smallest one tells at once whether
-    // any size fits.
-    font.Size = smallest;
-    dt.SetFont(font);
-    const double smallestWidth = dt.TextWidth(word);
-    if (smallestWidth > room + 1e-6) {
-        TDrawTextOptions options;
-        options.WordWrap = true;
-        options.WordBreak = true;
-        dt.SetOptions(options);
-        const TIntRect r = MemoTextRect(absLeft, absTop, memo.Width, memo.Height, memo.Frame, memo.GapX, memo.GapY);
-        dt.SetDimensions(1, 1, 1, r, r);
-        dt.SetText({word}, false);
-        fit.Size = smallest;
-        fit.Lines = static_cast<int>(dt.FText().size());
-        fit.Width = smallestWidth;
-        fit.Height = std::max(memo.Height, dt.TextHeight() + 2 * memo.GapY);
-        return fit;
-    }
-    for (int size = memo.Font.Size; size >= smallest; --size) {
+    // Widths grow with the size: the largest size in which every word fits.
+    auto widest = [&](int size) {
         font.Size = size;
         dt.SetFont(font);
-        const double width = size == smallest ? smallestWidth : dt.TextWidth(word);
-        if (width <= room + 1e-6) {
-            fit.Size = size;
-            fit.Width = width;
-            fit.Height = memo.Height;
-            return fit;
-        }
-    }
-    return std::nullopt;
+        double w = 0;
+        for (std::string_view word : words) w = std::max(w, dt.TextWidth(word));
+        return w;
+    };
+    fit.Size = smallest;
+    if (widest(smallest) <= room + 1e-6)
+        for (int size = memo.Font.Size; size > smallest; --size)
+            if (widest(size) <= room + 1e-6) {
+                fit.Size = size;
+                break;
+            }
+    font.Size = fit.Size;
+    dt.SetFont(font);
+    // A single word that fits in some size stays on one line; anything else
+    // takes the lines the text layout gives it.
+    if (oneWord && dt.TextWidth(words.front()) <= room + 1e-6) return fit;
+    TDrawTextOptions options;
+    options.WordWrap = true;
+    options.WordBreak = true;
+    dt.SetOptions(options);
+    const TIntRect r = MemoTextRect(absLeft, absTop, memo.Width, memo.Height, memo.Frame, memo.GapX, memo.GapY);
+    dt.SetDimensions(1, 1, 1, r, r);
+    dt.SetText(paragraphs, false);
+    fit.Lines = static_cast<int>(dt.FText().size());
+    if (fit.Lines > 1) fit.Height = std::max(memo.Height, dt.TextHeight() + 2 * memo.GapY);
+    return fit;
 }
 
-// A single word in a cell one line high is set as FitWord says: smaller,
-// keeping the baseline of its row, or broken onto more lines of a taller
-// cell (the row grows with it, see BandHeight).
-void FitSingleWord(TReportMemoView& memo, double absLeft, double absTop)
+// A text in a cell one line high is set as FitCellText says: smaller on one
+// line, keeping the baseline of its row, or on more lines of a taller cell
+// (the row grows with it, see BandHeight).
+void FitOneLineCell(TReportMemoView& memo, double absLeft, double absTop)
 {
-    if (memo.Memo.size() != 1) return;
-    const std::optional<TWordFit> fit = FitWord(memo, memo.Memo.front(), absLeft, absTop);
+    const std::optional<TCellFit> fit = FitCellText(memo, memo.Memo, absLeft, absTop);
     if (!fit) return;
     if (fit->Lines > 1) {
         memo.Font.Size = fit->Size;
@@ -444,11 +467,10 @@ double TReportLayout::BandHeight(const TTemplateBand& band, int row, bool contin
         if (m->Stretch == TStretchMode::smActualHeight)
             h = std::max(h, m->Top + MemoTextHeight(*m, MemoText(*m, row, 0), BandLeft(band) + m->Left));
         else if (m->Stretch == TStretchMode::smDontStretch && !m->EndEllipsis)
-            // A word too wide for its cell even when smaller takes more
-            // lines of it.
-            if (const auto lines = SplitTextLines(MemoText(*m, row, 0)); lines.size() == 1)
-                if (const auto fit = FitWord(*m, lines.front(), BandLeft(band) + m->Left, 0); fit && fit->Lines > 1)
-                    h = std::max(h, m->Top + fit->Height);
+            // A text that needs more lines than its cell has takes them.
+            if (const auto fit = FitCellText(*m, SplitTextLines(MemoText(*m, row, 0)), BandLeft(band) + m->Left, 0);
+                fit && fit->Lines > 1)
+                h = std::max(h, m->Top + fit->Height);
     }
     return h;
 }
@@ -586,7 +608,7 @@ std::unique_ptr<TReportPage> TReportLayout::BuildPage(int index) const
             memo->Frame = m.Frame;
             const double absLeft = band->Left + m.Left, absTop = band->Top + m.Top;
             if (m.EndEllipsis) CutWithEllipsis(*memo, absLeft, absTop);
-            else if (m.Stretch == TStretchMode::smDontStretch) FitSingleWord(*memo, absLeft, absTop);
+            else if (m.Stretch == TStretchMode::smDontStretch) FitOneLineCell(*memo, absLeft, absTop);
             band->Add(std::move(memo));
         }
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/report/ReportPage.h"
+
 namespace engine {
 
 namespace {
@@ -89,6 +91,48 @@ std::vector<TFrameStroke> FrameStrokes(const TReportView& view)
             line(l, L - oL, yo - oB / 2, xo, yo - oB / 2);
             line(l, L + 2, yo - 1.5 * oB - 2, xo - oR - 2, yo - 1.5 * oB - 2);
         } else line(l, L - oL / 2, yb, xr + oR / 2, yb);
+    }
+    return out;
+}
+
+std::vector<TFrameStroke> PageFrameStrokes(const TReportPage& page)
+{
+    std::vector<TFrameStroke> out;
+    const TReportFrame& f = page.Frame;
+    if (f.Typ == 0 || f.Color == clNone) return out;
+    const double l = page.LeftMargin * PixelsPerMm, t = page.TopMargin * PixelsPerMm;
+    const double r = page.Width - page.RightMargin * PixelsPerMm, b = page.Height - page.BottomMargin * PixelsPerMm;
+    const double wL = f.LeftLine.Width, wR = f.RightLine.Width, wT = f.TopLine.Width, wB = f.BottomLine.Width;
+    auto line = [&out](const TReportFrameLine& s, double x1, double y1, double x2, double y2) {
+        out.push_back({s, {x1, y1}, {x2, y2}});
+    };
+    if (f.Has(ftLeft)) {
+        const auto& s = f.LeftLine;
+        if (s.Style == S::fsDouble) {
+            line(s, l - wL, t - wT, l - wL, b + wB);
+            line(s, l + wL, t + wT, l + wL, b - wB);
+        } else line(s, l, t, l, b);
+    }
+    if (f.Has(ftRight)) {
+        const auto& s = f.RightLine;
+        if (s.Style == S::fsDouble) {
+            line(s, r - wR, t + wT, r - wR, b - wB);
+            line(s, r + wR, t - wT, r + wR, b + wB);
+        } else line(s, r, t, r, b);
+    }
+    if (f.Has(ftTop)) {
+        const auto& s = f.TopLine;
+        if (s.Style == S::fsDouble) {
+            line(s, l - 1.5 * wL, t - wT, r + 1.5 * wR, t - wT);
+            line(s, l + 0.5 * wL, t + wT, r - 0.5 * wR, t + wT);
+        } else line(s, l, t, r, t);
+    }
+    if (f.Has(ftBottom)) {
+        const auto& s = f.BottomLine;
+        if (s.Style == S::fsDouble) {
+            line(s, l - 1.5 * wL, b + wB, r + 1.5 * wR, b + wB);
+            line(s, l + 0.5 * wL, b - wB, r - 0.5 * wR, b - wB);
+        } else line(s, l, b, r, b);
     }
     return out;
 }

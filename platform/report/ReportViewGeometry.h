@@ -28,6 +28,15 @@ struct TFrameStroke {
 // side's second line w + 2 pixels further out, whatever the frame's colour.
 std::vector<TFrameStroke> FrameStrokes(const TReportView& view);
 
+class TReportPage;
+
+// The strokes of a page's frame around the area inside its margins, in
+// report pixels from the paper's top left corner, in drawing order (left,
+// right, top, bottom). A double side is two lines, each a side's width
+// outside and inside the margin line; the top and bottom ones reach past
+// the corners. None when the frame has no side or no colour.
+std::vector<TFrameStroke> PageFrameStrokes(const TReportPage& page);
+
 // The mark a check box shows for its state: open polylines in the b x b
 // square at the box's centre (b half the smaller side), or corner to corner.
 struct TCheckMark {

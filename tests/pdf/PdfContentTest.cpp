@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "PdfTestTools.h"
 #include "pdf/PdfExport.h"
@@ -20,13 +21,14 @@ namespace {
 // the page's content.
 class PageContent {
 public:
-    explicit PageContent(TColor pageColor = clNone)
+    explicit PageContent(TColor pageColor = clNone, const std::function<void(TReportPage&)>& setUp = {})
     {
         FixedDocument::Apply(Filter);
         Filter.Stream = &Sink;
         Page = NewLetterPage();
         Page->SetMargins(0, 0, 0, 0);
         Page->Color = pageColor;
+        if (setUp) setUp(*Page);
         Filter.Start();
         Filter.StartPage(*Page, 0);
     }
@@ -181,6 +183,36 @@ TEST(PdfContent, PageColourComponents)
                   NormalizedContent("0.00 w " + rgb + " RG " + rgb + " rg 0.00 0.00 m 612.00 0.00 l 612.00 792.00 l "
                                     "0.00 792.00 l B"));
     }
+}
+
+// The page's frame around the area inside the 10 mm margins of Letter
+// paper: L = B = 28.35, T = 763.65, R = 583.65 points; a double side of
+// 2 pixels (1.5 points) is two lines 1.5 points out and in, the top and
+// bottom ones reaching past the corners.
+TEST(PdfContent, PageFrameSidesAroundTheMargins)
+{
+    PageContent pc(clNone, [](TReportPage& page) {
+        page.SetMargins(10, 10, 10, 10);
+        page.Frame.Typ = ftAll;
+        page.Frame.SetWidth(2);
+        page.Frame.SetStyle(TReportFrameStyle::fsDouble);
+        page.Frame.TopLine.Style = TReportFrameStyle::fsSolid;
+    });
+    const std::string out = pc.Filter.Content().Data();
+    const char* side = "0 0 0 RG [] 0 d 1.50 w ";
+    EXPECT_EQ(NormalizedContent(out),
+              NormalizedContent(std::string(side) + "26.85 765.15 m 26.85 26.85 l S " + side +
+                                "29.85 762.15 m 29.85 29.85 l S " + side + "582.15 762.15 m 582.15 29.85 l S " +
+                                side + "585.15 765.15 m 585.15 26.85 l S " + side +
+                                "28.35 763.65 m 583.65 763.65 l S " + side + "26.10 26.85 m 585.90 26.85 l S " +
+                                side + "29.10 29.85 m 582.90 29.85 l S S"));
+
+    // No colour: no frame at all.
+    PageContent none(clNone, [](TReportPage& page) {
+        page.Frame.Typ = ftAll;
+        page.Frame.SetColor(clNone);
+    });
+    EXPECT_EQ(none.Filter.Content().Data(), "");
 }
 
 TEST(PdfContent, FrameSidesAndCorners)

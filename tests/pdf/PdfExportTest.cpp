@@ -155,7 +155,7 @@ TEST(PdfExport, HandBuiltPagesPassIndependentChecks)
     const Expect inDictionaries[] = {
         {"URI percent-encoded", "/URI (https://example.com/a%20b/%C3%A9t%C3%A9)"},
         {"link border", "/Border [16 16 0]"},
-        {"viewer preferences", "/PrintScaling false"},
+        {"viewer preferences", "/PrintScaling /None"},
         {"empty title", "/Title <FEFF>"},
         {"author", "/Author <FEFF005600650073006B006F00720061>"},
         {"fixed date", "/CreationDate (D:20260314150926)"},
@@ -336,6 +336,41 @@ TEST(PdfExport, FailedExportKeepsTheOldFileAndNoTemporary)
     EXPECT_TRUE(ExportTo(report, filter, target)) << report.LastError;
     EXPECT_EQ(RunTool("qpdf --check " + Quote(target)).Status, 0);
     EXPECT_EQ(dir.Listing(), "report.pdf\n");
+}
+
+// The viewer preferences as a reader finds them: print scaling off is the
+// name /None; on is the reader's default, and the key is left out.
+TEST(PdfExport, PrintScalingIsANameInTheViewerPreferences)
+{
+    FixedDocument fixed;
+    TempDir dir;
+    for (const bool scaling : {false, true}) {
+        SCOPED_TRACE(scaling ? "scaling" : "no scaling");
+        TReport report;
+        BuildSampleReport(report);
+        TPDFExport filter;
+        filter.PrintScaling = scaling;
+        filter.FitWindow = true;
+        const std::string path = dir / "prefs.pdf";
+        ASSERT_TRUE(ExportTo(report, filter, path)) << report.LastError;
+        const std::string trailer = RunTool("qpdf --show-object=trailer " + Quote(path)).Output;
+        const auto root = trailer.find("/Root ");
+        ASSERT_NE(root, std::string::npos) << trailer;
+        const int catalog = std::stoi(trailer.substr(root + 6));
+        const auto shown = RunTool("qpdf --show-object=" + std::to_string(catalog) + " " + Quote(path));
+        ASSERT_EQ(shown.Status, 0) << shown.Output;
+        const std::string& c = shown.Output;
+        const auto prefs = c.find("/ViewerPreferences << ");
+        ASSERT_NE(prefs, std::string::npos) << c;
+        const std::string dict = c.substr(prefs, c.find(">>", prefs) - prefs);
+        EXPECT_NE(dict.find("/FitWindow true"), std::string::npos) << dict;
+        if (scaling) {
+            EXPECT_EQ(dict.find("/PrintScaling"), std::string::npos) << dict;
+        } else {
+            EXPECT_NE(dict.find("/PrintScaling /None "), std::string::npos) << dict;
+        }
+        EXPECT_EQ(RunTool("qpdf --check " + Quote(path)).Status, 0);
+    }
 }
 
 TEST(PdfExport, PageRangeAndEmptySelection)

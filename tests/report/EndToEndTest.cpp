@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,7 +55,15 @@ struct Rendered {
 struct TStatement {
     std::filesystem::path Dir;
     std::string File;
+    struct TRow {
+        std::string Payee, Check, Memo;
+    };
+    struct TWithMemos {};
     explicit TStatement(const std::vector<std::pair<std::string, std::string>>& rows)
+        : TStatement(TWithMemos{}, WithoutMemos(rows))
+    {
+    }
+    TStatement(TWithMemos, const std::vector<TRow>& rows)
     {
         std::string tmpl = (std::filesystem::temp_directory_path() / "veskora-e2e-qif-XXXXXX").string();
         if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
@@ -63,9 +72,10 @@ struct TStatement {
         std::ofstream out(File, std::ios::binary);
         out << "!Type:Bank\n";
         int day = 1;
-        for (const auto& [payee, check] : rows) {
+        for (const auto& [payee, check, memo] : rows) {
             out << "D01/" << (day < 10 ? "0" : "") << day << "/2023\nT-" << 10 + day << ".50\nP" << payee << "\n";
             if (!check.empty()) out << "N" << check << "\n";
+            if (!memo.empty()) out << "M" << memo << "\n";
             out << "^\n";
             ++day;
         }
@@ -74,6 +84,14 @@ struct TStatement {
     {
         std::error_code ec;
         std::filesystem::remove_all(Dir, ec);
+    }
+
+private:
+    static std::vector<TRow> WithoutMemos(const std::vector<std::pair<std::string, std::string>>& rows)
+    {
+        std::vector<TRow> out;
+        for (const auto& [payee, check] : rows) out.push_back({payee, check, ""});
+        return out;
     }
 };
 
@@ -521,42 +539,90 @@ TEST(EndToEnd, PdfANamesTheFaceThatHasTheCharacterButCannotBeEmbedded)
 }
 
 // A check number too wide for its cell even at half its size is broken
-// onto more lines of the cell, the row growing with it: every piece stays
-// inside the column and the page, and together they give every digit back.
+// onto more lines of the cell, and a check number of several words is
+// wrapped between them; the row grows with it. Every word stays inside its
+// cell, the page and above the next row, and the pieces give every
+// character back. Payees and memos of long words do the same in theirs.
 TEST(EndToEnd, OverlongCheckNumbersBreakInsideTheirCell)
 {
-    std::string hundred, twoHundred;
+    std::string hundred, twoHundred, longWord;
     for (int i = 0; i < 100; ++i) hundred += static_cast<char>('0' + i % 10);
     for (int i = 0; i < 200; ++i) twoHundred += static_cast<char>('0' + (9 - i % 10));
-    TStatement statement({{"Landlord", hundred}, {"Utility", twoHundred}, {"Shop", "42"}});
+    for (int i = 0; i < 90; ++i) longWord += static_cast<char>('a' + i % 26);
+    // Each row's payee starts with its own first word, found by it.
+    const std::vector<TStatement::TRow> rows = {
+        {"Landlord", hundred, ""},
+        {"Utility", twoHundred, ""},
+        {"Broker", "REF 12345678901234567890", ""},
+        {"Savings", "ONLINE TRANSFER REF 12345 TO SAVINGS", ""},
+        {"Longpayee " + longWord, "7", "Longmemo " + longWord},
+        {"Shop", "42", ""},
+    };
+    TStatement statement(TStatement::TWithMemos{}, rows);
     Rendered r({statement.File});
     ASSERT_EQ(r.Status, 0) << r.Errors;
+    // Cells in points: report pixels right of the 10 mm margin, the text
+    // keeping a gap of 2 pixels on each side, and the writer placing
+    // objects a twentieth of the margin further in.
     const double margin = 10 * 96 / 25.4, shift = 10 * 0.05;
-    const double left = (margin + 335.92115 + 2) * 0.75 + shift;
-    const double right = (margin + 335.92115 + 107.77953 - 2) * 0.75 + shift;
+    auto x = [&](double pixels) { return (margin + pixels) * 0.75 + shift; };
+    struct TCell {
+        const char* Name;
+        double Left, Right; // where its text may lie
+        std::string TStatement::TRow::*Field;
+    };
+    const TCell cells[] = {
+        {"Check #", x(335.92115 + 2), x(335.92115 + 107.77953 - 2), &TStatement::TRow::Check},
+        {"Payee", x(79.32282 + 2), x(79.32282 + 254.70872 - 2), &TStatement::TRow::Payee},
+    };
     const double pageWidth = 215.9 / 25.4 * 72, pageHeight = 279.4 / 25.4 * 72; // Letter
-    std::string digits;
-    std::vector<double> payeeTops;
-    double bottomOfFirst = 0, bottomOfSecond = 0; // of each number's last line
-    for (const testsupport::TPdfWord& w : testsupport::PdfWords(r.Pdf)) {
+    const std::vector<testsupport::TPdfWord> words = testsupport::PdfWords(r.Pdf);
+    // Where each row starts and where the totals start.
+    std::vector<double> rowTops;
+    for (const TStatement::TRow& row : rows) {
+        const std::string first = row.Payee.substr(0, row.Payee.find(' '));
+        for (const testsupport::TPdfWord& w : words)
+            if (w.Text == first) rowTops.push_back(w.YMin);
+    }
+    ASSERT_EQ(rowTops.size(), rows.size());
+    for (const testsupport::TPdfWord& w : words)
+        if (w.Text == "transaction(s)") rowTops.push_back(w.YMin);
+    ASSERT_EQ(rowTops.size(), rows.size() + 1);
+    ASSERT_TRUE(std::is_sorted(rowTops.begin(), rowTops.end()));
+    for (const testsupport::TPdfWord& w : words) {
+        EXPECT_EQ(w.Page, 0) << w.Text;
         EXPECT_GE(w.XMin, 0) << w.Text;
         EXPECT_LE(w.XMax, pageWidth) << w.Text;
         EXPECT_GE(w.YMin, 0) << w.Text;
         EXPECT_LE(w.YMax, pageHeight) << w.Text;
-        if (w.Text == "Landlord" || w.Text == "Utility" || w.Text == "Shop") payeeTops.push_back(w.YMin);
-        // The pieces of the two numbers: ten digits and more.
-        if (w.Text.find_first_not_of("0123456789") != std::string::npos || w.Text.size() < 10) continue;
-        EXPECT_GE(w.XMin, left - 0.01) << w.Text;
-        EXPECT_LE(w.XMax, right + 0.01) << w.Text;
-        digits += w.Text;
-        (digits.size() <= hundred.size() ? bottomOfFirst : bottomOfSecond) = w.YMax;
     }
-    EXPECT_EQ(digits, hundred + twoHundred);
-    // The rows grew: each next payee sits below every line of the number
-    // before it.
-    ASSERT_EQ(payeeTops.size(), 3u);
-    EXPECT_GT(payeeTops[1], bottomOfFirst);
-    EXPECT_GT(payeeTops[2], bottomOfSecond);
+    for (const TCell& cell : cells)
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(std::string(cell.Name) + " of row " + std::to_string(i));
+            // The cell's words: those whose middle lies in its column and
+            // whose top lies between this row's and the next one's (a
+            // smaller text's box starts a little higher than a payee's).
+            std::vector<testsupport::TPdfWord> in;
+            for (const testsupport::TPdfWord& w : words) {
+                const double mid = (w.XMin + w.XMax) / 2;
+                if (mid > cell.Left - 4 && mid < cell.Right + 4 && w.YMin >= rowTops[i] - 2 &&
+                    w.YMin < rowTops[i + 1] - 2)
+                    in.push_back(w);
+            }
+            std::string got, expected;
+            for (const testsupport::TPdfWord& w : in) {
+                got += w.Text;
+                EXPECT_GE(w.XMin, cell.Left - 0.01) << w.Text;
+                EXPECT_LE(w.XMax, cell.Right + 0.01) << w.Text;
+                EXPECT_LT(w.YMax, rowTops[i + 1]) << w.Text << " runs into the next row";
+            }
+            for (const char c : rows[i].*cell.Field)
+                if (c != ' ') expected += c;
+            if (cell.Field == &TStatement::TRow::Payee && !rows[i].Memo.empty())
+                for (const char c : rows[i].Memo)
+                    if (c != ' ') expected += c;
+            EXPECT_EQ(got, expected);
+        }
 }
 
 // A fallback face carries only the outlines and metrics of its few glyphs:

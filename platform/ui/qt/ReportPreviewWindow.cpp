@@ -1,6 +1,8 @@
 #include "platform/ui/qt/ReportPreviewWindow.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -41,6 +43,8 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportViewGeometry.h"
 #include "platform/report/ResourceTexts.h"
+#include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/Errors.h"
 #include "platform/rtl/Strings.h"
 #include "platform/ui/qt/QtBusy.h"
 
@@ -101,18 +105,13 @@ QBrush FillBrush(const TReportView& view)
 
 QPointF ToQPoint(const TReportPoint& p) { return QPointF(p.X, p.Y); }
 
-// The page's frame, on the area inside the margins.
-void DrawPageFrame(QPainter& p, const TReportFrame& f, const QRectF& r)
+// Frame sides as the shared geometry gives them, each with its own pen.
+void DrawStrokes(QPainter& p, const std::vector<TFrameStroke>& strokes)
 {
-    if (f.Typ == 0 || f.Color == clNone) return;
-    auto side = [&](const TReportFrameLine& line, QPointF a, QPointF b) {
-        p.setPen(FramePen(line.Color, line.Style, line.Width));
-        p.drawLine(a, b);
-    };
-    if (f.Has(ftLeft)) side(f.LeftLine, r.topLeft(), r.bottomLeft());
-    if (f.Has(ftTop)) side(f.TopLine, r.topLeft(), r.topRight());
-    if (f.Has(ftRight)) side(f.RightLine, r.topRight(), r.bottomRight());
-    if (f.Has(ftBottom)) side(f.BottomLine, r.bottomLeft(), r.bottomRight());
+    for (const TFrameStroke& stroke : strokes) {
+        p.setPen(FramePen(stroke.Line.Color, stroke.Line.Style, stroke.Line.Width));
+        p.drawLine(ToQPoint(stroke.From), ToQPoint(stroke.To));
+    }
 }
 
 // A view's frame where the PDF draws it; a text object's shadow lies
@@ -126,10 +125,7 @@ void DrawViewFrame(QPainter& p, const TReportView& view)
         p.fillRect(QRectF(l + w, t + s, s, h), ToQColor(f.ShadowColor));
         p.fillRect(QRectF(l + s, t + h, w, s), ToQColor(f.ShadowColor));
     }
-    for (const TFrameStroke& stroke : FrameStrokes(view)) {
-        p.setPen(FramePen(stroke.Line.Color, stroke.Line.Style, stroke.Line.Width));
-        p.drawLine(ToQPoint(stroke.From), ToQPoint(stroke.To));
-    }
+    DrawStrokes(p, FrameStrokes(view));
 }
 
 // A font in the memo's style, without kerning as the PDF sets text.
@@ -385,6 +381,19 @@ void DrawObjects(QPainter& p, const TReportComponent& parent, unsigned visibilit
     }
 }
 
+// Whether the file a print wrote ends as a whole PDF does: the print
+// engine does not tell of a write that failed (a full disk), so a file cut
+// short must not replace the old one. Only a plain file is read back.
+bool EndsLikeAPdf(const std::string& path)
+{
+    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+    if (!QFileInfo(file).isFile()) return true;
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const qint64 size = file.size();
+    if (size > 1024) file.seek(size - 1024);
+    return file.readAll().contains("%%EOF");
+}
+
 // "Page 3 of 12".
 std::string PageOfText(int page, int pages)
 {
@@ -410,10 +419,8 @@ void PaintReportPage(QPainter& painter, const TReportPage& page, double scale, u
         const QImage image = ToQImage(*page.BackgroundPicture);
         if (!image.isNull()) painter.drawImage(paper, image);
     }
-    const QRectF inside(page.LeftMargin * PixelsPerMm, page.TopMargin * PixelsPerMm,
-                        page.Width - (page.LeftMargin + page.RightMargin) * PixelsPerMm,
-                        page.Height - (page.TopMargin + page.BottomMargin) * PixelsPerMm);
-    DrawPageFrame(painter, page.Frame, inside);
+    // The page's frame where the PDF draws it, from the paper's corner.
+    DrawStrokes(painter, PageFrameStrokes(page));
     // The PDF places the objects a twentieth of the margins (in points) in
     // from the paper's corner; the printout and preview follow it.
     painter.translate(page.LeftMargin * 0.05 / 0.75, page.TopMargin * 0.05 / 0.75);
@@ -580,12 +587,29 @@ bool TReportPreviewWindow::PrintReport()
     std::string range;
     if (!FPrintDialog || !FPrintDialog(printer, range, FPreview->PageCount())) return false;
     const bool printed = PrintTo(printer, range);
-    if (!printed && !FCancelRequested && FShowError) FShowError("The report could not be printed.");
+    if (!printed && !FCancelRequested && FShowError)
+        FShowError(FPrintError.empty() ? "The report could not be printed." : FPrintError);
     return printed;
 }
 
 bool TReportPreviewWindow::PrintTo(QPrinter& printer, const std::string& range)
 {
+    FPrintError.clear();
+    // A print to a file fills a temporary file beside it, which replaces
+    // the file only once every page is printed: a cancel or a failure
+    // leaves no half file and an existing one as it was.
+    const QString target = printer.outputFileName();
+    std::unique_ptr<rtl::TAtomicFile> file;
+    if (!target.isEmpty()) {
+        try {
+            file = std::make_unique<rtl::TAtomicFile>(QFile::encodeName(target).toStdString());
+            file->HandOverToNamedWriter();
+        } catch (const rtl::EFileError& e) {
+            FPrintError = e.what();
+            return false;
+        }
+        printer.setOutputFileName(QFile::decodeName(QByteArray::fromStdString(file->WritingPath())));
+    }
     QPainter painter;
     bool started = false, failed = false;
     printer.setFullPage(true);
@@ -606,15 +630,31 @@ bool TReportPreviewWindow::PrintTo(QPrinter& printer, const std::string& range)
         PaintReportPage(painter, page, printer.resolution() / PixelsPerInch, vsPrint);
         return true;
     };
-    const bool printed = RunWithProgress([&] {
+    // The caller's printer names the file it asked for again afterwards.
+    const std::unique_ptr<QPrinter, std::function<void(QPrinter*)>> renamed(
+        file ? &printer : nullptr, [&target](QPrinter* p) { p->setOutputFileName(target); });
+    bool printed = RunWithProgress([&] {
         const bool all = FPreview->Print(range, printPage, [this](int done, int total) {
             return ReportProgress(done, total);
         });
         if (!all && started && FCancelRequested) printer.abort();
-        if (started) painter.end();
+        // The last page reaches the device only here.
+        if (started && !painter.end()) failed = true;
         return all;
     });
-    return printed && started && !failed;
+    printed = printed && started && !failed;
+    if (file) {
+        try {
+            if (printed && !EndsLikeAPdf(file->WritingPath()))
+                throw rtl::EFileError("Cannot write file \"" + file->Path() + "\": it was not written whole");
+            if (printed) file->Commit();
+            else file->Abort();
+        } catch (const rtl::EFileError& e) {
+            FPrintError = e.what();
+            printed = false;
+        }
+    }
+    return printed;
 }
 
 bool TReportPreviewWindow::ExportReport(int index)

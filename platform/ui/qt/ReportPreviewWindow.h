@@ -92,6 +92,8 @@ public:
     bool PrintReport();
     // Prints the pages `range` selects into `printer`, each page on paper
     // of its own size. False when no page was printed or Cancel stopped it.
+    // A print to a file replaces the file only when every page is printed;
+    // otherwise the file is as it was. PrintError tells why it failed.
     // Like ExportReport it works off the window's thread: the window keeps
     // painting under the busy cursor, drops the user's input but for the
     // progress line's Cancel, and shows the pages done.
@@ -99,6 +101,8 @@ public:
     // Runs export filter `index` of the preview's export labels: its dialog
     // here, its pages off the window's thread. Cancel leaves no file.
     bool ExportReport(int index);
+    // Why the last print failed, when it was not the printer itself.
+    const std::string& PrintError() const { return FPrintError; }
 
 private:
     engine::TReport& FReport;
@@ -108,6 +112,7 @@ private:
     QScrollArea* FScroll = nullptr;
     TPrintDialog FPrintDialog;
     TShowError FShowError;
+    std::string FPrintError;
     QWidget* FProgressLine = nullptr;
     QLabel* FProgressText = nullptr;
     QProgressBar* FProgressBar = nullptr;

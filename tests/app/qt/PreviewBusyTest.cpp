@@ -21,9 +21,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <future>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pdf/PdfExport.h"
 #include "platform/report/Report.h"
@@ -191,30 +194,62 @@ TEST(PreviewBusy, ExportRunsOffTheWindowThreadAndCancelLeavesNoFile)
     }
 }
 
+// A print to a file fills a temporary file beside it: Cancel at a page
+// leaves no file where there was none and an existing file byte for byte,
+// and a print that ends replaces the old file whole; no temporary stays.
 TEST(PreviewBusy, PrintRunsOffTheWindowThreadAndCancelStopsIt)
 {
-    for (const bool cancel : {false, true}) {
-        SCOPED_TRACE(cancel ? "cancelled" : "printed");
+    const std::string old = "%PDF-1.4\nthe report printed last month\n%%EOF\n";
+    const struct {
+        bool Cancel, Existing;
+    } cases[] = {{false, false}, {true, false}, {true, true}, {false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Cancel ? "cancelled" : "printed") + (c.Existing ? " over a file" : ""));
         QTemporaryDir dir;
         const std::string target = dir.filePath(QStringLiteral("printed.pdf")).toStdString();
+        if (c.Existing) {
+            std::ofstream(target, std::ios::binary) << old;
+            std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                                     std::filesystem::perms::group_read);
+        }
         TGatedReport report;
         ui::TReportPreviewWindow window(report.Report);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        report.Watch(window, cancel);
+        report.Watch(window, c.Cancel);
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setResolution(300);
         printer.setOutputFileName(QString::fromStdString(target));
 
-        EXPECT_EQ(window.PrintTo(printer, ""), !cancel);
+        EXPECT_EQ(window.PrintTo(printer, ""), !c.Cancel);
         ExpectBusyWindow(report);
         EXPECT_TRUE(window.ProgressLine().isHidden());
+        EXPECT_EQ(printer.outputFileName().toStdString(), target);
         QApplication::processEvents();
         EXPECT_TRUE(window.isVisible()) << "the Close click made during the work acted";
-        if (!cancel) {
-            const auto pages = testsupport::RunTool("qpdf --show-npages " + testsupport::ShellQuote(target));
-            EXPECT_EQ(pages.Output, std::to_string(kPages) + "\n");
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path().toStdString()))
+            files.push_back(entry.path().filename().string());
+        if (c.Cancel && !c.Existing) {
+            EXPECT_TRUE(files.empty()) << "a cancelled print left " << files.front();
+            continue;
+        }
+        EXPECT_EQ(files, std::vector<std::string>{"printed.pdf"});
+        std::ifstream in(target, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (c.Cancel) {
+            EXPECT_EQ(bytes, old) << "a cancelled print changed the file it was to replace";
+            continue;
+        }
+        const auto check = testsupport::RunTool("qpdf --check " + testsupport::ShellQuote(target));
+        EXPECT_EQ(check.ExitCode, 0) << check.Output;
+        const auto pages = testsupport::RunTool("qpdf --show-npages " + testsupport::ShellQuote(target));
+        EXPECT_EQ(pages.Output, std::to_string(kPages) + "\n");
+        if (c.Existing) { // the old file's permission bits stay
+            EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                          std::filesystem::perms::group_read);
         }
     }
 }

@@ -34,6 +34,9 @@ void FillTable(engine::TReportTable& t)
         {34152, 0, 41.94, 958.06, "Corner Grocery", "weekly shopping", "1021"},
         {34153, 1500, 0, 2458.06, "Salary July", "employer ref 7781", ""},
         {34154, 0, 12.5, 2445.56, "Bakery", "bread and rolls", "1022"},
+        // Check numbers that need more lines of their cell.
+        {34155, 0, 5, 2440.56, "Broker", "fees", "REF 12345678901234567890"},
+        {34156, 0, 40, 2400.56, "Savings", "monthly", "ONLINE TRANSFER REF 12345 TO SAVINGS"},
     };
     for (const TRow& r : rows) {
         t.Append();

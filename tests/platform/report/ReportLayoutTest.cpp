@@ -612,6 +612,55 @@ TEST(ReportLayout, SingleWordsInOneLineCellsStayWholeOnOneLine)
     EXPECT_GE(next.AbsTop() + 1e-6, wide.AbsTop() + wide.Height);
 }
 
+// A text of several words (or lines) in a cell one line high takes more
+// lines of its cell, in the largest size in which its longest word fits:
+// words stay whole, every line lies inside the cell, and the row grows so
+// the next row starts below it.
+TEST(ReportLayout, TextsOfSeveralWordsInOneLineCellsTakeMoreLines)
+{
+    const struct {
+        std::string Check;
+        std::vector<std::string> Lines; // as laid out; empty: one line as given
+        bool Shrunk;
+    } cases[] = {
+        {"REF 12345678901234567890", {"REF", "12345678901234567890"}, true},
+        {"ONLINE TRANSFER REF 12345 TO SAVINGS", {"ONLINE TRANSFER", "REF 12345 TO", "SAVINGS"}, false},
+        {"CHQ 1 / 2", {}, false},
+        {"LINE ONE\nLINE TWO", {"LINE ONE", "LINE TWO"}, false},
+    };
+    TReportTable t = MakeTable();
+    double day = rtl::EncodeDate(2016, 10, 15);
+    for (const auto& c : cases) AddRow(t, day++, 0, 1.5, 12.25, "Payee", "", c.Check);
+    AddRow(t, day, 0, 1.5, 12.25, "Payee", "", "1001");
+    const TReportTemplate tmpl = TReportTemplate::LoadFromResource(TemplateName);
+    TReportLayout layout(tmpl, {&t}, FixedOptions());
+    const auto page = layout.BuildPage(0);
+    const TTemplateMemo& cell = MemoNamed(tmpl, "Memo4");
+    const auto memos = MemosNamed(*page, "Memo4");
+    ASSERT_EQ(memos.size(), std::size(cases) + 1);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.Check);
+        const TReportMemoView& memo = *memos[i];
+        const std::vector<TMemoLine> lines = LayOutMemoLines(memo);
+        std::vector<std::string> texts;
+        for (const TMemoLine& l : lines) {
+            texts.push_back(l.Text);
+            EXPECT_GE(l.X, memo.AbsLeft() + memo.GapX - 1) << l.Text;
+            EXPECT_LE(l.X + l.Width, memo.AbsLeft() + memo.Width - memo.GapX + 1e-6) << l.Text;
+            EXPECT_LE(l.Baseline, memo.AbsTop() + memo.Height) << l.Text;
+        }
+        EXPECT_EQ(texts, c.Lines.empty() ? std::vector<std::string>{c.Check} : c.Lines);
+        EXPECT_EQ(memo.Font.Size < cell.Font.Size, c.Shrunk) << memo.Font.Size;
+        EXPECT_GE(memo.Font.Size, (cell.Font.Size + 1) / 2);
+        EXPECT_DOUBLE_EQ(memo.Left, cell.Left);
+        EXPECT_DOUBLE_EQ(memo.Width, cell.Width);
+        // The row holds the cell, and the next row starts below it.
+        EXPECT_GE(memo.Parent()->Height + 1e-6, memo.Top + memo.Height);
+        EXPECT_GE(memos[i + 1]->AbsTop() + 1e-6, memo.AbsTop() + memo.Height);
+    }
+}
+
 TEST(ReportLayout, TheFileNameInThePageHeaderStaysOnOneLine)
 {
     const std::string longName =

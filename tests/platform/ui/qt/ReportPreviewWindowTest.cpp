@@ -7,10 +7,14 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -91,6 +95,18 @@ int InkPixels(const QImage& image, QRect area)
         for (int x = area.left(); x <= area.right(); ++x)
             if (qGray(image.pixel(x, y)) < 200) ++ink;
     return ink;
+}
+
+// The page painted at one pixel per report pixel on white paper.
+QImage Painted(const TReportPage& page)
+{
+    QImage image(static_cast<int>(page.Width), static_cast<int>(page.Height), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        ui::PaintReportPage(painter, page, 1.0, vsAll);
+    }
+    return image;
 }
 
 } // namespace
@@ -195,12 +211,7 @@ TEST_F(ReportPreviewWindowTest, MarksAndFramesWhereThePdfDrawsThem)
     framed->Frame.Typ = ftLeft;
     framed->Frame.SetWidth(2);
     framed->Frame.SetStyle(TReportFrameStyle::fsDouble);
-    QImage image(static_cast<int>(page->Width), static_cast<int>(page->Height), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        ui::PaintReportPage(painter, *page, 1.0, vsAll);
-    }
+    QImage image = Painted(*page);
     // The cross runs from (120, 120) to (160, 160), 6 pixels wide.
     EXPECT_GT(InkPixels(image, QRect(138, 138, 4, 4)), 10);
     EXPECT_GT(InkPixels(image, QRect(120, 120, 3, 3)), 5);
@@ -210,6 +221,17 @@ TEST_F(ReportPreviewWindowTest, MarksAndFramesWhereThePdfDrawsThem)
     EXPECT_GT(InkPixels(image, QRect(298, 130, 2, 4)), 3);
     EXPECT_GT(InkPixels(image, QRect(302, 130, 2, 4)), 3);
     EXPECT_EQ(InkPixels(image, QRect(301, 130, 1, 4)), 0);
+
+    // The page's own double frame: 2 pixels wide at the 10 mm margin line
+    // (x 37.8), as two lines 2 pixels out and in with paper between them.
+    auto framedPage = NewLetterPage();
+    framedPage->Frame.Typ = ftLeft;
+    framedPage->Frame.SetWidth(2);
+    framedPage->Frame.SetStyle(TReportFrameStyle::fsDouble);
+    image = Painted(*framedPage);
+    EXPECT_GT(InkPixels(image, QRect(35, 300, 1, 4)), 3);
+    EXPECT_GT(InkPixels(image, QRect(39, 300, 1, 4)), 3);
+    EXPECT_EQ(InkPixels(image, QRect(37, 300, 1, 4)), 0);
 }
 
 TEST_F(ReportPreviewWindowTest, EmptyReportOffersNothingToPrint)
@@ -288,6 +310,96 @@ TEST_F(ReportPreviewWindowTest, CancelledOrEmptyPrintWritesNothing)
     });
     EXPECT_FALSE(window.PrintReport());
     EXPECT_FALSE(error.empty());
+}
+
+// A file that can't be written is named in the message, and the printer
+// is not started on it; a read-only file stays as it was.
+TEST_F(ReportPreviewWindowTest, PrintToAFileThatCannotBeWrittenSaysWhy)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    TReport report;
+    AddPages(report, 2);
+    TReportPreviewWindow window(report);
+    const QString readOnly = folder.filePath("kept.pdf");
+    {
+        QFile f(readOnly);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
+    for (const QString& file : {folder.filePath("missing/report.pdf"), readOnly}) {
+        SCOPED_TRACE(file.toStdString());
+        std::string error;
+        window.SetShowError([&](const std::string& message) { error = message; });
+        window.SetPrintDialog([&](QPrinter& printer, std::string&, int) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            return true;
+        });
+        EXPECT_FALSE(window.PrintReport());
+        EXPECT_NE(error.find(file.toStdString()), std::string::npos) << error;
+        EXPECT_EQ(error, window.PrintError());
+    }
+    QFile kept(readOnly);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"kept.pdf"});
+}
+
+// The print engine keeps quiet about writes that fail; a file cut short
+// (here by a file-size limit, as by a full disk) is found out before it
+// could replace the old one, and the user is told.
+TEST_F(ReportPreviewWindowTest, APrintCutShortKeepsTheOldFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    TReport report;
+    AddPages(report, 3);
+    TReportPreviewWindow window(report);
+    const QString target = folder.filePath("report.pdf");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    std::string error;
+    window.SetShowError([&](const std::string& message) { error = message; });
+    window.SetPrintDialog([&](QPrinter& printer, std::string&, int) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(target);
+        return true;
+    });
+    bool printed = true;
+    {
+        // Writes past 4 KB fail (EFBIG) instead of stopping the process.
+        struct TLimit {
+            rlimit Old{};
+            void (*OldHandler)(int) = nullptr;
+            TLimit()
+            {
+                OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+                getrlimit(RLIMIT_FSIZE, &Old);
+                rlimit small = Old;
+                small.rlim_cur = 4096;
+                setrlimit(RLIMIT_FSIZE, &small);
+            }
+            ~TLimit()
+            {
+                setrlimit(RLIMIT_FSIZE, &Old);
+                std::signal(SIGXFSZ, OldHandler);
+            }
+        } limit;
+        printed = window.PrintReport();
+    }
+    EXPECT_FALSE(printed);
+    EXPECT_NE(error.find(target.toStdString()), std::string::npos) << error;
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"report.pdf"});
 }
 
 namespace {

@@ -163,7 +163,8 @@ bool ReadOFXNumber(std::string_view text, double& value)
     return true;
 }
 
-// The tags the reader acts on. Everything else is skipped.
+// The tags the reader acts on. Everything else is skipped. (After a lost
+// block the reader tells the groups apart by their order here.)
 enum class TTag : std::uint8_t {
     Other,
     SecList, SecListEnd, SecInfoEnd, UniqueId, UniqueIdType, SecName, Ticker,
@@ -575,9 +576,9 @@ bool TOFXRead::Process(std::string_view tag, std::string_view value, TValueState
     const TTag t = Classify(tag);
     bool repeat = false;
     if (FAfterLostBlock) {
-        if (t >= TTag::StmtRs && t <= TTag::InvStmtRsEnd) {
-            FAfterLostBlock = false;
-        } else if (t == TTag::StmtTrn || t == TTag::InvestmentOpen) {
+        // TTag lists the statement tags together, and a transaction's
+        // closers and fields last.
+        if ((t >= TTag::StmtRs && t <= TTag::InvStmtRsEnd) || t == TTag::StmtTrn || t == TTag::InvestmentOpen) {
             FAfterLostBlock = false;
         } else if (t >= TTag::StmtTrnEnd && !FCutCounted) {
             // The tail of a transaction whose head the block took.

@@ -670,6 +670,8 @@ std::string DecideDateOrder(std::string_view text, const std::string& callerOrde
         if (!dated || (t[0] != 'D' && !(t.size() > 1 && t[0] == '"' && t[1] == 'D'))) continue;
         SplitQIFLine(t, tv);
         if (tv.Tag != "D") continue;
+        // A damaged date decides nothing.
+        if (tv.Value.find('\0') != std::string::npos) continue;
         const TOrderHint hint = DateOrderHint(tv.Value);
         switch (hint) {
         case TOrderHint::DayFirst: dayFirst = true; break;

@@ -472,6 +472,21 @@ TEST(StatementEntry, APriceThatDoesNotReadIsEmptyNotWorkedOut)
     }
 }
 
+// A damaged date is not read, and does not decide how the file's other
+// dates read either: "13/01" with a NUL in it says nothing of the order.
+TEST(StatementEntry, ADamagedQifDateDecidesNoDateOrder)
+{
+    TStatementImportScope scope;
+    const std::string text = "!Type:Bank\nD01/02/2024\nT-1.00\nPOne\n^\nD13/01" + std::string(1, '\0') +
+                             "/2024\nT-2.00\nPTwo\n^\nD01/03/2024\nT-3.00\nPThree\n^\n";
+    TKeep keep;
+    const TStatementReport r = ReadStatementText(Request("o.qif"), text, keep);
+    EXPECT_EQ(r.DateOrder, "m/d/y");
+    EXPECT_FALSE(r.MixedDateOrders);
+    EXPECT_EQ(keep.Dates(), (std::vector<std::string>{"2024-01-02", "-", "2024-01-03"}));
+    EXPECT_EQ(r.UnreadDates, 1);
+}
+
 // A QIF text whose line ends are CR LF and that ends in a CR alone stopped
 // inside its last line end: cut short, though every record is whole.
 TEST(StatementEntry, AQifTextEndingInsideACrLfIsCutShort)

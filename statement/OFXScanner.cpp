@@ -255,7 +255,7 @@ TOFXScanner::TOFXScanner(std::string_view body) : FBody(body)
         --e;
     }
     if (lineEnd) FBody = FBody.substr(0, e);
-    FHasNul = std::memchr(FBody.data(), '\0', FBody.size()) != nullptr;
+    FHasNul = !FBody.empty() && std::memchr(FBody.data(), '\0', FBody.size()) != nullptr;
     if (FHasNul) FRuns = FindNulRuns(FBody);
 }
 

@@ -94,6 +94,8 @@ std::string CleanPayee(std::string_view text)
 std::vector<TNulRun> FindNulRuns(std::string_view text)
 {
     std::vector<TNulRun> runs;
+    if (text.empty())
+        return runs;
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     for (const char* at = begin; (at = static_cast<const char*>(std::memchr(at, '\0', static_cast<std::size_t>(end - at))));) {

@@ -732,7 +732,7 @@ int TQIFParser::Read(std::string_view text, const TStatementRequest& request, co
         const bool lastLineOpen = !text.empty() && text.back() != '\n' && text.back() != '\r';
         const char* const textEnd = text.data() + text.size();
         // NULs are rare: only a text that holds one is looked at line by line.
-        const bool nuls = std::memchr(text.data(), '\0', text.size()) != nullptr;
+        const bool nuls = !text.empty() && std::memchr(text.data(), '\0', text.size()) != nullptr;
         const std::vector<TNulRun> runs = nuls ? FindNulRuns(text) : std::vector<TNulRun>();
         std::size_t nextRun = 0;
         rtl::TLineReader lines(text);

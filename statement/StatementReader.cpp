@@ -43,7 +43,7 @@ constexpr std::size_t kBinaryInFirstBlock = 4;
 bool TakeNuls(std::string_view& text, TStatementReport& report)
 {
     // Pictures and programs hold NULs; a text without one needs no look.
-    if (std::memchr(text.data(), '\0', text.size()) == nullptr)
+    if (text.empty() || std::memchr(text.data(), '\0', text.size()) == nullptr)
         return true;
     while (!text.empty() && text.back() == '\0') {
         text.remove_suffix(1);

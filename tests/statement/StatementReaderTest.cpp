@@ -350,6 +350,9 @@ TEST(StatementEntry, NulBytesRefuseOnlyWhatIsNoText)
     for (std::size_t i : {3, 40, 90})
         control[i] = '\x01';
     control[200] = '\0';
+    std::string utf16;
+    for (char c : records.substr(0, 400))
+        utf16 += std::string(1, c) + '\0';
     // A lost block right at the start is damage too, not a picture.
     std::string block = records;
     std::fill(block.begin() + 20, block.begin() + 120, '\0');
@@ -367,6 +370,7 @@ TEST(StatementEntry, NulBytesRefuseOnlyWhatIsNoText)
         {"in the first block", early, TStatementOutcome::Read, 1, 0, 0, 40, "Shop 40", 1},
         {"a large share", many, TStatementOutcome::NotText, 0, 0, 0, 0, "", 0},
         {"control bytes in the first block", control, TStatementOutcome::NotText, 0, 0, 0, 0, "", 0},
+        {"UTF-16 without its mark", utf16, TStatementOutcome::NotText, 0, 0, 0, 0, "", 0},
         // Records 1 to 5 are cut (the block runs from 1 into 5).
         {"a lost block at the start", block, TStatementOutcome::Read, 0, 0, 1, 35, "Shop 40", 0},
     };

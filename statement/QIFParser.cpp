@@ -758,7 +758,7 @@ int TQIFParser::Read(std::string_view text, const TStatementRequest& request, co
                 read.LostBlock();
                 continue;
             }
-            read.Line(NulsAsBlanks(line), cut, true);
+            read.Line(NulsAsBlanks(line), cut, /*damaged=*/true);
         }
         // CR LF line ends, the last one without its LF: cut inside it.
         if (!stopped && !text.empty() && text.back() == '\r' && text.find("\r\n") != std::string_view::npos)

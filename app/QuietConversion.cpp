@@ -98,7 +98,7 @@ TCommandLineLoadResult LoadCommandLineFiles(TParsedFilePresenter& presenter, con
                 ++result.Failures;
             } else {
                 ++result.FilesLoaded;
-                if (report.EndedEarly)
+                if (report.MayMissRecords())
                     ++result.CutShort;
             }
             if (afterFile)
@@ -192,7 +192,8 @@ int QuietConversion::Run(const std::vector<std::string>& params)
     }
     if (!written)
         return 1;
-    // Rows of a file that ended early were written, but may be incomplete.
+    // Rows of a file that ended early or lost a block were written, but
+    // some may be missing.
     return loaded.Failures > 0 || loaded.CutShort > 0 ? 2 : 0;
 }
 

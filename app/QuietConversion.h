@@ -18,7 +18,7 @@ using TMessageChannel = std::function<void(const std::string& line)>;
 struct TCommandLineLoadResult {
     int FilesLoaded = 0; // files that gave rows
     int Failures = 0;    // patterns that named nothing readable, files that gave nothing
-    int CutShort = 0;    // files that gave rows but ended early (an interrupted download)
+    int CutShort = 0;    // files that gave rows but may miss some (cut short, or a block lost)
 };
 
 // The files one load has taken, known by their identity (device and inode),

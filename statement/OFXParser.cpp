@@ -163,7 +163,8 @@ bool ReadOFXNumber(std::string_view text, double& value)
     return true;
 }
 
-// The tags the reader acts on. Everything else is skipped.
+// The tags the reader acts on. Everything else is skipped. (After a lost
+// block the reader tells the groups apart by their order here.)
 enum class TTag : std::uint8_t {
     Other,
     SecList, SecListEnd, SecInfoEnd, UniqueId, UniqueIdType, SecName, Ticker,
@@ -248,6 +249,15 @@ TTag Classify(std::string_view tag)
     return TTag::Other;
 }
 
+// How a value reached the reader: whole, cut by the end of the text (then
+// empty), or holding a damaged byte (its NULs then blanks).
+enum class TValueState { Whole, Cut, Damaged };
+
+// What a number or date slot holds when its value can't be trusted (cut or
+// damaged): never a value, and never empty, so it is not taken for a
+// missing field either.
+constexpr std::string_view kUnreadable("\0", 1);
+
 // The texts collected for the open transaction, one slot each.
 struct TCollected {
     std::string TransType, Posted, User, Settle, Trade, Amount, FITID, Name, Memo, CheckNum,
@@ -278,8 +288,13 @@ public:
 
     // Acts on one tag and its (decoded) value; true when the same pair has
     // to be acted on once more (a statement or transaction opener that first
-    // closed the open one).
-    bool Process(std::string_view tag, std::string_view value);
+    // closed the open one). A number or date whose value is not whole is
+    // not read; a damaged text reads with blanks for its NULs.
+    bool Process(std::string_view tag, std::string_view value, TValueState state = TValueState::Whole);
+    // A lost block (a run of NULs) stood here: the transaction it cut
+    // through is left out, its head now and its tail (the fields up to the
+    // next transaction) as it comes, and counted once.
+    void LostBlock();
     // The end of the text. `closed`: the text ends with its closing tag. A
     // text that does not, or that ends inside a statement or transaction,
     // was cut short (an interrupted download): that is reported, and a
@@ -318,6 +333,8 @@ private:
     bool FInTransaction = false;
     bool FInCardTarget = false;
     bool FInBankTarget = false;
+    bool FAfterLostBlock = false; // the fields that follow belong to a cut transaction
+    bool FCutCounted = false;     // the transaction the last block cut is counted
     bool FInLedgerBalance = false;
     bool FInSecurityList = false;
     bool FFlushSecurity = false;
@@ -377,6 +394,10 @@ void TOFXRead::AddAccount(TParsedAccount* A)
 
 TDate TOFXRead::Date(const std::string& text)
 {
+    if (text == kUnreadable) {
+        ++FReport.UnreadDates;
+        return 0;
+    }
     if (text != FLastDateText) {
         FLastDate = TOFXParser::OFXStrToDate(text);
         FLastDateText = text;
@@ -389,6 +410,10 @@ TDate TOFXRead::Date(const std::string& text)
 double TOFXRead::Amount(const std::string& text)
 {
     double v = 0;
+    if (text == kUnreadable) {
+        ++FReport.UnreadAmounts;
+        return 0;
+    }
     if (ReadOFXNumber(text, v)) return v;
     if (!ParseAmount(text, v, FFs)) {
         if (!text.empty()) ++FReport.UnreadAmounts;
@@ -487,6 +512,11 @@ void TOFXRead::Commit()
         const double v = Amount(FTexts.Amount);
         if (v > 0) T->SetAmountIn(v);
         else T->SetAmountOut(v == 0 ? 0.0 : -v);
+    } else if (FInvestmentAction.empty()) {
+        // A bank or card line without its amount: told as one that does not
+        // read, wherever it stands (trades and transfers of shares may carry
+        // none).
+        ++FReport.UnreadAmounts;
     }
     if (!FTexts.Memo.empty()) T->SetMemo(std::move(FTexts.Memo));
     if (!FTexts.Name.empty()) T->SetPayee(std::move(FTexts.Name));
@@ -500,6 +530,11 @@ void TOFXRead::Commit()
     }
     if (!FTexts.UnitPrice.empty()) T->SetPrice(Amount(FTexts.UnitPrice));
     if (!FTexts.Commission.empty()) T->SetCommission(Amount(FTexts.Commission));
+    // A price the file gave but that did not read, or one that would be
+    // worked out from a commission that did not: no price rather than
+    // another one.
+    if (FTexts.UnitPrice == kUnreadable || (FTexts.UnitPrice.empty() && FTexts.Commission == kUnreadable))
+        T->SetPriceUnreadable();
     if (!FTexts.Units.empty()) T->SetQuantity(Amount(FTexts.Units));
     if (!FTexts.Fees.empty()) T->SetFees(Amount(FTexts.Fees));
     if (!FTexts.Markup.empty()) T->SetMarkup(Amount(FTexts.Markup));
@@ -515,7 +550,7 @@ void TOFXRead::EndOfText(bool closed)
     if (FInTransaction || FInStatement || !closed) FReport.EndedEarly = true;
     if (!FInTransaction) return;
     FInTransaction = false;
-    if (FTexts.Amount.empty()) {
+    if (FTexts.Amount.empty() || FTexts.Amount == kUnreadable) {
         // Its amount was never read (or was cut): no row with a made-up 0.
         ++FReport.UnreadAmounts;
         FTexts.Clear();
@@ -524,10 +559,35 @@ void TOFXRead::EndOfText(bool closed)
     Commit();
 }
 
-bool TOFXRead::Process(std::string_view tag, std::string_view value)
+void TOFXRead::LostBlock()
+{
+    FCutCounted = FInTransaction;
+    if (FInTransaction) {
+        ++FReport.RecordsCutByDamage;
+        FInTransaction = false;
+        FInBankTarget = false;
+        FTexts.Clear();
+    }
+    FAfterLostBlock = true;
+}
+
+bool TOFXRead::Process(std::string_view tag, std::string_view value, TValueState state)
 {
     const TTag t = Classify(tag);
     bool repeat = false;
+    if (FAfterLostBlock) {
+        // TTag lists the statement tags together, and a transaction's
+        // closers and fields last.
+        if ((t >= TTag::StmtRs && t <= TTag::InvStmtRsEnd) || t == TTag::StmtTrn || t == TTag::InvestmentOpen) {
+            FAfterLostBlock = false;
+        } else if (t >= TTag::StmtTrnEnd && !FCutCounted) {
+            // The tail of a transaction whose head the block took.
+            ++FReport.RecordsCutByDamage;
+            FCutCounted = true;
+        }
+    }
+    // A number or date that is not whole is no value.
+    const std::string_view number = state == TValueState::Whole ? value : kUnreadable;
     SecurityList(t, value);
 
     switch (t) {
@@ -597,7 +657,12 @@ bool TOFXRead::Process(std::string_view tag, std::string_view value)
         case TTag::AvailBal:
         case TTag::LedgerBalEnd: FInLedgerBalance = false; break;
         case TTag::BalAmt:
-            if (FInLedgerBalance) EnsureAccount()->RawBalance = BalanceText(value, FFs);
+            // A balance that is not whole is none: the balances then end
+            // at 0, as in an account whose file gives none.
+            if (FInLedgerBalance) {
+                EnsureAccount()->RawBalance = state == TValueState::Whole ? BalanceText(value, FFs) : std::string();
+                if (state == TValueState::Damaged) ++FReport.UnreadAmounts;
+            }
             break;
         case TTag::StmtTrn:
         case TTag::InvestmentOpen:
@@ -628,24 +693,24 @@ bool TOFXRead::Process(std::string_view tag, std::string_view value)
         if (FInTransaction && !repeat) {
             switch (t) {
             case TTag::TrnType: FTexts.TransType = value; break;
-            case TTag::DtPosted: FTexts.Posted = value; break;
-            case TTag::DtUser: FTexts.User = value; break;
-            case TTag::DtSettle: FTexts.Settle = value; break;
-            case TTag::DtTrade: FTexts.Trade = value; break;
-            case TTag::TrnAmt: FTexts.Amount = value; break;
+            case TTag::DtPosted: FTexts.Posted = number; break;
+            case TTag::DtUser: FTexts.User = number; break;
+            case TTag::DtSettle: FTexts.Settle = number; break;
+            case TTag::DtTrade: FTexts.Trade = number; break;
+            case TTag::TrnAmt: FTexts.Amount = number; break;
             case TTag::FitId: FTexts.FITID = value; break;
             case TTag::Name: FTexts.Name = value; break;
             case TTag::Memo: FTexts.Memo = value; break;
             case TTag::CheckNum: FTexts.CheckNum = value; break;
             case TTag::UniqueId: FTexts.UniqueId = value; break;
             case TTag::UniqueIdType: FTexts.UniqueIdType = value; break;
-            case TTag::Units: FTexts.Units = value; break;
-            case TTag::UnitPrice: FTexts.UnitPrice = value; break;
-            case TTag::Markup: FTexts.Markup = value; break;
-            case TTag::Commission: FTexts.Commission = value; break;
+            case TTag::Units: FTexts.Units = number; break;
+            case TTag::UnitPrice: FTexts.UnitPrice = number; break;
+            case TTag::Markup: FTexts.Markup = number; break;
+            case TTag::Commission: FTexts.Commission = number; break;
             case TTag::OptSellType: FTexts.OptSellType = value; break;
             case TTag::OptBuyType: FTexts.OptBuyType = value; break;
-            case TTag::Fees: FTexts.Fees = value; break;
+            case TTag::Fees: FTexts.Fees = number; break;
             default: break;
             }
         }
@@ -727,15 +792,22 @@ int ParseBody(std::string_view text, const std::string& filename, const TLoadCal
         TOFXToken token;
         bool going = true;
         while (going && scanner.Next(token)) {
+            if (token.LostBlock) {
+                read.LostBlock();
+                continue;
+            }
             // A value that runs into the end of the text may be cut
             // ("-2" of "-2345.67"): its tag counts, its value is not used.
-            const std::string_view value = token.RunsToEnd && !lastValueWhole ? std::string_view() : token.Value;
+            const bool cut = (token.RunsToEnd && !lastValueWhole) || token.CutByLostBlock;
+            const std::string_view value = cut ? std::string_view() : token.Value;
+            const TValueState state =
+                cut ? TValueState::Cut : token.HasNul ? TValueState::Damaged : TValueState::Whole;
             // Each repeat closes an open statement or transaction, so a tag
             // is acted on at most three times.
             do {
                 going = progress.Progress(read.Accepted());
                 if (!going) break;
-            } while (read.Process(token.Tag, value));
+            } while (read.Process(token.Tag, value, state));
         }
         if (going) read.EndOfText(HasOFXEndTag(body));
         const bool handedOver = read.HandOver(ViewCallback, progress);

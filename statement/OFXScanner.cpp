@@ -255,6 +255,8 @@ TOFXScanner::TOFXScanner(std::string_view body) : FBody(body)
         --e;
     }
     if (lineEnd) FBody = FBody.substr(0, e);
+    FHasNul = !FBody.empty() && std::memchr(FBody.data(), '\0', FBody.size()) != nullptr;
+    if (FHasNul) FRuns = FindNulRuns(FBody);
 }
 
 bool TOFXScanner::Next(TOFXToken& token)
@@ -265,23 +267,39 @@ bool TOFXScanner::Next(TOFXToken& token)
     // The last value ended where the next tag begins.
     const std::size_t p =
         FOffset < n && FBody[FOffset] == '<' ? FOffset : FBody.find('<', FOffset);
-    if (p == std::string_view::npos) {
-        FOffset = n;
-        return false;
-    }
-    const std::size_t q = FBody.find('>', p + 1);
-    if (q == std::string_view::npos) {
-        FOffset = n;
-        return false;
-    }
-    const std::size_t valueStart = q + 1;
-    if (valueStart >= n) {
-        // Nothing follows the tag: it is never completed.
-        FOffset = n;
-        return false;
-    }
-    std::size_t next = FBody.find('<', valueStart);
+    const std::size_t q = p == std::string_view::npos ? p : FBody.find('>', p + 1);
+    const std::size_t valueStart = q == std::string_view::npos ? n : q + 1;
+    std::size_t next = valueStart >= n ? n : FBody.find('<', valueStart);
     if (next == std::string_view::npos) next = n;
+    token.HasNul = false;
+    token.LostBlock = false;
+    token.CutByLostBlock = false;
+    // A block inside a CDATA section was read with its value (as blanks).
+    while (FNextRun < FRuns.size() && FRuns[FNextRun].Start < FOffset) ++FNextRun;
+    if (FNextRun < FRuns.size() && FRuns[FNextRun].Start < next) {
+        if (FRuns[FNextRun].Start >= valueStart) {
+            // In the value: the tag is whole, its value ends at the block
+            // (cut there), and the block comes next.
+            next = FRuns[FNextRun].Start;
+            token.CutByLostBlock = true;
+        }
+    }
+    if (FNextRun < FRuns.size() && FRuns[FNextRun].Start < next) {
+        // A lost block before the tag or in it: the element is not read,
+        // and reading goes on after the block.
+        FOffset = FRuns[FNextRun].Start + FRuns[FNextRun].Length;
+        ++FNextRun;
+        token.Tag = {};
+        token.Value = {};
+        token.RunsToEnd = false;
+        token.LostBlock = true;
+        return true;
+    }
+    if (valueStart >= n) {
+        // No tag, or nothing follows it: it is never completed.
+        FOffset = n;
+        return false;
+    }
 
     const std::string_view tag = JoinPieces(FBody.substr(p, q + 1 - p), FTag);
     if (tag.data() != FTag.data()) FTag.assign(tag);
@@ -298,6 +316,11 @@ bool TOFXScanner::Next(TOFXToken& token)
             FValue = std::move(decoded);
             token.Value = FValue;
         }
+    }
+    if (FHasNul && std::memchr(FBody.data() + valueStart, '\0', next - valueStart) != nullptr) {
+        token.HasNul = true;
+        FValue = NulsAsBlanks(token.Value);
+        token.Value = FValue;
     }
     token.RunsToEnd = next >= n;
     FOffset = next;

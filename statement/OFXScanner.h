@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "statement/ParserCommons.h"
+
 // One element as the scanner meets it. Both views point into the scanner's
 // body or its own buffers: valid until the scanner's next call of Next.
 struct TOFXToken {
@@ -27,6 +29,15 @@ struct TOFXToken {
     // The value ran into the end of the body: no tag follows it, so it may
     // itself be cut.
     bool RunsToEnd = false;
+    // The value held a NUL (a damaged byte), read as a blank in Value.
+    bool HasNul = false;
+    // The value ended at a lost block (below), which comes as the next
+    // token: it may itself be cut.
+    bool CutByLostBlock = false;
+    // No element: a run of NUL bytes (a lost block, see FindNulRuns) stood
+    // here; Tag and Value are empty. The scanner goes on after the run, from
+    // the next "<".
+    bool LostBlock = false;
 };
 
 // Reads tag and value pairs from a body held elsewhere. It keeps an offset
@@ -60,6 +71,9 @@ private:
 
     std::string_view FBody;
     std::size_t FOffset = 0;
+    bool FHasNul = false;         // the body holds a NUL
+    std::vector<TNulRun> FRuns;   // its lost blocks
+    std::size_t FNextRun = 0;
     std::string FTag;   // the upper-cased tag of the last token
     std::string FValue; // a value that spans lines, joined
 };

@@ -158,6 +158,8 @@ void TParsedTransaction::SetRawCategory(std::string value)
 double TParsedTransaction::Price() const
 {
     const double p = FExtra ? FExtra->Price : 0;
+    if (FExtra && FExtra->PriceUnreadable)
+        return 0;
     const double quantity = Quantity();
     const double amount = Amount();
     if (p == 0 && quantity != 0 && amount != 0) {

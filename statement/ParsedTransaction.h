@@ -138,6 +138,9 @@ public:
     // |Quantity| to four decimals (halves to even).
     double Price() const;
     void SetPrice(double value) { Extra().Price = value; SetTouched(); }
+    // The file's price (or what a price would be worked out from) did not
+    // read: Price is 0, never one worked out from the other fields.
+    void SetPriceUnreadable() { Extra().PriceUnreadable = true; SetTouched(); }
     double Quantity() const { return FExtra ? FExtra->Quantity : 0; }
     void SetQuantity(double value) { Extra().Quantity = value; SetTouched(); }
     double Commission() const { return FExtra ? FExtra->Commission : 0; }
@@ -240,6 +243,7 @@ private:
         int AlreadyAdded = 0;
         bool IsAdjustment = false;
         bool Billable = false;
+        bool PriceUnreadable = false;
         double Price = 0;
         double Quantity = 0;
         double Commission = 0;

@@ -1,5 +1,8 @@
 #include "statement/ParserCommons.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Errors.h"
 #include "platform/rtl/Format.h"
@@ -86,4 +89,31 @@ std::string CleanPayee(std::string_view text)
         TDateHelper::IsDate(rtl::Copy(r, length - 9, 10)))
         r = rtl::Copy(r, 1, length - 11);
     return rtl::Trim(r);
+}
+
+std::vector<TNulRun> FindNulRuns(std::string_view text)
+{
+    std::vector<TNulRun> runs;
+    if (text.empty())
+        return runs;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (const char* at = begin; (at = static_cast<const char*>(std::memchr(at, '\0', static_cast<std::size_t>(end - at))));) {
+        const char* stop = at;
+        while (stop < end && *stop == '\0')
+            ++stop;
+        if (stop == end)
+            break;
+        if (static_cast<std::size_t>(stop - at) >= kNulRunLength)
+            runs.push_back({static_cast<std::size_t>(at - begin), static_cast<std::size_t>(stop - at)});
+        at = stop;
+    }
+    return runs;
+}
+
+std::string NulsAsBlanks(std::string_view text)
+{
+    std::string s(text);
+    std::replace(s.begin(), s.end(), '\0', ' ');
+    return s;
 }

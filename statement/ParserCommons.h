@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rtl/FormatSettings.h"
 
@@ -47,3 +48,19 @@ void RemapTransactionFields(TParsedTransaction& T, std::uint8_t PayeeAs, std::ui
 // A payee without the bank's wording around it: known lead-ins ("Debit Card
 // Purchase at"), "*" and "^", and a date in front of or behind the name.
 std::string CleanPayee(std::string_view text);
+
+// NUL bytes in a statement's text. A lone NUL is a damaged byte: in a text
+// field it reads as a blank, a number or date holding one is not read at
+// all. A run of kNulRunLength or more is a lost block (an interrupted
+// multi-part download, a damaged disk block): what stood there is gone, and
+// the record it cut through is left out whole.
+inline constexpr std::size_t kNulRunLength = 8;
+struct TNulRun {
+    std::size_t Start = 0; // offset of the run's first NUL in the text
+    std::size_t Length = 0;
+};
+// The runs of `text` in order; a run that reaches the end of the text is
+// padding, not a lost block, and is not listed.
+std::vector<TNulRun> FindNulRuns(std::string_view text);
+// `text` with each NUL made a blank.
+std::string NulsAsBlanks(std::string_view text);

@@ -1,5 +1,6 @@
 #include "statement/QIFParser.h"
 
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -108,8 +109,13 @@ public:
     }
 
     // `cut`: the line runs into the end of the text (no line end after it),
-    // so its value may be cut and is not used.
-    void Line(std::string_view line, bool cut = false);
+    // so its value may be cut and is not used. `damaged`: the line held a
+    // NUL (a blank in `line` now), so a number or date on it is not read.
+    void Line(std::string_view line, bool cut = false, bool damaged = false);
+    // A lost block (a run of NULs) stood here: the record it cut through is
+    // left out, its head now and its tail (the lines up to its "^") as they
+    // come, and counted once.
+    void LostBlock();
     // The end of the file: what is still open is completed. A last record
     // without its "^" means the text was cut short: it is kept when it has
     // its amount, else counted among the amounts that could not be read.
@@ -161,6 +167,9 @@ private:
     std::string FAddress; // the open record's address lines so far
     bool FHasAmount = false; // the open record had a "T", "U" or "$" line
     bool FCut = false;       // the line being read runs into the end of the text
+    bool FDamaged = false;   // the line being read held a NUL
+    bool FAfterLostBlock = false; // the lines that follow belong to a cut record
+    bool FCutCounted = false;     // the record the last block cut is counted
     std::string FSecName, FSecSymbol, FSecType;
     int FCount = 0;
     int FCategoryCount = 0;
@@ -185,11 +194,22 @@ TParsedAccount* TQIFRead::MemorizedAccount()
     return FMemorized;
 }
 
-void TQIFRead::Line(std::string_view line, bool cut)
+void TQIFRead::Line(std::string_view line, bool cut, bool damaged)
 {
     SplitQIFLine(line, FTv);
     if (FTv.Tag.empty()) return; // blank lines carry nothing in any section
     FCut = cut && FTv.Tag != "^";
+    FDamaged = damaged;
+    if (FAfterLostBlock && FTv.Tag != "!") {
+        if (FTv.Tag == "^") {
+            FAfterLostBlock = false;
+        } else if (!FCutCounted && (FSection == TSection::Transactions || FSection == TSection::Memorized)) {
+            ++FReport.RecordsCutByDamage;
+            FCutCounted = true;
+        }
+        return;
+    }
+    FAfterLostBlock = false;
     if (FTv.Tag == "!") {
         Directive();
         return;
@@ -206,6 +226,17 @@ void TQIFRead::Line(std::string_view line, bool cut)
     case TSection::None:
     case TSection::Skipped: break;
     }
+}
+
+void TQIFRead::LostBlock()
+{
+    FCutCounted = FRecord != nullptr;
+    if (FRecord) {
+        ++FReport.RecordsCutByDamage;
+        DropRecord();
+    }
+    FCategory.reset();
+    FAfterLostBlock = true;
 }
 
 void TQIFRead::CloseSection()
@@ -334,6 +365,14 @@ void TQIFRead::RecordLine()
         return;
     }
     if (tag == "T" || tag == "U" || tag == "$") FHasAmount = true;
+    if (FDamaged && tag.size() == 1 && std::string_view("DTU$IQO").find(tag[0]) != std::string_view::npos) {
+        // A NUL inside a number or date: the field is not read, and counted.
+        if (tag == "D") ++FReport.UnreadDates;
+        else ++FReport.UnreadAmounts;
+        if (tag == "I") FRecord->SetPriceUnreadable();
+        else FRecord->SetTouched();
+        return;
+    }
     if (tag.size() == 1) {
         switch (tag[0]) {
         case 'D': {
@@ -372,7 +411,15 @@ void TQIFRead::RecordLine()
         case 'C': FRecord->SetCleared(value); break;
         case 'F': FRecord->SetReimbursed(value); break;
         case 'Y': FRecord->SetSecurityName(value); break;
-        case 'I': FRecord->SetPrice(Amount(value)); break;
+        case 'I': {
+            // A price that does not read is none, not one worked out from
+            // the amount.
+            const int unread = FReport.UnreadAmounts;
+            const double v = Amount(value);
+            if (FReport.UnreadAmounts > unread) FRecord->SetPriceUnreadable();
+            else FRecord->SetPrice(v);
+            break;
+        }
         case 'Q': FRecord->SetQuantity(Amount(value)); break;
         case 'O': FRecord->SetCommission(Amount(value)); break;
         case 'S':
@@ -444,6 +491,9 @@ void TQIFRead::CloseRecord(bool completeSecurity)
         DropRecord();
         return;
     }
+    // A bank line without its amount is told wherever it stands (an
+    // investment line may carry none: shares in or out, a split).
+    if (!FHasAmount && FRecord->AccountType() != AccountTypeInvestment) ++FReport.UnreadAmounts;
     if (completeSecurity) FRecord->PopulateSecurityByName();
     HandOverRecord();
 }
@@ -471,6 +521,7 @@ void TQIFRead::CategoryLine()
     else if (tag == "D") FCategory->SetDescription(FTv.Value);
     else if (tag == "I") FCategory->SetCategoryType("I");
     else if (tag == "E") FCategory->SetCategoryType("E");
+    else if (tag == "B" && FDamaged) ++FReport.UnreadAmounts;
     else if (tag == "B") FCategory->SetBudget(StrToAmount(FTv.Value, FFs));
     else if (tag == "T") FCategory->SetTax(true);
     else if (tag == "R") FCategory->SetTaxSchedule(FTv.Value);
@@ -620,6 +671,8 @@ std::string DecideDateOrder(std::string_view text, const std::string& callerOrde
         if (!dated || (t[0] != 'D' && !(t.size() > 1 && t[0] == '"' && t[1] == 'D'))) continue;
         SplitQIFLine(t, tv);
         if (tv.Tag != "D") continue;
+        // A damaged date decides nothing.
+        if (tv.Value.find('\0') != std::string::npos) continue;
         const TOrderHint hint = DateOrderHint(tv.Value);
         switch (hint) {
         case TOrderHint::DayFirst: dayFirst = true; break;
@@ -679,6 +732,10 @@ int TQIFParser::Read(std::string_view text, const TStatementRequest& request, co
         // The last line has no line end when the text was cut inside it.
         const bool lastLineOpen = !text.empty() && text.back() != '\n' && text.back() != '\r';
         const char* const textEnd = text.data() + text.size();
+        // NULs are rare: only a text that holds one is looked at line by line.
+        const bool nuls = !text.empty() && std::memchr(text.data(), '\0', text.size()) != nullptr;
+        const std::vector<TNulRun> runs = nuls ? FindNulRuns(text) : std::vector<TNulRun>();
+        std::size_t nextRun = 0;
         rtl::TLineReader lines(text);
         std::string_view line;
         while (lines.Next(line)) {
@@ -686,8 +743,27 @@ int TQIFParser::Read(std::string_view text, const TStatementRequest& request, co
                 stopped = true;
                 break;
             }
-            read.Line(line, lastLineOpen && line.data() + line.size() == textEnd);
+            const bool cut = lastLineOpen && line.data() + line.size() == textEnd;
+            if (!nuls || std::memchr(line.data(), '\0', line.size()) == nullptr) {
+                read.Line(line, cut);
+                continue;
+            }
+            // A run never holds a line end, so it lies within one line. What
+            // follows it in the line is lost with it; what stands before it
+            // is a line cut there, of which only a "^" is whole.
+            const auto lineStart = static_cast<std::size_t>(line.data() - text.data());
+            const std::size_t lineEnd = lineStart + line.size();
+            if (nextRun < runs.size() && runs[nextRun].Start < lineEnd) {
+                if (rtl::TrimView(line.substr(0, runs[nextRun].Start - lineStart)) == "^") read.Line("^");
+                while (nextRun < runs.size() && runs[nextRun].Start < lineEnd) ++nextRun;
+                read.LostBlock();
+                continue;
+            }
+            read.Line(NulsAsBlanks(line), cut, /*damaged=*/true);
         }
+        // CR LF line ends, the last one without its LF: cut inside it.
+        if (!stopped && !text.empty() && text.back() == '\r' && text.find("\r\n") != std::string_view::npos)
+            report.EndedEarly = true;
         if (stopped) {
             read.Cancel();
             report.Outcome = TStatementOutcome::Cancelled;

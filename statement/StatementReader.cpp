@@ -24,37 +24,54 @@ TStatementReaderFunction& InstalledReader()
     return reader;
 }
 
-// A file is refused as not text only when it is none: NUL bytes within its
-// first block, or a large share of them. NULs after its end (padding by a
-// download tool) are dropped, and a stray one (a damaged byte) reads as a
-// blank; both are counted. `text` is the text to read afterwards; `copy`
-// holds it when blanks had to be written.
-constexpr std::size_t kFirstBlock = 512;
-
-bool TakeNuls(std::string_view& text, std::string& copy, TStatementReport& report)
+// A byte no statement text holds: a control character other than the line
+// and page ends, tab, and the end-of-file and escape marks some exporters
+// leave. NUL counts too, except in a run (a lost block, below).
+bool IsBinaryByte(unsigned char c)
 {
-    if (std::memchr(text.data(), '\0', text.size()) == nullptr)
+    return c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r' && c != 0x1A && c != 0x1B;
+}
+
+// A file is refused as not text only when it is none (a picture, a program,
+// UTF-16 without its mark): several binary bytes within its first block, or
+// a large share of them. NULs after its end (padding by a download tool)
+// are dropped; a stray NUL (a damaged byte) and a run of them (a lost block)
+// are left for the readers, and all three are counted.
+constexpr std::size_t kFirstBlock = 512;
+constexpr std::size_t kBinaryInFirstBlock = 4;
+
+bool TakeNuls(std::string_view& text, TStatementReport& report)
+{
+    // Pictures and programs hold NULs; a text without one needs no look.
+    if (text.empty() || std::memchr(text.data(), '\0', text.size()) == nullptr)
         return true;
     while (!text.empty() && text.back() == '\0') {
         text.remove_suffix(1);
         ++report.TrailingNuls;
     }
-    std::size_t stray = 0;
-    for (const char* at = text.data(), *end = text.data() + text.size();
-         (at = static_cast<const char*>(std::memchr(at, '\0', static_cast<std::size_t>(end - at)))) != nullptr;
-         ++at) {
-        if (static_cast<std::size_t>(at - text.data()) < kFirstBlock)
+    const std::vector<TNulRun> runs = FindNulRuns(text);
+    std::size_t nextRun = 0;
+    std::size_t binary = 0, firstBlock = 0, stray = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 || !IsBinaryByte(c))
+            continue;
+        if (c == 0 && nextRun < runs.size() && i >= runs[nextRun].Start) {
+            i = runs[nextRun].Start + runs[nextRun].Length - 1;
+            ++nextRun;
+            continue;
+        }
+        ++binary;
+        stray += c == 0;
+        if (i < kFirstBlock && ++firstBlock >= kBinaryInFirstBlock)
             return false;
-        ++stray;
     }
-    if (stray * 16 > text.size())
+    if (binary * 16 > text.size())
         return false;
-    if (stray > 0) {
-        copy.assign(text);
-        std::replace(copy.begin(), copy.end(), '\0', ' ');
-        text = copy;
-    }
     report.StrayNuls = static_cast<int>(stray);
+    report.NulRuns = static_cast<int>(runs.size());
+    for (const TNulRun& run : runs)
+        report.NulRunBytes += static_cast<long long>(run.Length);
     return true;
 }
 
@@ -66,10 +83,9 @@ TStatementReport ReadWithOwnReaders(const TStatementRequest& request, TStatement
         report.Outcome = TStatementOutcome::UnknownType;
         return report;
     }
-    // A program or picture saved under a statement's name: its NUL bytes
-    // would otherwise reach the cells.
-    std::string blanked;
-    if (!TakeNuls(text, blanked, report)) {
+    // A program or picture saved under a statement's name: its bytes would
+    // otherwise reach the cells.
+    if (!TakeNuls(text, report)) {
         report = TStatementReport();
         report.Outcome = TStatementOutcome::NotText;
         return report;
@@ -137,7 +153,7 @@ std::string TStatementReport::Reason() const
     case TStatementOutcome::Read: return {};
     case TStatementOutcome::CannotOpen: return Error;
     case TStatementOutcome::UnknownType: return "unknown extension";
-    case TStatementOutcome::NotText: return "not a text file (it holds NUL bytes)";
+    case TStatementOutcome::NotText: return "not a text file (it holds NUL or other control bytes)";
     case TStatementOutcome::NoStartTag: return "no OFX start tag";
     case TStatementOutcome::NoTransactions:
         // A text that stops inside its first record is most likely an
@@ -162,10 +178,22 @@ std::vector<std::string> TStatementReport::Notices(const std::string& fileName) 
     }
     if (EndedEarly)
         lines.push_back(fileName + " ended early: the last transactions may be missing or incomplete");
+    if (NulRuns > 0) {
+        std::string line = fileName + " has lost part of its text: " +
+                           (NulRuns == 1 ? "a run of " + Plural(static_cast<int>(NulRunBytes), "NUL byte", "NUL bytes")
+                                         : Plural(NulRuns, "run", "runs") + " of NUL bytes (" +
+                                               std::to_string(NulRunBytes) + " in all)") +
+                           " stands where its text was, so transactions may be missing";
+        if (RecordsCutByDamage > 0)
+            line += "; " + Plural(RecordsCutByDamage, "transaction", "transactions") + " cut by " +
+                    (NulRuns == 1 ? "it" : "them") + " left out";
+        lines.push_back(line);
+    }
     if (StrayNuls > 0 || TrailingNuls > 0) {
         std::string what;
         if (StrayNuls > 0)
-            what = Plural(StrayNuls, "NUL byte", "NUL bytes") + " read as blanks";
+            what = Plural(StrayNuls, "NUL byte", "NUL bytes") +
+                   " inside its text (a blank in a text field; a number or date holding one is not read)";
         if (TrailingNuls > 0)
             what += (what.empty() ? "" : " and ") + Plural(TrailingNuls, "NUL byte", "NUL bytes") +
                     " after its end dropped";

@@ -68,7 +68,7 @@ enum class TStatementOutcome {
     Read,           // records were read
     CannotOpen,     // the file could not be read (Error says why)
     UnknownType,    // the extension names no statement format
-    NotText,        // NUL bytes in its first block, or many of them: no statement text
+    NotText,        // control bytes in its first block, or many of them: no statement text
     NoStartTag,     // an OFX-family file without <OFX> or <OFC>
     NoTransactions, // read, but nothing in it
     Cancelled,      // stopped through IStatementReceiver::Progress
@@ -90,8 +90,15 @@ struct TStatementReport {
     // whose last record has no "^". A value that ran into the end was not
     // used; the last transactions may be missing or incomplete.
     bool EndedEarly = false;
-    int StrayNuls = 0;            // NUL bytes inside the text, read as blanks
-    int TrailingNuls = 0;         // NUL bytes after the text's end, dropped
+    // NUL bytes inside the text: in a text field a blank, a number or date
+    // holding one is not read (and counted above).
+    int StrayNuls = 0;
+    int TrailingNuls = 0; // NUL bytes after the text's end, dropped
+    // Runs of NUL bytes inside the text (lost blocks), their bytes, and the
+    // records they cut through, which were left out: records may be missing.
+    int NulRuns = 0;
+    long long NulRunBytes = 0;
+    int RecordsCutByDamage = 0;
     bool MixedDateOrders = false; // QIF dates disagree on day/month order
     std::string DateOrder;        // QIF: the order the dates were read in
     // QIF: how DateOrder was chosen when the file's dates could be read
@@ -100,6 +107,8 @@ struct TStatementReport {
     TOrderChoice DateOrderChoice = TOrderChoice::None;
 
     bool Succeeded() const { return Outcome == TStatementOutcome::Read; }
+    // Records may be missing: the text was cut short or lost a block.
+    bool MayMissRecords() const { return EndedEarly || NulRuns > 0; }
     // Why nothing was read, in a few words ("no transactions found"); empty
     // after a successful read.
     std::string Reason() const;

@@ -64,6 +64,13 @@ protected:
         return {r.ExitCode, testsupport::ReadFile(Dir / "stderr.txt")};
     }
 
+    // Writes `text` as Dir/name and converts it to Dir/name.csv.
+    TRun Convert(const std::string& name, const std::string& text)
+    {
+        testsupport::WriteFile(Dir / name, text);
+        return Run({Dir / name, Dir / (name + ".csv")});
+    }
+
     // Checks the file with Python: UTF-8 without BOM, CR LF after every
     // line, a header of the 27 captions, 27 fields in each row. Prints the
     // number of data rows.
@@ -516,7 +523,7 @@ TEST_F(QuietMode, StrayNulBytesKeepEveryRow)
     const struct {
         std::string name, text, notice, third;
     } cases[] = {
-        {"damaged.ofx", damaged, "damaged or padded: 1 NUL byte read as blanks", "Th rd"},
+        {"damaged.ofx", damaged, "damaged or padded: 1 NUL byte inside its text", "Th rd"},
         {"padded.ofx", padded, "damaged or padded: 4096 NUL bytes after its end dropped", "Third"},
     };
     for (const auto& c : cases) {
@@ -527,6 +534,189 @@ TEST_F(QuietMode, StrayNulBytesKeepEveryRow)
         EXPECT_NE(run.Stderr.find(c.notice), std::string::npos) << run.Stderr;
         EXPECT_EQ(RowsOf(Dir / (c.name + ".csv")),
                   "First|-10.00|3,580.23|\nSecond|-2,345.67|1,234.56|\n" + c.third + "|50.00|0.00|\n");
+    }
+}
+
+// The cells of the given columns of each data row, "|" between them, read
+// by Python.
+std::string CellsOf(const std::string& csvPath, const std::string& columns)
+{
+    return testsupport::RunTool(
+               "/usr/bin/python3 -c " +
+               ShellQuote("import csv, sys\n"
+                          "cols = [int(c) for c in sys.argv[2].split(',')]\n"
+                          "for r in list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))[1:]:\n"
+                          "    print('|'.join(r[c] for c in cols))\n") +
+               " " + ShellQuote(csvPath) + " " + ShellQuote(columns))
+        .Output;
+}
+
+// `text` with `what` (at or after `after`) replaced by `with`.
+std::string Damaged(std::string text, const std::string& what, const std::string& with, const std::string& after = "")
+{
+    const std::size_t at = text.find(what, after.empty() ? 0 : text.find(after));
+    EXPECT_NE(at, std::string::npos) << what;
+    return text.replace(at, what.size(), with);
+}
+
+// The bytes of `text` from `at` on, `length` of them, made NUL: a lost block.
+std::string WithLostBlock(std::string text, std::size_t at, std::size_t length)
+{
+    EXPECT_LT(at + length, text.size());
+    std::fill(text.begin() + static_cast<std::ptrdiff_t>(at), text.begin() + static_cast<std::ptrdiff_t>(at + length),
+              '\0');
+    return text;
+}
+
+std::string ManyOfxTransactions(int n)
+{
+    std::string text = "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX>\n<BANKMSGSRSV1>\n<STMTTRNRS>\n<STMTRS>\n"
+                       "<CURDEF>USD\n<BANKACCTFROM>\n<BANKID>1\n<ACCTID>111\n<ACCTTYPE>CHECKING\n</BANKACCTFROM>\n"
+                       "<BANKTRANLIST>\n";
+    for (int i = 1; i <= n; ++i)
+        text += "<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>202401" + std::string(i % 28 + 1 < 10 ? "0" : "") +
+                std::to_string(i % 28 + 1) + "\n<TRNAMT>-" + std::to_string(i) + ".25\n<FITID>F" +
+                std::to_string(i) + "\n<NAME>Payee " + std::to_string(i) + "\n<MEMO>Memo " + std::to_string(i) +
+                "\n</STMTTRN>\n";
+    return text + "</BANKTRANLIST>\n</STMTRS>\n</STMTTRNRS>\n</BANKMSGSRSV1>\n</OFX>\n";
+}
+
+std::string ManyQifRecords(int n)
+{
+    std::string text = "!Type:Bank\n";
+    for (int i = 1; i <= n; ++i)
+        text += "D01/" + std::to_string(i % 28 + 1) + "/2024\nT-" + std::to_string(i) + ".25\nPPayee " +
+                std::to_string(i) + "\nMMemo " + std::to_string(i) + "\n^\n";
+    return text;
+}
+
+// The records of `text` (each from `open` to `close`) that a block at
+// [at, at + length) leaves whole.
+int RecordsOutside(const std::string& text, const std::string& open, const std::string& close, std::size_t at,
+                   std::size_t length)
+{
+    int whole = 0;
+    for (std::size_t from = text.find(open); from != std::string::npos; from = text.find(open, from + 1)) {
+        const std::size_t to = text.find(close, from) + close.size();
+        whole += to <= at || from >= at + length;
+    }
+    return whole;
+}
+
+// A NUL is damage, never a different value: in a number or a date it leaves
+// that cell empty and is counted, in a text it reads as a blank. A run of
+// them is a lost block: the transaction it cut through goes, no half row is
+// kept, and the exit status says rows may be missing. Padding after the end
+// changes nothing. Only what is no text at all is refused.
+TEST_F(QuietMode, NulBytesAreDamageNeverAnotherValue)
+{
+    const std::string ofxRows = "First|-10.00|\nSecond|-2,345.67|\nThird|50.00|\n";
+    const std::string qifRows = "First|-10.00|\nSecond|-2,345.67|A memo here\n";
+    const std::string manyOfx = ManyOfxTransactions(200);
+    const std::string manyQif = ManyQifRecords(200);
+    const std::size_t ofxBlock = manyOfx.size() / 2 - 1000, qifBlock = manyQif.size() / 2 - 1000;
+    const std::string ofxAfterBlock = std::to_string(RecordsOutside(manyOfx, "<STMTTRN>", "</STMTTRN>", ofxBlock, 4096));
+    const std::string qifAfterBlock = std::to_string(RecordsOutside(manyQif, "D01/", "^\n", qifBlock, 4096));
+    std::string qif28 = ManyQifRecords(28);
+    ASSERT_GT(qif28.size(), 500u);
+    ASSERT_EQ(qif28.substr(398, 4), "T-11") << qif28.substr(380, 40);
+    qif28[399] = '\0'; // "T\011.25": no amount rather than 11.25
+    const std::string png = testsupport::ReadFile(std::string(VESKORA_TEST_DATA_DIR) + "/../../resources/icons/MAINICON.png");
+    const std::string elf = testsupport::ReadFile(VESKORA_EXECUTABLE).substr(0, 20000);
+    ASSERT_EQ(png.substr(1, 3), "PNG");
+    ASSERT_EQ(elf.substr(1, 3), "ELF");
+    const std::string nul(1, '\0');
+    const struct {
+        std::string name, text;
+        int exitCode;
+        std::vector<std::string> notices; // each must be on stderr ("" for none at all)
+        std::string columns;              // CSV columns checked
+        std::string cells;                // their cells, or the number of rows
+    } cases[] = {
+        // "-23\0 5.67": one damaged digit of -2345.67, never -235.67.
+        {"amount.ofx", Damaged(kTwoStatements, "-2345.67", "-23" + nul + " 5.67"), 0,
+         {"1 NUL byte inside its text", "1 amount could not be read"}, "2,3,8",
+         "First|-10.00|\nSecond||\nThird|50.00|\n"},
+        {"date.ofx", Damaged(kTwoStatements, "20240106", "202401" + nul + "6"), 0,
+         {"1 NUL byte inside its text", "1 date could not be read"}, "1,2", "1/5/2024|First\n|Second\n1/7/2024|Third\n"},
+        {"name.ofx", Damaged(kTwoStatements, "Third", "Th" + nul + "rd"), 0, {"1 NUL byte inside its text"}, "2,3,8",
+         "First|-10.00|\nSecond|-2,345.67|\nTh rd|50.00|\n"},
+        {"amount.qif", Damaged(kTwoRecords, "T-2,345.67", "T-2,3" + nul + " 5.67"), 0,
+         {"1 NUL byte inside its text", "1 amount could not be read"}, "2,3,8", "First|-10.00|\nSecond||A memo here\n"},
+        // A NUL at the edge of a number would otherwise be trimmed away.
+        {"amount-end.qif", Damaged(kTwoRecords, "T-2,345.67", "T-2,345.6" + nul), 0, {"1 amount could not be read"},
+         "2,3", "First|-10.00\nSecond|\n"},
+        {"date.qif", Damaged(kTwoRecords, "D01/16/2024", "D01/" + nul + " 6/2024"), 0,
+         {"1 NUL byte inside its text", "1 date could not be read"}, "1,2", "1/15/2024|First\n|Second\n"},
+        {"memo.qif", Damaged(kTwoRecords, "MA memo", "MA me" + nul + "o"), 0, {"1 NUL byte inside its text"}, "2,3,8",
+         "First|-10.00|\nSecond|-2,345.67|A me o here\n"},
+        {"padded.ofx", kTwoStatements + std::string(4096, '\0'), 0, {"4096 NUL bytes after its end dropped"}, "2,3,8",
+         ofxRows},
+        {"padded.qif", kTwoRecords + std::string(4096, '\0'), 0, {"4096 NUL bytes after its end dropped"}, "2,3,8",
+         qifRows},
+        {"block.ofx", WithLostBlock(manyOfx, ofxBlock, 4096), 2,
+         {"has lost part of its text: a run of 4096 NUL bytes stands where its text was, so transactions may be "
+          "missing; 1 transaction cut by it left out"},
+         "", ofxAfterBlock},
+        {"block.qif", WithLostBlock(manyQif, qifBlock, 4096), 2,
+         {"has lost part of its text: a run of 4096 NUL bytes stands where its text was, so transactions may be "
+          "missing; 1 transaction cut by it left out"},
+         "", qifAfterBlock},
+        {"byte399.qif", qif28, 0, {"1 NUL byte inside its text", "1 amount could not be read"}, "", "28"},
+        {"picture.qif", png, 1, {"not a text file"}, "", ""},
+        {"program.qif", elf, 1, {"not a text file"}, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = Dir / (c.name + ".csv");
+        const TRun run = Convert(c.name, c.text);
+        EXPECT_EQ(run.ExitCode, c.exitCode) << run.Stderr;
+        for (const std::string& notice : c.notices)
+            EXPECT_NE(run.Stderr.find(notice), std::string::npos) << notice << "\n" << run.Stderr;
+        if (c.exitCode == 1) {
+            EXPECT_NE(::access(out.c_str(), F_OK), 0) << "no CSV from a file that is no statement";
+            continue;
+        }
+        if (!c.columns.empty()) {
+            EXPECT_EQ(CellsOf(out, c.columns), c.cells);
+        } else {
+            EXPECT_EQ(CheckCsv(out), c.cells + "\n");
+            // No half row: every row kept has its date, payee and amount.
+            if (c.exitCode == 2) {
+                EXPECT_EQ(CellsOf(out, "1,2,3").find("||"), std::string::npos) << CellsOf(out, "1,2,3");
+            }
+        }
+    }
+}
+
+// A transaction without an amount is told wherever it stands: in the middle
+// of a file as at its end (where the cut record is left out).
+TEST_F(QuietMode, ATransactionWithoutAmountIsToldWhereverItStands)
+{
+    const struct {
+        std::string name, text;
+        int exitCode;
+        std::string notice;
+        std::string cells; // payee|amount
+    } cases[] = {
+        {"no-amount.ofx", Damaged(kTwoStatements, "<TRNAMT>-2345.67\n", ""), 0, "1 amount could not be read",
+         "First|-10.00\nSecond|\nThird|50.00\n"},
+        {"empty-stmttrn.ofx", Damaged(kTwoStatements, "<STMTTRN>\n<TRNTYPE>CREDIT", "<STMTTRN>\n</STMTTRN>\n<STMTTRN>\n<TRNTYPE>CREDIT"), 0,
+         "1 amount could not be read", "First|-10.00\nSecond|-2,345.67\n|\nThird|50.00\n"},
+        {"no-t.qif", Damaged(kTwoRecords, "T-10.00\n", ""), 0, "1 amount could not be read",
+         "First|\nSecond|-2,345.67\n"},
+        // At the end, cut: the record is left out and counted the same way.
+        {"no-amount-at-end.ofx", CutAfter(Damaged(kTwoStatements, "<TRNAMT>-2345.67\n", ""), "<NAME>Second\n"), 2,
+         "1 amount could not be read", "First|-10.00\n"},
+        {"no-t-at-end.qif", kTwoRecords + "D01/17/2024\nPThird\n", 2,
+         "1 amount could not be read", "First|-10.00\nSecond|-2,345.67\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRun run = Convert(c.name, c.text);
+        EXPECT_EQ(run.ExitCode, c.exitCode) << run.Stderr;
+        EXPECT_NE(run.Stderr.find(c.notice + " in " + Dir / c.name), std::string::npos) << run.Stderr;
+        EXPECT_EQ(CellsOf(Dir / (c.name + ".csv"), "2,3"), c.cells);
     }
 }
 

@@ -271,3 +271,51 @@ TEST(OFXScanner, OnlyTheLastValueRunsToTheEnd)
 }
 
 } // namespace
+
+namespace {
+
+// Each token as the reader meets it: "#" for a lost block, "~" after a value
+// cut by one, "!" after a value that held a NUL.
+std::vector<std::string> DamageTokens(std::string_view body)
+{
+    std::vector<std::string> out;
+    TOFXScanner scanner(body);
+    TOFXToken token;
+    std::size_t lastOffset = 0;
+    while (scanner.Next(token)) {
+        EXPECT_GT(scanner.Offset(), lastOffset) << "the scanner must move forward";
+        lastOffset = scanner.Offset();
+        out.push_back(token.LostBlock ? "#"
+                                      : std::string(token.Tag) + std::string(token.Value) +
+                                            (token.CutByLostBlock ? "~" : "") + (token.HasNul ? "!" : ""));
+    }
+    return out;
+}
+
+} // namespace
+
+// A NUL inside a value is a blank in it and marks it; a run of them is a
+// lost block, told as a token of its own wherever it stands: a value it
+// ends comes first, cut; a tag it stands in is not read.
+TEST(OFXScanner, NulBytesAreMarkedAndRunsAreLostBlocks)
+{
+    const std::string nul(1, '\0');
+    const std::string run(10, '\0');
+    const struct {
+        std::string body;
+        std::vector<std::string> tokens;
+    } cases[] = {
+        {"<A>1" + nul + "2<B>x", {"<A>1 2!", "<B>x"}},
+        {"<A>12" + nul + "<B>x", {"<A>12!", "<B>x"}},
+        {"<A>1" + run + "2<B>x", {"<A>1~", "#", "<B>x"}},
+        {"<A>1<B" + run + "C>2<D>x", {"<A>1", "#", "<D>x"}},
+        {"<A>1" + run + "<B>x", {"<A>1~", "#", "<B>x"}},
+        {"<A>1<B>" + run + "C>2<D>x", {"<A>1", "<B>~", "#", "<D>x"}},
+        // At the very end a run is padding, no lost block.
+        {"<A>1<B>x" + run, {"<A>1", "<B>x!"}},
+        // A short run is a few damaged bytes, not a lost block.
+        {"<A>1" + std::string(7, '\0') + "2<B>x", {"<A>1       2!", "<B>x"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DamageTokens(c.body), c.tokens) << testing::PrintToString(c.body);
+}

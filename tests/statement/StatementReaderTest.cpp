@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -337,22 +338,41 @@ TEST(StatementEntry, NulBytesRefuseOnlyWhatIsNoText)
     ASSERT_GT(records.size(), 600u);
     std::string stray = records;
     stray[stray.rfind("Shop")] = '\0';
+    // One damaged byte near the start is no reason to refuse a statement:
+    // "D01/05/202\0" is a date that does not read.
     std::string early = records;
     early[10] = '\0';
     std::string many = records;
     for (std::size_t i = 520; i < many.size(); i += 8)
         many[i] = '\0';
+    // The start of a picture: control bytes and NULs.
+    std::string control = records;
+    for (std::size_t i : {3, 40, 90})
+        control[i] = '\x01';
+    control[200] = '\0';
+    std::string utf16;
+    for (char c : records.substr(0, 400))
+        utf16 += std::string(1, c) + '\0';
+    // A lost block right at the start is damage too, not a picture.
+    std::string block = records;
+    std::fill(block.begin() + 20, block.begin() + 120, '\0');
     const struct {
         std::string name, text;
         TStatementOutcome outcome;
-        int stray, trailing;
+        int stray, trailing, runs;
         std::size_t rows;
+        std::string lastPayee;
+        int unreadDates;
     } cases[] = {
-        {"stray", stray, TStatementOutcome::Read, 1, 0, 40},
-        {"padded", records + std::string(10000, '\0'), TStatementOutcome::Read, 0, 10000, 40},
-        {"both", stray + std::string(3, '\0'), TStatementOutcome::Read, 1, 3, 40},
-        {"in the first block", early, TStatementOutcome::NotText, 0, 0, 0},
-        {"a large share", many, TStatementOutcome::NotText, 0, 0, 0},
+        {"stray", stray, TStatementOutcome::Read, 1, 0, 0, 40, " hop 40", 0},
+        {"padded", records + std::string(10000, '\0'), TStatementOutcome::Read, 0, 10000, 0, 40, "Shop 40", 0},
+        {"both", stray + std::string(3, '\0'), TStatementOutcome::Read, 1, 3, 0, 40, " hop 40", 0},
+        {"in the first block", early, TStatementOutcome::Read, 1, 0, 0, 40, "Shop 40", 1},
+        {"a large share", many, TStatementOutcome::NotText, 0, 0, 0, 0, "", 0},
+        {"control bytes in the first block", control, TStatementOutcome::NotText, 0, 0, 0, 0, "", 0},
+        {"UTF-16 without its mark", utf16, TStatementOutcome::NotText, 0, 0, 0, 0, "", 0},
+        // Records 1 to 5 are cut (the block runs from 1 into 5).
+        {"a lost block at the start", block, TStatementOutcome::Read, 0, 0, 1, 35, "Shop 40", 0},
     };
     for (const auto& c : cases) {
         TKeep keep;
@@ -360,13 +380,137 @@ TEST(StatementEntry, NulBytesRefuseOnlyWhatIsNoText)
         EXPECT_EQ(r.Outcome, c.outcome) << c.name;
         EXPECT_EQ(r.StrayNuls, c.stray) << c.name;
         EXPECT_EQ(r.TrailingNuls, c.trailing) << c.name;
+        EXPECT_EQ(r.NulRuns, c.runs) << c.name;
+        EXPECT_EQ(r.UnreadDates, c.unreadDates) << c.name;
         ASSERT_EQ(keep.Items.size(), c.rows) << c.name;
-        if (c.stray > 0) {
-            EXPECT_EQ(keep.Items.back()->Payee(), " hop 40") << c.name;
+        if (c.rows > 0) {
+            EXPECT_EQ(keep.Items.back()->Payee(), c.lastPayee) << c.name;
         }
         if (c.outcome == TStatementOutcome::Read) {
             EXPECT_FALSE(r.EndedEarly) << c.name;
+            EXPECT_EQ(r.MayMissRecords(), c.runs > 0) << c.name;
         }
+    }
+}
+
+// A run of NULs inside a record: the record goes whole, however the run
+// lies in it, and the records around it stay as they are.
+TEST(StatementEntry, ALostBlockTakesTheRecordItCutsThrough)
+{
+    TStatementImportScope scope;
+    const std::string run(16, '\0');
+    const std::string ofxHead = "<OFX><STMTRS><BANKTRANLIST>";
+    const std::string ofxTail = "</BANKTRANLIST></STMTRS></OFX>";
+    const std::string one = "<STMTTRN><DTPOSTED>20240105<TRNAMT>-1.00<NAME>One</STMTTRN>";
+    const std::string three = "<STMTTRN><DTPOSTED>20240107<TRNAMT>-3.00<NAME>Three</STMTTRN>";
+    const struct {
+        std::string file, text;
+        std::vector<std::string> payees;
+        int cut;
+    } cases[] = {
+        // In the amount: no "-2" and no row without its amount.
+        {"a.ofx", ofxHead + one + "<STMTTRN><DTPOSTED>20240106<TRNAMT>-2" + run + "5.00<NAME>Two</STMTTRN>" + three + ofxTail,
+         {"One", "Three"}, 1},
+        // In a tag: the rest of its record goes with it.
+        {"b.ofx", ofxHead + one + "<STMTTRN><DTPOSTED>20240106<TRN" + run + "ME>Four</STMTTRN>" + three + ofxTail,
+         {"One", "Three"}, 1},
+        // Between records: the tail that follows has no head, while a
+        // record that opens after the block is whole.
+        {"c.ofx", ofxHead + one + run + "<TRNAMT>-2.00<NAME>Two</STMTTRN>" + three + ofxTail, {"One", "Three"}, 1},
+        {"d.ofx", ofxHead + one + run + three + ofxTail, {"One", "Three"}, 0},
+        {"a.qif", "!Type:Bank\nD01/05/2024\nT-1.00\nPOne\n^\nD01/06/2024\nT-2" + run + "5.00\nPTwo\n^\n"
+                  "D01/07/2024\nT-3.00\nPThree\n^\n",
+         {"One", "Three"}, 1},
+        {"b.qif", "!Type:Bank\nD01/05/2024\nT-1.00\nPOne\n^\n" + run + "\nT-2.00\nPTwo\n^\nD01/07/2024\nT-3.00\nPThree\n^\n",
+         {"One", "Three"}, 1},
+        // A QIF record has no mark of its start: the lines after a block
+        // may be the tail of one it swallowed the head of, and go too.
+        {"c.qif", "!Type:Bank\nD01/05/2024\nT-1.00\nPOne\n^" + run + "\nD01/07/2024\nT-3.00\nPThree\n^\n", {"One"}, 1},
+    };
+    for (const auto& c : cases) {
+        TKeep keep;
+        const TStatementReport r = ReadStatementText(Request(c.file), c.text, keep);
+        EXPECT_EQ(keep.Payees(), c.payees) << c.file;
+        EXPECT_EQ(r.NulRuns, 1) << c.file;
+        EXPECT_EQ(r.NulRunBytes, 16) << c.file;
+        EXPECT_EQ(r.RecordsCutByDamage, c.cut) << c.file;
+        EXPECT_EQ(r.UnreadAmounts, 0) << c.file;
+        EXPECT_TRUE(r.MayMissRecords()) << c.file;
+        for (const auto& T : keep.Items)
+            EXPECT_NE(T->Amount(), 0) << c.file;
+    }
+}
+
+// A price whose text was cut or damaged is no price: never one worked out
+// from the total (188.3784 where the file said 187.9894).
+TEST(StatementEntry, APriceThatDoesNotReadIsEmptyNotWorkedOut)
+{
+    TStatementImportScope scope;
+    const std::string buy = "<OFX><INVSTMTRS><INVTRANLIST><BUYSTOCK><INVBUY><INVTRAN><FITID>1<DTTRADE>20240105"
+                            "</INVTRAN><SECID><UNIQUEID>123<UNIQUEIDTYPE>CUSIP</SECID><UNITS>100<TOTAL>-18837.84"
+                            "<UNITPRICE>";
+    const std::string close = "</INVBUY></BUYSTOCK></INVTRANLIST></INVSTMTRS></OFX>";
+    const std::string qif = "!Type:Invst\nD01/05/2024\nNBuy\nYACME\nQ100\nT18837.84\n";
+    const struct {
+        std::string file, text;
+        double price;
+        int unreadAmounts;
+    } cases[] = {
+        {"whole.ofx", buy + "187.9894" + close, 187.9894, 0},
+        {"cut.ofx", buy + "187.9", 0, 1},
+        {"nul.ofx", buy + "187.9" + std::string(1, '\0') + "894" + close, 0, 1},
+        {"none.ofx", buy.substr(0, buy.size() - 11) + close, 188.3784, 0},
+        {"whole.qif", qif + "I187.9894\n^\n", 187.9894, 0},
+        {"bad.qif", qif + "Iabc\n^\n", 0, 1},
+        {"nul.qif", qif + "I187.9" + std::string(1, '\0') + "894\n^\n", 0, 1},
+        {"none.qif", qif + "^\n", 188.3784, 0},
+    };
+    for (const auto& c : cases) {
+        TKeep keep;
+        const TStatementReport r = ReadStatementText(Request(c.file), c.text, keep);
+        ASSERT_EQ(keep.Items.size(), 1u) << c.file;
+        EXPECT_DOUBLE_EQ(keep.Items[0]->Price(), c.price) << c.file;
+        EXPECT_DOUBLE_EQ(keep.Items[0]->Amount(), c.file.find(".qif") != std::string::npos ? 18837.84 : -18837.84)
+            << c.file;
+        EXPECT_EQ(r.UnreadAmounts, c.unreadAmounts) << c.file;
+    }
+}
+
+// A damaged date is not read, and does not decide how the file's other
+// dates read either: "13/01" with a NUL in it says nothing of the order.
+TEST(StatementEntry, ADamagedQifDateDecidesNoDateOrder)
+{
+    TStatementImportScope scope;
+    const std::string text = "!Type:Bank\nD01/02/2024\nT-1.00\nPOne\n^\nD13/01" + std::string(1, '\0') +
+                             "/2024\nT-2.00\nPTwo\n^\nD01/03/2024\nT-3.00\nPThree\n^\n";
+    TKeep keep;
+    const TStatementReport r = ReadStatementText(Request("o.qif"), text, keep);
+    EXPECT_EQ(r.DateOrder, "m/d/y");
+    EXPECT_FALSE(r.MixedDateOrders);
+    EXPECT_EQ(keep.Dates(), (std::vector<std::string>{"2024-01-02", "-", "2024-01-03"}));
+    EXPECT_EQ(r.UnreadDates, 1);
+}
+
+// A QIF text whose line ends are CR LF and that ends in a CR alone stopped
+// inside its last line end: cut short, though every record is whole.
+TEST(StatementEntry, AQifTextEndingInsideACrLfIsCutShort)
+{
+    TStatementImportScope scope;
+    const std::string records = "!Type:Bank\r\nD01/05/2024\r\nT-1.00\r\nPOne\r\n^\r\nD01/06/2024\r\nT-2.00\r\nPTwo\r\n^\r";
+    const struct {
+        std::string name, text;
+        bool endedEarly;
+    } cases[] = {
+        {"CR LF without its LF", records, true},
+        {"CR LF", records + "\n", false},
+        {"CR only", "!Type:Bank\rD01/05/2024\rT-1.00\rPOne\r^\rD01/06/2024\rT-2.00\rPTwo\r^\r", false},
+    };
+    for (const auto& c : cases) {
+        TKeep keep;
+        const TStatementReport r = ReadStatementText(Request("e.qif"), c.text, keep);
+        EXPECT_EQ(keep.Payees(), (std::vector<std::string>{"One", "Two"})) << c.name;
+        EXPECT_EQ(r.EndedEarly, c.endedEarly) << c.name;
+        EXPECT_EQ(r.MayMissRecords(), c.endedEarly) << c.name;
     }
 }
 
@@ -447,7 +591,7 @@ TEST(StatementEntry, FilesThatAreNoStatementsSayWhy)
         {"cut.qif", "!Type:Bank\nD01/15/2024\nT-10", TStatementOutcome::NoTransactions,
          "no whole transaction found: the file ends inside a record, so it may have been cut short"},
         {"ls.qif", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + "T5\n^\n", TStatementOutcome::NotText,
-         "not a text file (it holds NUL bytes)"},
+         "not a text file (it holds NUL or other control bytes)"},
         {"export.txt", "!Type:Bank\nT5\n^\n", TStatementOutcome::UnknownType, "unknown extension"},
         {"export.xml", "<OFX><STMTRS><STMTTRN><TRNAMT>1</STMTTRN></STMTRS></OFX>", TStatementOutcome::UnknownType,
          "unknown extension"},

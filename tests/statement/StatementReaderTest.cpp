@@ -67,9 +67,7 @@ TStatementRequest Request(const std::string& fileName, const rtl::FormatSettings
     TStatementRequest request;
     request.FileName = fileName;
     request.Format = fs;
-    // The order the locale prefers, as the program passes it without a
-    // stored choice.
-    request.DateOrder = TDateHelper::GetDateFormatByIndex(TDateHelper::GetDateFormatIndex(""));
+    // No stored date order, as the program reads without one.
     return request;
 }
 
@@ -142,10 +140,10 @@ TEST(StatementEntry, DatesThatDisagreeAreReadOneByOneAndSaidSo)
     } cases[] = {
         // 13/02 is day first, 02/14 month first: each read by itself.
         {QifMonth({"13/02/2024", "02/14/2024", "03/04/2024"}), {"2024-02-13", "2024-02-14", "2024-03-04"}, true, ""},
-        // All ambiguous, and as close together either way: the caller's
+        // All ambiguous, and as close together either way: the locale's
         // order (US here), told.
         {QifMonth({"03/04/2024", "05/06/2024"}), {"2024-03-04", "2024-05-06"}, false,
-         "read as month/day/year, the order of the settings or the locale"},
+         "read as month/day/year, the locale's order"},
         // A description line of a category list is no date.
         {"!Type:Cat\nNFood\nD13/02 groceries\n^\n" + QifMonth({"02/03/2024"}), {"2024-02-03"}, false,
          "read as month/day/year"},

@@ -655,20 +655,22 @@ TQIFNotation ScanNotation(std::string_view text, const std::string& storedOrder,
             categories = CategorySection(tv);
             continue;
         }
-        const char tag = t[0] == '"' && t.size() > 1 ? t[1] : t[0];
+        const bool quoted = t[0] == '"' && t.size() > 1;
+        const char tag = quoted ? t[1] : t[0];
         const bool amount = dated ? std::string_view("TU$IQO").find(tag) != std::string_view::npos
                                   : categories && tag == 'B';
         if (amount) {
-            SplitQIFLine(t, tv);
-            if (tv.Tag.size() != 1) continue;
-            switch (DecimalMarkHint(tv.Value)) {
+            // The value as SplitQIFLine gives it, without copying the line.
+            std::string_view value = t.substr(quoted ? 2 : 1);
+            if (quoted && !value.empty() && value.back() == '"') value.remove_suffix(1);
+            switch (DecimalMarkHint(value)) {
             case TDecimalMarkHint::Point: points = true; break;
             case TDecimalMarkHint::Comma: commas = true; break;
             case TDecimalMarkHint::Open:
                 if (!openAmountDiffers) {
                     double withPoint = 0, withComma = 0;
-                    const bool readsWithPoint = ParseAmount(tv.Value, withPoint, pointNotation);
-                    const bool readsWithComma = ParseAmount(tv.Value, withComma, commaNotation);
+                    const bool readsWithPoint = ParseAmount(value, withPoint, pointNotation);
+                    const bool readsWithComma = ParseAmount(value, withComma, commaNotation);
                     openAmountDiffers = readsWithPoint != readsWithComma || withPoint != withComma;
                 }
                 break;

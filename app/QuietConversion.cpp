@@ -13,7 +13,6 @@
 #include "platform/ui/CheckListView.h"
 #include "platform/ui/MessageSink.h"
 #include "services/Settings.h"
-#include "statement/DateHelper.h"
 #include "statement/ParsedAccount.h"
 
 namespace {

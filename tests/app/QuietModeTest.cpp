@@ -202,7 +202,7 @@ TEST_F(QuietMode, QifDateOrderAndDecimalMarkComeFromTheFileThenTheSettings)
                                      ShellQuote(l.decimal) + " 2>&1");
             std::string expected;
             for (int m = 1; m <= 12; ++m) {
-                char date[16];
+                char date[32];
                 std::snprintf(date, sizeof date, "2020-%02d-%02d", s.monthFirst ? m : 1, s.monthFirst ? 1 : m);
                 expected += std::string("monthly.qif ") + date + " " +
                             (m == 1 ? "-1234.000" : m == 2 ? "-2500.000" : "-5.000") + "\n";

@@ -257,7 +257,7 @@ TEST(StatementEntry, AStoredQifDateOrderDecidesBeforeTheSpanAndTheLocale)
 {
     std::vector<std::string> firsts, monthly, january;
     for (int m = 1; m <= 12; ++m) {
-        char text[16], iso[16];
+        char text[32], iso[32];
         std::snprintf(text, sizeof text, "%02d/01/2020", m);
         firsts.push_back(text);
         std::snprintf(iso, sizeof iso, "2020-%02d-01", m);

@@ -290,10 +290,12 @@ void TfmMain::ReadSettings()
     SaveDialog1.FileName = storage.ReadString("savepath", "");
     SaveDialog1.InitialDir = sys::ExtractFilePath(SaveDialog1.FileName);
 
-    long long order = -1;
-    if (!rtl::TryStrToInt(storage.ReadString("inputdateformat", ""), order) || order == -1)
-        order = TDateHelper::GetDateFormatIndex("");
-    cbQIFDateFormat.ItemIndex = order >= 0 && order <= 2 ? static_cast<int>(order) : 0;
+    // Without a stored order the combo shows the locale's, which the
+    // reader does not take for the user's choice (QIFDateOrderIndex).
+    const int stored = StoredQIFDateOrder();
+    const int preferred = TDateHelper::GetDateFormatIndex("");
+    cbQIFDateFormat.ItemIndex = stored >= 0 ? stored : preferred >= 0 && preferred <= 2 ? preferred : 0;
+    FQIFDateOrderShownByDefault = stored >= 0 ? -1 : cbQIFDateFormat.ItemIndex;
     cbQIFDateFormat.Text = cbQIFDateFormat.Items[static_cast<std::size_t>(cbQIFDateFormat.ItemIndex)];
 
     const auto readCombo = [&storage](TComboBox& combo, const char* listKey, const char* textKey) {
@@ -325,7 +327,7 @@ bool TfmMain::LoadFromCommandLine()
     TBusy busy(FLoading);
     int files = 0;
     LoadCommandLineFiles(
-        *FPresenter, FDeps.CommandLine, cbQIFDateFormat.ItemIndex,
+        *FPresenter, FDeps.CommandLine, QIFDateOrderIndex(),
         [this](const std::string&) {
             AfterFileLoaded();
             PumpEvents();
@@ -408,7 +410,7 @@ void TfmMain::btReadFileClick()
             continue;
         }
         const std::uint64_t started = rtl::GetTickCount();
-        FPresenter->ShowFile(file, std::string(), cbQIFDateFormat.ItemIndex);
+        FPresenter->ShowFile(file, std::string(), QIFDateOrderIndex());
         AfterFileLoaded();
         PumpEvents();
         if (rtl::GetTickCount() - started > kBeepAfterMs && FDeps.Beep)
@@ -434,7 +436,7 @@ void TfmMain::edFileNameKeyPress(char Key)
     }
     // Added to the rows already shown; the formats stay as they are.
     TBusy busy(FLoading);
-    FPresenter->ShowFile(edFileName.Text, std::string(), cbQIFDateFormat.ItemIndex);
+    FPresenter->ShowFile(edFileName.Text, std::string(), QIFDateOrderIndex());
     AfterFileLoaded();
     busy.Release();
     AfterLoad();
@@ -611,7 +613,7 @@ bool TfmMain::FormCloseQuery()
     TidyFormatList(cbDateFormat.Items);
     storage.WriteString("loadpath", OpenDialog1.FileName);
     storage.WriteString("savepath", SaveDialog1.FileName);
-    storage.WriteInteger("inputdateformat", cbQIFDateFormat.ItemIndex);
+    storage.WriteInteger("inputdateformat", QIFDateOrderIndex());
     storage.WriteStringList("CurrencyFormatList", cbCurrencyFormat.Items);
     storage.WriteString("CurrencyFormat", cbCurrencyFormat.Text);
     storage.WriteStringList("SharesFormatList", cbSharesFormat.Items);
@@ -863,6 +865,18 @@ void TfmMain::cbCurrencyFormatExit(TComboBox& Sender)
     if (!IsValidNumberFormat(Sender.Text, FPresenter->FormatSettings()))
         return;
     AddFormatItem(Sender);
+}
+
+void TfmMain::cbQIFDateFormatChange()
+{
+    FQIFDateOrderShownByDefault = -1;
+}
+
+int TfmMain::QIFDateOrderIndex() const
+{
+    if (FQIFDateOrderShownByDefault >= 0 && cbQIFDateFormat.ItemIndex == FQIFDateOrderShownByDefault)
+        return -1;
+    return cbQIFDateFormat.ItemIndex;
 }
 
 void TfmMain::cbDateFormatExit()

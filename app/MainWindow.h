@@ -186,6 +186,12 @@ public:
     void cbCurrencyFormatChange();
     void cbSharesFormatChange();
     void cbDateFormatChange();
+    // After the user picked a QIF date order: it is theirs from now on.
+    void cbQIFDateFormatChange();
+    // The QIF date order the user has stored or chosen (0 m/d/y, 1 d/m/y,
+    // 2 y/m/d), or -1 while the combo only shows the locale's by default:
+    // what every load gets, and what is stored at close.
+    int QIFDateOrderIndex() const;
     // Sender: cbCurrencyFormat or cbSharesFormat.
     void cbCurrencyFormatExit(TComboBox& Sender);
     void cbDateFormatExit();
@@ -267,6 +273,9 @@ private:
     int FLoading = 0;
     bool FCloseAfterLoad = false;
     bool FHeadersStale = false;
+    // The QIF date order the combo shows because none was stored, until the
+    // user picks one; -1 once the shown order is the user's.
+    int FQIFDateOrderShownByDefault = -1;
     std::string FLastError;
     std::string CurrentCurrencyFormat = "0.00;-0.00";
     std::string CurrentSharesFormat = "0.0000;-0.0000";

@@ -188,7 +188,8 @@ TStatementRequest TParsedFilePresenter::RequestFor(const std::string& aFileName,
 {
     TStatementRequest request;
     request.FileName = aFileName;
-    request.DateOrder = TDateHelper::GetDateFormatByIndex(DateFormatIndex);
+    if (DateFormatIndex >= 0)
+        request.DateOrder = TDateHelper::GetDateFormatByIndex(DateFormatIndex);
     request.Format = FFormatSettings;
     return request;
 }

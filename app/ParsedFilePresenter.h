@@ -83,9 +83,10 @@ public:
     // the program's message box.
     void SetErrorSink(std::function<void(const std::string&)> sink) { FErrorSink = std::move(sink); }
 
-    // Loads one statement file into the lists. DateFormatIndex picks the QIF
-    // date order used when the file's own dates leave it open (0 m/d/y,
-    // 1 d/m/y, 2 y/m/d); Currency is not used. Answers the records the
+    // Loads one statement file into the lists. DateFormatIndex is the QIF
+    // date order the user has stored, used when the file's own dates leave
+    // it open (0 m/d/y, 1 d/m/y, 2 y/m/d; -1 none stored: the reader finds
+    // one); Currency is not used. Answers the records the
     // reader reported (0 when the file gave none: the status names the file
     // and why), or -1 when the file could not be read, the reader failed or
     // the load was cancelled (the user has been told; that load's rows are

@@ -13,7 +13,6 @@
 #include "platform/ui/CheckListView.h"
 #include "platform/ui/MessageSink.h"
 #include "services/Settings.h"
-#include "statement/DateHelper.h"
 #include "statement/ParsedAccount.h"
 
 namespace {
@@ -111,18 +110,21 @@ TCommandLineLoadResult LoadCommandLineFiles(TParsedFilePresenter& presenter, con
     return result;
 }
 
+int StoredQIFDateOrder()
+{
+    long long order = -1;
+    if (!rtl::TryStrToInt(services::GetAppStorage().ReadString("inputdateformat", ""), order) || order == -1)
+        return -1;
+    return order >= 0 && order <= 2 ? static_cast<int>(order) : 0;
+}
+
 TQuietOptions ReadQuietOptions()
 {
     const services::TStorage& storage = services::GetAppStorage();
     TQuietOptions options;
     options.CleanValues = storage.ReadBoolean("cleanforquotes", false);
     options.FixReferences = storage.ReadBoolean("fixreferences", false);
-    // The QIF date order as the main window stores it; without a usable
-    // value the order the locale prefers.
-    long long order = -1;
-    if (!rtl::TryStrToInt(storage.ReadString("inputdateformat", ""), order) || order == -1)
-        order = TDateHelper::GetDateFormatIndex("");
-    options.DateFormatIndex = order >= 0 && order <= 2 ? static_cast<int>(order) : 0;
+    options.DateFormatIndex = StoredQIFDateOrder();
     return options;
 }
 

@@ -54,10 +54,15 @@ TCommandLineLoadResult LoadCommandLineFiles(TParsedFilePresenter& presenter, con
                                             const TMessageChannel& messages = {},
                                             const std::string& outputFile = {});
 
+// The QIF date order the user has stored in the program settings
+// ("inputdateformat": 0 m/d/y, 1 d/m/y, 2 y/m/d; a number outside them is
+// 0), or -1 when none is (absent, not a number, or -1).
+int StoredQIFDateOrder();
+
 struct TQuietOptions {
     bool CleanValues = false;   // "cleanforquotes"
     bool FixReferences = false; // "fixreferences"
-    int DateFormatIndex = 0;    // QIF date order where a file leaves it open
+    int DateFormatIndex = -1;   // the stored QIF date order (StoredQIFDateOrder)
 };
 // The quiet options as stored in the program settings.
 TQuietOptions ReadQuietOptions();

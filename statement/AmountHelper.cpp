@@ -456,3 +456,58 @@ double StrToAmount(std::string_view text, const rtl::FormatSettings& fs)
     ParseAmount(text, value, fs);
     return value;
 }
+
+TDecimalMarkHint DecimalMarkHint(std::string_view text)
+{
+    char lastSeparator = 0;
+    int separators = 0;
+    bool points = false, commas = false;
+    std::size_t before = 0;  // digits before the first separator
+    std::size_t after = 0;   // digits after the last separator
+    char leading = 0;        // the first digit
+    for (char c : text) {
+        if (IsDigit(c)) {
+            if (leading == 0)
+                leading = c;
+            if (separators == 0)
+                ++before;
+            ++after;
+        } else if (c == '.' || c == ',') {
+            (c == '.' ? points : commas) = true;
+            lastSeparator = c;
+            ++separators;
+            after = 0;
+        }
+    }
+    if (separators == 0 || leading == 0)
+        return TDecimalMarkHint::None;
+    const TDecimalMarkHint last = lastSeparator == '.' ? TDecimalMarkHint::Point : TDecimalMarkHint::Comma;
+    const TDecimalMarkHint other = lastSeparator == '.' ? TDecimalMarkHint::Comma : TDecimalMarkHint::Point;
+    if (points && commas)
+        return last; // the last one marks the decimals, the other groups
+    if (separators > 1)
+        return other; // only thousands come in more than one group
+    // A thousands group has three digits after one to three before, not
+    // beginning with 0 ("0.125" is a fraction).
+    if (after == 3 && before >= 1 && before <= 3 && leading != '0')
+        return TDecimalMarkHint::Open;
+    return last;
+}
+
+rtl::FormatSettings DecimalMarkNotation(const rtl::FormatSettings& fs, char mark)
+{
+    rtl::FormatSettings notation = fs;
+    notation.DecimalSeparator = mark == ',' ? "," : ".";
+    notation.ThousandSeparator = mark == ',' ? "." : ",";
+    return notation;
+}
+
+bool ParseAmountWithMark(std::string_view text, double& value, const rtl::FormatSettings& notation)
+{
+    if (notation.DecimalSeparator != "," || text.find('.') == std::string_view::npos ||
+        text.find(',') != std::string_view::npos)
+        return ParseAmount(text, value, notation);
+    std::string grouped(text);
+    std::erase(grouped, '.');
+    return ParseAmount(grouped, value, notation);
+}

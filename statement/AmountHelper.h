@@ -21,3 +21,21 @@ bool ParseAmount(std::string_view text, double& value, const rtl::FormatSettings
 
 // The amount of `text`, or 0 when it does not read.
 double StrToAmount(std::string_view text, const rtl::FormatSettings& fs);
+
+// What an amount's separators show about the decimal mark of the file it
+// comes from. Point or Comma: the text can only be read with that mark
+// ("2,500.00", "12,50", "1.234.567"). Open: one separator with three digits
+// after it and one to three before ("1,234", "1.234"), which a thousands
+// separator or a decimal mark could be. None: no separator.
+enum class TDecimalMarkHint { None, Point, Comma, Open };
+TDecimalMarkHint DecimalMarkHint(std::string_view text);
+
+// The notation that reads the amounts of a file whose decimal mark is `mark`
+// ('.' or ','): `fs` with that decimal mark and the other as thousands
+// separator.
+rtl::FormatSettings DecimalMarkNotation(const rtl::FormatSettings& fs, char mark);
+// ParseAmount for a file whose decimal mark is known, with `notation` from
+// DecimalMarkNotation: under a ',' mark the points of a text without a comma
+// group thousands ("1.234" is 1234), where ParseAmount takes a lone point
+// for the decimal mark in every notation.
+bool ParseAmountWithMark(std::string_view text, double& value, const rtl::FormatSettings& notation);

@@ -101,10 +101,11 @@ public:
              const TImportCategoryItemCallback& ViewCategoryCallback,
              const TImportMemorizedItemCallback& ViewMemorizedCallback,
              const std::string& aDateFormat, const std::string& aCurrency,
-             const rtl::FormatSettings& fs, const TFieldRemap& remap, TStatementReport& report)
+             const rtl::FormatSettings& fs, char decimalMark, const TFieldRemap& remap, TStatementReport& report)
         : FFileName(rtl::ExtractFileName(filename)), FView(ViewCallback), FViewCategory(ViewCategoryCallback),
           FViewMemorized(ViewMemorizedCallback), FDateFormat(aDateFormat), FCurrency(aCurrency),
-          FFs(fs), FRemap(remap), FReport(report)
+          FFs(fs), FMarkShown(decimalMark != 0), FMarkNotation(DecimalMarkNotation(fs, decimalMark)),
+          FRemap(remap), FReport(report)
     {
     }
 
@@ -144,6 +145,8 @@ private:
     void SetAmountFrom(std::string_view text);
     // The amount of `text`; one that does not read counts as unread and is 0.
     double Amount(std::string_view text);
+    // ParseAmount with the file's decimal mark when its amounts show it.
+    bool ReadAmount(std::string_view text, double& value) const;
     // What "^" does in the current section; a directive closes the same way.
     void CloseSection();
 
@@ -154,6 +157,8 @@ private:
     const std::string& FDateFormat;
     const std::string& FCurrency;
     const rtl::FormatSettings& FFs;
+    const bool FMarkShown; // the file's amounts show their decimal mark
+    const rtl::FormatSettings FMarkNotation;
     const TFieldRemap& FRemap;
     TStatementReport& FReport;
 
@@ -307,10 +312,15 @@ void TQIFRead::AccountLine()
     }
 }
 
+bool TQIFRead::ReadAmount(std::string_view text, double& value) const
+{
+    return FMarkShown ? ParseAmountWithMark(text, value, FMarkNotation) : ParseAmount(text, value, FFs);
+}
+
 double TQIFRead::Amount(std::string_view text)
 {
     double v = 0;
-    if (!ParseAmount(text, v, FFs)) {
+    if (!ReadAmount(text, v)) {
         if (!rtl::TrimView(text).empty())
             ++FReport.UnreadAmounts;
         v = 0;
@@ -522,7 +532,10 @@ void TQIFRead::CategoryLine()
     else if (tag == "I") FCategory->SetCategoryType("I");
     else if (tag == "E") FCategory->SetCategoryType("E");
     else if (tag == "B" && FDamaged) ++FReport.UnreadAmounts;
-    else if (tag == "B") FCategory->SetBudget(StrToAmount(FTv.Value, FFs));
+    else if (tag == "B") {
+        double budget = 0;
+        FCategory->SetBudget(ReadAmount(FTv.Value, budget) ? budget : 0.0);
+    }
     else if (tag == "T") FCategory->SetTax(true);
     else if (tag == "R") FCategory->SetTaxSchedule(FTv.Value);
 }
@@ -629,6 +642,11 @@ bool DatedSection(const TagValue& tv)
     return true;
 }
 
+bool CategorySection(const TagValue& tv)
+{
+    return rtl::UpperCase(tv.SubTag) == "TYPE" && rtl::UpperCase(tv.Value) == "CAT";
+}
+
 // The days between the first and the last of `dates` read in `order`.
 double DateSpread(const std::vector<std::string>& dates, const std::string& order)
 {
@@ -645,30 +663,76 @@ double DateSpread(const std::vector<std::string>& dates, const std::string& orde
 // Enough open dates to see how a file's dates lie; more only cost time.
 constexpr std::size_t kOpenDatesLooked = 2000;
 
-// One order for every date of the file: a date that only one order can read
-// decides it. When the file's dates disagree each date is read by itself,
-// and that is reported. When none decides but some could be read either way,
-// the order that keeps them closest together is taken (a statement covers
-// days or weeks, not months); on a tie the caller's order. Either way the
-// choice is reported.
-std::string DecideDateOrder(std::string_view text, const std::string& callerOrder, TStatementReport& report)
+// How a file writes what it does not name: the order of its dates and the
+// decimal mark of its amounts.
+struct TQIFNotation {
+    std::string DateOrder;
+    char DecimalMark = 0; // '.' or ','; 0: the file does not show it
+};
+
+// One date order for every date of the file: a date that only one order can
+// read decides it. When the file's dates disagree each date is read by
+// itself, and that is reported. When none decides but some could be read
+// either way, the order the user has stored decides; without one, the order
+// that keeps them closest together (a statement covers days or weeks, not
+// months); on a tie the locale's. Either way the choice is reported.
+// Amounts alike: one that can only be read one way ("2,500.00") decides the
+// decimal mark for the whole file; when none does, or they disagree, each is
+// read in the user's notation, and reported when one would read differently
+// with the other mark ("1,234").
+TQIFNotation ScanNotation(std::string_view text, const std::string& storedOrder,
+                          const rtl::FormatSettings& fs, TStatementReport& report)
 {
     bool dayFirst = false, monthFirst = false;
-    bool dated = true;
+    bool dated = true, categories = false;
     std::vector<std::string> open; // dates that read either way, as the reader converts them
     bool anyOpen = false;          // one of them reads differently in the two orders
+    bool points = false, commas = false; // amounts that show the decimal mark
+    bool openAmountDiffers = false;      // an amount reads differently by the mark
+    const rtl::FormatSettings pointNotation = DecimalMarkNotation(fs, '.');
+    const rtl::FormatSettings commaNotation = DecimalMarkNotation(fs, ',');
     TagValue tv;
+    // A last line without its line end was cut, and is not read.
+    const char* const textEnd = text.data() + text.size();
+    const bool lastLineOpen = !text.empty() && text.back() != '\n' && text.back() != '\r';
     rtl::TLineReader lines(text);
     std::string_view line;
-    while (lines.Next(line) && !(dayFirst && monthFirst)) {
+    while (lines.Next(line) && !(dayFirst && monthFirst && points && commas && openAmountDiffers)) {
+        if (lastLineOpen && line.data() + line.size() == textEnd) break;
         const std::string_view t = rtl::TrimView(line);
         if (t.empty()) continue;
         if (t[0] == '!') {
             SplitQIFLine(t, tv);
             dated = DatedSection(tv);
+            categories = CategorySection(tv);
             continue;
         }
-        if (!dated || (t[0] != 'D' && !(t.size() > 1 && t[0] == '"' && t[1] == 'D'))) continue;
+        const bool quoted = t[0] == '"' && t.size() > 1;
+        const char tag = quoted ? t[1] : t[0];
+        const bool amount = dated ? std::string_view("TU$IQO").find(tag) != std::string_view::npos
+                                  : categories && tag == 'B';
+        if (amount) {
+            // The value as SplitQIFLine gives it, without copying the line.
+            std::string_view value = t.substr(quoted ? 2 : 1);
+            if (quoted && !value.empty() && value.back() == '"') value.remove_suffix(1);
+            // A damaged amount decides nothing.
+            if (value.find('\0') != std::string_view::npos) continue;
+            switch (DecimalMarkHint(value)) {
+            case TDecimalMarkHint::Point: points = true; break;
+            case TDecimalMarkHint::Comma: commas = true; break;
+            case TDecimalMarkHint::Open:
+                if (!openAmountDiffers) {
+                    double withPoint = 0, withComma = 0;
+                    const bool readsWithPoint = ParseAmount(value, withPoint, pointNotation);
+                    const bool readsWithComma = ParseAmount(value, withComma, commaNotation);
+                    openAmountDiffers = readsWithPoint != readsWithComma || withPoint != withComma;
+                }
+                break;
+            case TDecimalMarkHint::None: break;
+            }
+            continue;
+        }
+        if (!dated || tag != 'D') continue;
         SplitQIFLine(t, tv);
         if (tv.Tag != "D") continue;
         // A damaged date decides nothing.
@@ -686,22 +750,40 @@ std::string DecideDateOrder(std::string_view text, const std::string& callerOrde
         case TOrderHint::None: break;
         }
     }
-    const std::string fallback = callerOrder.empty() ? TDateHelper::GetCurrentDateFormat() : callerOrder;
+
+    TQIFNotation notation;
+    if (points != commas) notation.DecimalMark = points ? '.' : ',';
+    else if (openAmountDiffers) report.DecimalMarkUnshown = true;
+    report.DecimalMark = notation.DecimalMark ? std::string(1, notation.DecimalMark) : fs.DecimalSeparator;
+
+    // Only a stored order that puts the day or the month first can settle
+    // dates that read either way.
+    const bool storedDecides = storedOrder == "m/d/y" || storedOrder == "d/m/y";
+    const std::string fallback = storedOrder.empty() ? TDateHelper::GetCurrentDateFormat() : storedOrder;
     if (dayFirst && monthFirst) {
         report.MixedDateOrders = true;
-        return fallback;
+        notation.DateOrder = fallback;
+    } else if (dayFirst) {
+        notation.DateOrder = "d/m/y";
+    } else if (monthFirst) {
+        notation.DateOrder = "m/d/y";
+    } else if (!anyOpen) {
+        notation.DateOrder = fallback;
+    } else if (storedDecides) {
+        report.DateOrderChoice = TStatementReport::TOrderChoice::Setting;
+        notation.DateOrder = storedOrder;
+    } else {
+        const double monthFirstSpread = DateSpread(open, "m/d/y");
+        const double dayFirstSpread = DateSpread(open, "d/m/y");
+        if (monthFirstSpread != dayFirstSpread) {
+            report.DateOrderChoice = TStatementReport::TOrderChoice::Closest;
+            notation.DateOrder = monthFirstSpread < dayFirstSpread ? "m/d/y" : "d/m/y";
+        } else {
+            report.DateOrderChoice = TStatementReport::TOrderChoice::Locale;
+            notation.DateOrder = TDateHelper::GetCurrentDateFormat();
+        }
     }
-    if (dayFirst) return "d/m/y";
-    if (monthFirst) return "m/d/y";
-    if (!anyOpen) return fallback;
-    const double monthFirstSpread = DateSpread(open, "m/d/y");
-    const double dayFirstSpread = DateSpread(open, "d/m/y");
-    if (monthFirstSpread != dayFirstSpread) {
-        report.DateOrderChoice = TStatementReport::TOrderChoice::Closest;
-        return monthFirstSpread < dayFirstSpread ? "m/d/y" : "d/m/y";
-    }
-    report.DateOrderChoice = TStatementReport::TOrderChoice::Setting;
-    return fallback;
+    return notation;
 }
 
 } // namespace
@@ -724,9 +806,10 @@ int TQIFParser::Read(std::string_view text, const TStatementRequest& request, co
                      const TImportMemorizedItemCallback& ViewMemorizedCallback, TStatementReport& report)
 {
     TLoadProgress progress(LoadCallback);
-    report.DateOrder = DecideDateOrder(text, request.DateOrder, report);
+    const TQIFNotation notation = ScanNotation(text, request.DateOrder, request.Format, report);
+    report.DateOrder = notation.DateOrder;
     TQIFRead read(request.FileName, ViewCallback, ViewCategoryCallback, ViewMemorizedCallback, report.DateOrder,
-                  request.Currency, request.Format, request.Remap, report);
+                  request.Currency, request.Format, notation.DecimalMark, request.Remap, report);
     try {
         bool stopped = false;
         // The last line has no line end when the text was cut inside it.

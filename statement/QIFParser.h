@@ -31,7 +31,11 @@ public:
     // order serves the whole file: a date that only one order can read
     // ("13/02/2024", "02/13/2024") decides it; when the file's dates
     // disagree, each date is read by itself and report.MixedDateOrders says
-    // so; when none decides, request.DateOrder holds. Dates and amounts that
+    // so; when none decides, the stored order request.DateOrder, without one
+    // the order that keeps the dates closest together, on a tie the
+    // locale's. One decimal mark serves the file's amounts when one of them
+    // shows it ("2,500.00"); otherwise the user's, and report says when an
+    // amount would read differently with the other. Dates and amounts that
     // do not read are counted in `report`; a stop through `LoadCallback`
     // makes its outcome Cancelled. Returns the number of transactions and
     // memorized items completed (categories not counted).

@@ -140,6 +140,17 @@ std::string SpelledDateOrder(const std::string& order)
     return spelled;
 }
 
+const char* DateOrderChoiceText(TStatementReport::TOrderChoice choice)
+{
+    switch (choice) {
+    case TStatementReport::TOrderChoice::Closest: return ", which keeps them closest together";
+    case TStatementReport::TOrderChoice::Setting: return ", the order stored in the settings";
+    case TStatementReport::TOrderChoice::Locale: return ", the locale's order";
+    case TStatementReport::TOrderChoice::None: break;
+    }
+    return "";
+}
+
 std::string Plural(int n, const char* one, const char* many)
 {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -202,8 +213,10 @@ std::vector<std::string> TStatementReport::Notices(const std::string& fileName) 
     if (DateOrderChoice != TOrderChoice::None)
         lines.push_back("The dates of " + fileName + " do not show whether the day or the month comes first: read as " +
                         SpelledDateOrder(DateOrder) +
-                        (DateOrderChoice == TOrderChoice::Closest ? ", which keeps them closest together"
-                                                                   : ", the order of the settings or the locale"));
+                        DateOrderChoiceText(DateOrderChoice));
+    if (DecimalMarkUnshown)
+        lines.push_back("The amounts of " + fileName + " do not show whether \".\" or \",\" is the decimal mark: read with \"" +
+                        DecimalMark + "\" as the decimal mark, the locale's");
     if (MixedDateOrders)
         lines.push_back("The dates of " + fileName +
                         " are written both day first and month first; each date was read by itself.");

@@ -37,8 +37,10 @@ struct TFieldRemap {
 struct TStatementRequest {
     // The file; its name part names the accounts, its extension the reader.
     std::string FileName;
-    // The QIF date order to use when the file's own dates leave it open
-    // ("m/d/y", "d/m/y" or "y/m/d"; empty: the order the locale prefers).
+    // The QIF date order the user has stored ("m/d/y", "d/m/y" or "y/m/d"),
+    // used when the file's own dates leave it open; empty when none is
+    // stored: then the order that keeps the file's dates closest together,
+    // and on a tie the order the locale prefers.
     std::string DateOrder;
     std::string Currency; // QIF: every account's currency
     rtl::FormatSettings Format = rtl::FormatSettings::UsEnglish(); // amounts' decimal separator
@@ -103,8 +105,14 @@ struct TStatementReport {
     std::string DateOrder;        // QIF: the order the dates were read in
     // QIF: how DateOrder was chosen when the file's dates could be read
     // either way (none above 12): None when a date decided or none was open.
-    enum class TOrderChoice { None, Closest, Setting };
+    enum class TOrderChoice { None, Closest, Setting, Locale };
     TOrderChoice DateOrderChoice = TOrderChoice::None;
+    // QIF: the decimal mark the amounts were read with: the file's when one
+    // of its amounts shows it ("2,500.00"), else the user's.
+    std::string DecimalMark;
+    // QIF: no amount showed the mark (or they disagreed) and one reads
+    // differently by it ("1,234"): read with the user's, and told.
+    bool DecimalMarkUnshown = false;
 
     bool Succeeded() const { return Outcome == TStatementOutcome::Read; }
     // Records may be missing: the text was cut short or lost a block.

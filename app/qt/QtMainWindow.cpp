@@ -388,6 +388,7 @@ void TfmMainWindow::ConnectEvents()
         Handle([this, index](TfmMain& m) {
             m.cbQIFDateFormat.ItemIndex = index;
             m.cbQIFDateFormat.Text = cbQIFDateFormat->currentText().toStdString();
+            m.cbQIFDateFormatChange();
         });
     });
     const auto onFormat = [this](QComboBox* combo, TComboBox TfmMain::*field, void (TfmMain::*change)(),

@@ -3,6 +3,7 @@
 // settings page and translation.
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <stdlib.h>
 
@@ -108,14 +109,72 @@ TEST_F(MainWindowStart, StoredQifDateOrderIsReadSafely)
     struct Case {
         const char* Stored;
         int Expected;
-    } const cases[] = {{"1", 1}, {"2", 2}, {"7", 0}, {"-3", 0}, {"-1", 0}, {"words", 0}};
+        int Order; // what loads get: -1 for none stored
+    } const cases[] = {{"1", 1, 1}, {"2", 2, 2}, {"7", 0, 0}, {"-3", 0, 0}, {"-1", 0, -1}, {"words", 0, -1}};
     services::InitStorages("Veskora");
     for (const Case& c : cases) {
         Store().WriteString("inputdateformat", c.Stored);
         TfmMain& w = Create();
         EXPECT_EQ(w.cbQIFDateFormat.ItemIndex, c.Expected) << c.Stored;
+        EXPECT_EQ(w.QIFDateOrderIndex(), c.Order) << c.Stored;
         Window.reset();
     }
+}
+
+// The combo shows the locale's order when none is stored, but only an order
+// the user stored or picked reaches the readers (which otherwise find one
+// from the file) and is stored at close; the locale's default is not.
+TEST_F(MainWindowStart, OnlyAQifDateOrderTheUserStoredOrPickedIsPassedOnAndStored)
+{
+    std::vector<std::string> seen;
+    TStatementReaderFunction old = SetStatementReader(
+        [&seen](const TStatementRequest& request, std::string_view, IStatementReceiver& receiver) {
+            seen.push_back(request.DateOrder);
+            receiver.Transaction(std::make_unique<TParsedTransaction>("L", request.FileName));
+            return TStatementReport();
+        });
+    const std::string statement = File("dates.qif", {"x"});
+    struct Case {
+        const char* what;
+        const char* stored; // nullptr: no value
+        std::function<void(TfmMain&)> user;
+        std::string order;
+        std::string storedAfter;
+    } const cases[] = {
+        {"nothing stored", nullptr, {}, "", "-1"},
+        {"none stored", "-1", {}, "", "-1"},
+        {"day first stored", "1", {}, "d/m/y", "1"},
+        {"month first stored", "0", {}, "m/d/y", "0"},
+        {"the locale's order picked", nullptr,
+         [](TfmMain& w) {
+             w.cbQIFDateFormat.ItemIndex = 0;
+             w.cbQIFDateFormatChange();
+         },
+         "m/d/y", "0"},
+        {"another order set", nullptr, [](TfmMain& w) { w.cbQIFDateFormat.ItemIndex = 1; }, "d/m/y", "1"},
+    };
+    services::InitStorages("Veskora");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.stored)
+            Store().WriteString("inputdateformat", c.stored);
+        else
+            Store().DeleteValue("inputdateformat");
+        seen.clear();
+        TfmMain& w = Create({statement});
+        EXPECT_EQ(w.cbQIFDateFormat.ItemIndex, c.stored && std::string(c.stored) == "1" ? 1 : 0);
+        if (c.user)
+            c.user(w);
+        Browse({statement});
+        w.edFileName.Text = statement;
+        w.edFileNameKeyPress('\r');
+        // The command line's load at creation, "Browse and Load", Enter.
+        const std::string atStart = c.user ? "" : c.order; // before the user picked
+        EXPECT_EQ(seen, (std::vector<std::string>{atStart, c.order, c.order}));
+        CloseAndFree();
+        EXPECT_EQ(Store().ReadString("inputdateformat", "absent"), c.storedAfter);
+    }
+    SetStatementReader(std::move(old));
 }
 
 TEST_F(MainWindowStart, StoredFormatListsLoseDuplicatesAndKeepAtMostTwenty)

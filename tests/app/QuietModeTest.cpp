@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -52,11 +53,13 @@ struct TRun {
 class QuietMode : public ::testing::Test {
 protected:
     // Runs the program headless: no display variables, a home of its own,
-    // the C locale; in `folder` when one is given.
-    TRun Run(const std::vector<std::string>& params, const std::string& folder = {})
+    // the C locale; in `folder` when one is given. `environment` ("LC_ALL=...
+    // XDG_CONFIG_HOME=...") overrides those.
+    TRun Run(const std::vector<std::string>& params, const std::string& folder = {},
+             const std::string& environment = {})
     {
         std::string command = (folder.empty() ? std::string() : "cd " + ShellQuote(folder) + " && ") + "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= HOME=" + ShellQuote(Home.Path()) +
-                              " XDG_CONFIG_HOME= LC_ALL=C " + ShellQuote(VESKORA_EXECUTABLE);
+                              " XDG_CONFIG_HOME= LC_ALL=C " + environment + " " + ShellQuote(VESKORA_EXECUTABLE);
         for (const std::string& p : params)
             command += " " + ShellQuote(p);
         command += " 2>" + ShellQuote(Dir / "stderr.txt");
@@ -158,6 +161,94 @@ TEST_F(QuietMode, FixtureRowsAsWritten)
     EXPECT_EQ(r.Output, "1|Smith, John|-1,234.50||1,234.50|Rent \"January\"||checking-three-transactions.ofx\n"
                         "2|Payroll|2,500.00|2,500.00||||checking-three-transactions.ofx\n"
                         "3|Caf\u00e9 Lumi\u00e8re|-45.99||45.99||123456789012|checking-three-transactions.ofx\n");
+}
+
+// QIF files whose dates and amounts can be read more than one way, through
+// the program under three locales, with no QIF date order stored, with
+// either order stored in a settings file, and with -1 (none) stored. The
+// CSV is read back by Python in the locale's notation.
+TEST_F(QuietMode, QifDateOrderAndDecimalMarkComeFromTheFileThenTheSettings)
+{
+    // The 1st of each month: no date decides. "-2,500.00" shows that ","
+    // groups thousands, so "-1,234" is 1234 in every locale.
+    std::string monthly = "!Type:Bank\n";
+    for (int m = 1; m <= 12; ++m)
+        monthly += "D" + std::string(m < 10 ? "0" : "") + std::to_string(m) + "/01/2020\nPShop\nT" +
+                   (m == 1 ? "-1,234" : m == 2 ? "-2,500.00" : "-5") + "\n^\n";
+    testsupport::WriteFile(Dir / "monthly.qif", monthly);
+    // The mirror: "-2.500,00" shows the decimal comma, so "-1.234" is 1234.
+    testsupport::WriteFile(Dir / "mirror.qif", "!Type:Bank\nD01/15/2020\nT-1.234\n^\nD01/16/2020\nT-2.500,00\n^\n");
+    // Nothing decides: "-1,234" is read in the locale's notation, and told.
+    testsupport::WriteFile(Dir / "open.qif", "!Type:Bank\nD01/15/2020\nT-1,234\n^\nD01/16/2020\nT-5\n^\n");
+
+    const struct {
+        const char* locale;
+        const char* dateFormat; // the locale's short date, for Python
+        const char* thousands;
+        const char* decimal;
+        const char* openAmount; // "-1,234" of open.qif, as Python reads it
+    } locales[] = {
+        {"C", "%m/%d/%Y", ",", ".", "-1234.000"},
+        {"en_GB.UTF-8", "%d/%m/%Y", ",", ".", "-1234.000"},
+        {"de_DE.UTF-8", "%d.%m.%Y", ".", ",", "-1.230"}, // shown with two decimals
+    };
+    const struct {
+        const char* stored; // the settings file's value; nullptr: no settings file
+        bool monthFirst;
+        const char* why;
+    } settings[] = {
+        {nullptr, false, "which keeps them closest together"},
+        {"-1", false, "which keeps them closest together"},
+        {"0", true, "the order stored in the settings"},
+        {"1", false, "the order stored in the settings"},
+    };
+    const std::string script = "import csv, sys, datetime\n"
+                               "path, datefmt, thousands, decimal = sys.argv[1:5]\n"
+                               "text = open(path, newline='', encoding='utf-8').read()\n"
+                               "rows = list(csv.reader(text.splitlines(), delimiter=';' if decimal == ',' else ','))\n"
+                               "assert rows[0][1] == 'Date' and rows[0][3] == 'Amount', rows[0]\n"
+                               "for r in rows[1:]:\n"
+                               "    d = datetime.datetime.strptime(r[1], datefmt).date().isoformat()\n"
+                               "    a = float(r[3].replace(thousands, '').replace(decimal, '.'))\n"
+                               "    print(r[26], d, '%.3f' % a)\n";
+    for (const auto& l : locales) {
+        for (const auto& s : settings) {
+            const std::string what = std::string(l.locale) + ", stored " + (s.stored ? s.stored : "nothing");
+            SCOPED_TRACE(what);
+            const std::string config = Dir / (std::string("config-") + l.locale + (s.stored ? s.stored : ""));
+            if (s.stored) {
+                ASSERT_EQ(mkdir(config.c_str(), 0700), 0);
+                ASSERT_EQ(mkdir((config + "/Quillmarsh").c_str(), 0700), 0);
+                testsupport::WriteFile(config + "/Quillmarsh/Veskora.ini",
+                                       std::string("[main]\ninputdateformat=") + s.stored + "\n");
+            }
+            const std::string out = Dir / "qif.csv";
+            const TRun run = Run({Dir / "monthly.qif", Dir / "mirror.qif", Dir / "open.qif", out}, {},
+                                 std::string("LC_ALL=") + l.locale + (s.stored ? " XDG_CONFIG_HOME=" + config : ""));
+            EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
+            const testsupport::TToolResult r =
+                testsupport::RunTool("/usr/bin/python3 -c " + ShellQuote(script) + " " + ShellQuote(out) + " " +
+                                     ShellQuote(l.dateFormat) + " " + ShellQuote(l.thousands) + " " +
+                                     ShellQuote(l.decimal) + " 2>&1");
+            std::string expected;
+            for (int m = 1; m <= 12; ++m) {
+                char date[32];
+                std::snprintf(date, sizeof date, "2020-%02d-%02d", s.monthFirst ? m : 1, s.monthFirst ? 1 : m);
+                expected += std::string("monthly.qif ") + date + " " +
+                            (m == 1 ? "-1234.000" : m == 2 ? "-2500.000" : "-5.000") + "\n";
+            }
+            expected += "mirror.qif 2020-01-15 -1234.000\nmirror.qif 2020-01-16 -2500.000\n";
+            expected += std::string("open.qif 2020-01-15 ") + l.openAmount + "\nopen.qif 2020-01-16 -5.000\n";
+            EXPECT_EQ(r.Output, expected);
+            EXPECT_EQ(run.Stderr,
+                      "The dates of " + (Dir / "monthly.qif") +
+                          " do not show whether the day or the month comes first: read as " +
+                          (s.monthFirst ? "month/day/year, " : "day/month/year, ") + s.why + "\n" +
+                          "The amounts of " + (Dir / "open.qif") +
+                          " do not show whether \".\" or \",\" is the decimal mark: read with \"" + l.decimal +
+                          "\" as the decimal mark, the locale's\n");
+        }
+    }
 }
 
 // 120 split transactions of three parts each: the CSV numbers the parts

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -258,6 +259,57 @@ TEST(AmountEdges, MultiByteDecimalSeparator)
         double value = 0;
         EXPECT_EQ(ParseAmount(c.text, value, fs), c.expected.has_value());
         EXPECT_DOUBLE_EQ(value, c.expected.value_or(0));
+    }
+}
+
+// What one amount shows about its file's decimal mark, and how it reads
+// once the file's mark is known: the same under a "." and a "," user.
+TEST(AmountMark, HintsAndReadingsWithTheFileMark)
+{
+    constexpr std::nullopt_t kNotAsked = std::nullopt;
+    const struct {
+        const char* text;
+        TDecimalMarkHint hint;
+        std::optional<double> pointMark; // read in a file whose mark is "."
+        std::optional<double> commaMark; // read in a file whose mark is ","
+    } cases[] = {
+        {"-1,234", TDecimalMarkHint::Open, -1234, -1.234},
+        {"-1.234", TDecimalMarkHint::Open, -1.234, -1234},
+        {"$1,234 DR", TDecimalMarkHint::Open, -1234, -1.234},
+        {"(1.234)", TDecimalMarkHint::Open, -1.234, -1234},
+        {"999,999", TDecimalMarkHint::Open, 999999, 999.999},
+        {"-2,500.00", TDecimalMarkHint::Point, -2500, -2500},
+        {"-2.500,00", TDecimalMarkHint::Comma, -2500, -2500},
+        {"1 234,56", TDecimalMarkHint::Comma, 1234.56, 1234.56},
+        {"1'234.50", TDecimalMarkHint::Point, 1234.5, 1234.5},
+        {"12,50", TDecimalMarkHint::Comma, 12.5, 12.5},
+        {"12.5", TDecimalMarkHint::Point, 12.5, kNotAsked},
+        {"1,234,567", TDecimalMarkHint::Point, 1234567, kNotAsked},
+        {"1.234.567", TDecimalMarkHint::Comma, kNotAsked, 1234567},
+        {"1234,567", TDecimalMarkHint::Comma, 1234567, 1234.567}, // no group has four digits
+        {"0.125", TDecimalMarkHint::Point, 0.125, kNotAsked},      // no group starts with 0
+        {",5", TDecimalMarkHint::Comma, 0.5, 0.5},
+        {"1234", TDecimalMarkHint::None, 1234, 1234},
+        {"", TDecimalMarkHint::None, kFails, kFails},
+        {"abc", TDecimalMarkHint::None, kFails, kFails},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DecimalMarkHint(c.text), c.hint);
+        for (const auto& user : {WithDecimal(".", ","), WithDecimal(",", "."), WithDecimal("\u066B", "\u066C")}) {
+            for (const auto& [mark, expected] : {std::pair{'.', c.pointMark}, std::pair{',', c.commaMark}}) {
+                // A text that shows one mark is only read with it: in a file
+                // whose other amounts show the other, they disagree and none
+                // is read with a file mark.
+                if (c.hint != TDecimalMarkHint::Open && c.hint != TDecimalMarkHint::None &&
+                    (c.hint == TDecimalMarkHint::Point) != (mark == '.'))
+                    continue;
+                double value = 42;
+                EXPECT_EQ(ParseAmountWithMark(c.text, value, DecimalMarkNotation(user, mark)), expected.has_value())
+                    << mark;
+                EXPECT_DOUBLE_EQ(value, expected.value_or(0)) << mark;
+            }
+        }
     }
 }
 

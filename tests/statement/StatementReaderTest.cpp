@@ -68,9 +68,7 @@ TStatementRequest Request(const std::string& fileName, const rtl::FormatSettings
     TStatementRequest request;
     request.FileName = fileName;
     request.Format = fs;
-    // The order the locale prefers, as the program passes it without a
-    // stored choice.
-    request.DateOrder = TDateHelper::GetDateFormatByIndex(TDateHelper::GetDateFormatIndex(""));
+    // No stored date order, as the program reads without one.
     return request;
 }
 
@@ -143,10 +141,10 @@ TEST(StatementEntry, DatesThatDisagreeAreReadOneByOneAndSaidSo)
     } cases[] = {
         // 13/02 is day first, 02/14 month first: each read by itself.
         {QifMonth({"13/02/2024", "02/14/2024", "03/04/2024"}), {"2024-02-13", "2024-02-14", "2024-03-04"}, true, ""},
-        // All ambiguous, and as close together either way: the caller's
+        // All ambiguous, and as close together either way: the locale's
         // order (US here), told.
         {QifMonth({"03/04/2024", "05/06/2024"}), {"2024-03-04", "2024-05-06"}, false,
-         "read as month/day/year, the order of the settings or the locale"},
+         "read as month/day/year, the locale's order"},
         // A description line of a category list is no date.
         {"!Type:Cat\nNFood\nD13/02 groceries\n^\n" + QifMonth({"02/03/2024"}), {"2024-02-03"}, false,
          "read as month/day/year"},
@@ -174,6 +172,147 @@ TEST(StatementEntry, DatesThatDisagreeAreReadOneByOneAndSaidSo)
         } else {
             EXPECT_TRUE(notices.empty()) << c.text;
         }
+    }
+}
+
+// Records dated in January (the 15th: no word on the date order) with the
+// given amount lines, which may be more than one line ("T...\n$...").
+std::string QifAmounts(const std::vector<std::string>& amounts)
+{
+    std::string text = "!Type:Bank\n";
+    for (const std::string& a : amounts)
+        text += "D01/15/2020\n" + a + "\nPShop\n^\n";
+    return text;
+}
+
+// An amount that can only be read one way decides the decimal mark of the
+// whole file, whatever the locale; when none does and one would read
+// differently by locale, one notice names the file and the mark taken.
+TEST(StatementEntry, QifAmountsTakeTheDecimalMarkTheirFileShows)
+{
+    const std::string pointMark = "The amounts of /in/a.qif do not show whether \".\" or \",\" is the decimal mark: "
+                                  "read with \".\" as the decimal mark, the locale's";
+    const std::string commaMark = "The amounts of /in/a.qif do not show whether \".\" or \",\" is the decimal mark: "
+                                  "read with \",\" as the decimal mark, the locale's";
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<double> pointLocale; // C and en_GB
+        std::vector<double> commaLocale; // de_DE
+        bool told;
+    } cases[] = {
+        {"\"2,500.00\" shows the point", QifAmounts({"T-1,234", "T-2,500.00"}), {-1234, -2500}, {-1234, -2500}, false},
+        {"\"2.500,00\" shows the comma", QifAmounts({"T-1.234", "T-2.500,00"}), {-1234, -2500}, {-1234, -2500}, false},
+        {"thousands in two groups show the point", QifAmounts({"T-1,234", "T1,000,000"}), {-1234, 1000000},
+         {-1234, 1000000}, false},
+        {"thousands in two groups show the comma", QifAmounts({"T-1.234", "T1.000.000"}), {-1234, 1000000},
+         {-1234, 1000000}, false},
+        {"two decimals after a comma, in a split line, show the comma",
+         QifAmounts({"T-1,234\nSFood\n$-1,234", "T12,50"}), {-1.234, 12.5}, {-1.234, 12.5}, false},
+        {"a price shows the point", QifAmounts({"T-1,234\nI0.125"}), {-1234}, {-1234}, false},
+        {"nothing decides, \"1,234\" reads by locale", QifAmounts({"T-1,234", "T-5"}), {-1234, -5}, {-1.234, -5},
+         true},
+        {"the marks disagree: each by itself, \"1,234\" by locale",
+         QifAmounts({"T2,500.00", "T2.500,00", "T-1,234"}), {2500, 2500, -1234}, {2500, 2500, -1.234}, true},
+        {"a cut last amount shows nothing", QifAmounts({"T-1,234"}) + "D01/16/2020\nT-2,5", {-1234}, {-1.234}, true},
+        {"nothing ambiguous", QifAmounts({"T-5", "T12"}), {-5, 12}, {-5, 12}, false},
+        {"\"1.234\" alone reads alike in every locale", QifAmounts({"T-1.234"}), {-1.234}, {-1.234}, false},
+        {"the account type and a category's tax flag are no amounts",
+         "!Account\nNChecking\nTBank 1,5\n^\n!Type:Cat\nNFood\nT\nB1,234\n^\n" + QifAmounts({"T-1,234"}), {-1234},
+         {-1.234}, true},
+    };
+    for (const char* locale : {"C", "en_GB.UTF-8", "de_DE.UTF-8"}) {
+        const rtl::FormatSettings fs = rtl::FormatSettings::FromLocaleName(locale);
+        const bool commaLocale = fs.DecimalSeparator == ",";
+        TStatementImportScope scope(fs);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(locale) + ": " + c.what);
+            TKeep keep;
+            const TStatementReport r = ReadStatementText(Request("/in/a.qif", fs), c.text, keep);
+            std::vector<double> amounts;
+            for (const auto& T : keep.Items)
+                amounts.push_back(T->Amount());
+            const std::vector<double>& expected = commaLocale ? c.commaLocale : c.pointLocale;
+            ASSERT_EQ(amounts.size(), expected.size());
+            for (std::size_t i = 0; i < amounts.size(); ++i)
+                EXPECT_DOUBLE_EQ(amounts[i], expected[i]) << i;
+            std::vector<std::string> notices = r.Notices("/in/a.qif");
+            // The cut case's own notices (the end, the amount it cut) are
+            // tested elsewhere.
+            std::erase_if(notices, [](const std::string& n) {
+                return n.find("ended early") != std::string::npos || n.find("could not be read") != std::string::npos;
+            });
+            if (c.told)
+                EXPECT_EQ(notices, std::vector<std::string>{commaLocale ? commaMark : pointMark});
+            else
+                EXPECT_TRUE(notices.empty()) << testing::PrintToString(notices);
+        }
+    }
+}
+
+// Twelve dates on the 1st of each month read either way: the order the
+// user has stored decides; without one the order that keeps them closest
+// together (1 to 12 January), whatever the locale; only on a tie the
+// locale's. A stored year-first order says nothing about day and month.
+TEST(StatementEntry, AStoredQifDateOrderDecidesBeforeTheSpanAndTheLocale)
+{
+    std::vector<std::string> firsts, monthly, january;
+    for (int m = 1; m <= 12; ++m) {
+        char text[32], iso[32];
+        std::snprintf(text, sizeof text, "%02d/01/2020", m);
+        firsts.push_back(text);
+        std::snprintf(iso, sizeof iso, "2020-%02d-01", m);
+        monthly.push_back(iso);
+        std::snprintf(iso, sizeof iso, "2020-01-%02d", m);
+        january.push_back(iso);
+    }
+    const std::string twelve = QifMonth(firsts);
+    const std::string tie = QifMonth({"03/04/2024", "05/06/2024"});
+    const std::vector<std::string> tieMonthFirst = {"2024-03-04", "2024-05-06"};
+    const std::vector<std::string> tieDayFirst = {"2024-04-03", "2024-06-05"};
+    const std::string told = "The dates of /in/y.qif do not show whether the day or the month comes first: read as ";
+    const struct {
+        const char* locale;
+        std::string stored;
+        const std::string* text;
+        std::vector<std::string> dates;
+        std::string notice;
+    } cases[] = {
+        {"C", "m/d/y", &twelve, monthly, told + "month/day/year, the order stored in the settings"},
+        {"en_GB.UTF-8", "m/d/y", &twelve, monthly, told + "month/day/year, the order stored in the settings"},
+        {"de_DE.UTF-8", "m/d/y", &twelve, monthly, told + "month/day/year, the order stored in the settings"},
+        {"C", "d/m/y", &twelve, january, told + "day/month/year, the order stored in the settings"},
+        {"de_DE.UTF-8", "d/m/y", &twelve, january, told + "day/month/year, the order stored in the settings"},
+        {"C", "", &twelve, january, told + "day/month/year, which keeps them closest together"},
+        {"en_GB.UTF-8", "", &twelve, january, told + "day/month/year, which keeps them closest together"},
+        {"de_DE.UTF-8", "", &twelve, january, told + "day/month/year, which keeps them closest together"},
+        {"C", "y/m/d", &twelve, january, told + "day/month/year, which keeps them closest together"},
+        {"C", "", &tie, tieMonthFirst, told + "month/day/year, the locale's order"},
+        {"en_GB.UTF-8", "", &tie, tieDayFirst, told + "day/month/year, the locale's order"},
+        {"de_DE.UTF-8", "", &tie, tieDayFirst, told + "day/month/year, the locale's order"},
+        {"en_GB.UTF-8", "m/d/y", &tie, tieMonthFirst, told + "month/day/year, the order stored in the settings"},
+        {"C", "d/m/y", &tie, tieDayFirst, told + "day/month/year, the order stored in the settings"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " stored \"" + c.stored + "\"\n" + *c.text);
+        const rtl::FormatSettings fs = rtl::FormatSettings::FromLocaleName(c.locale);
+        TStatementImportScope scope(fs);
+        TStatementRequest request = Request("/in/y.qif", fs);
+        request.DateOrder = c.stored;
+        TKeep keep;
+        const TStatementReport r = ReadStatementText(request, *c.text, keep);
+        EXPECT_EQ(keep.Dates(), c.dates);
+        EXPECT_EQ(r.Notices("/in/y.qif"), std::vector<std::string>{c.notice});
+    }
+    // A date that reads one way only still decides over a stored order.
+    TStatementImportScope scope;
+    for (const char* stored : {"", "m/d/y", "d/m/y"}) {
+        TStatementRequest request = Request("/in/y.qif");
+        request.DateOrder = stored;
+        TKeep keep;
+        const TStatementReport r = ReadStatementText(request, QifMonth({"03/04/2024", "13/04/2024"}), keep);
+        EXPECT_EQ(keep.Dates(), (std::vector<std::string>{"2024-04-03", "2024-04-13"})) << stored;
+        EXPECT_TRUE(r.Notices("/in/y.qif").empty()) << stored;
     }
 }
 

@@ -15,7 +15,6 @@
 #include "platform/report/ReportTable.h"
 #include "platform/rtl/FormatSettings.h"
 #include "report/TransactionPrinter.h"
-#include "statement/DateHelper.h"
 #include "statement/ParsedTransaction.h"
 #include "statement/StatementModel.h"
 #include "statement/StatementReader.h"
@@ -111,7 +110,6 @@ int main(int argc, char** argv)
             TStatementRequest request;
             request.FileName = argv[i];
             request.Format = fs;
-            request.DateOrder = TDateHelper::GetCurrentDateFormat();
             const std::size_t before = rows.Rows.size();
             try {
                 const TStatementReport report = ReadStatementFile(request, rows);

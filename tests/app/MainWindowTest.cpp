@@ -130,7 +130,7 @@ TEST_F(MainWindowStart, OnlyAQifDateOrderTheUserStoredOrPickedIsPassedOnAndStore
     TStatementReaderFunction old = SetStatementReader(
         [&seen](const TStatementRequest& request, std::string_view, IStatementReceiver& receiver) {
             seen.push_back(request.DateOrder);
-            receiver.Transaction(std::make_unique<TParsedTransaction>("L", request.FileName));
+            receiver.Transaction(new TParsedTransaction("L", request.FileName)); // the account's
             return TStatementReport();
         });
     const std::string statement = File("dates.qif", {"x"});

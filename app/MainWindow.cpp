@@ -323,19 +323,31 @@ bool TfmMain::LoadFromCommandLine()
         return false;
     TBusy busy(FLoading);
     int files = 0;
-    LoadCommandLineFiles(
-        *FPresenter, FDeps.CommandLine, cbQIFDateFormat.ItemIndex,
-        [this](const std::string&) {
-            AfterFileLoaded();
-            PumpEvents();
-        },
-        [this, &files](const std::string& file) {
-            if (FCloseAfterLoad)
-                return false;
-            ++files;
-            edFileName.Text = file;
-            return true;
-        });
+    {
+        TLoadActionScope action(*FPresenter);
+        std::string current;
+        LoadCommandLineFiles(
+            *FPresenter, FDeps.CommandLine, cbQIFDateFormat.ItemIndex,
+            [this](const std::string&) {
+                AfterFileLoaded();
+                PumpEvents();
+            },
+            [this, &files, &current](const std::string& file) {
+                if (FCloseAfterLoad)
+                    return false;
+                ++files;
+                edFileName.Text = file;
+                current = file;
+                return true;
+            },
+            // What the loader tells goes to the status with the files' own
+            // notices (which the presenter has already).
+            [this, &current](const std::string& line) {
+                const std::vector<std::string> own = FPresenter->LastReport().Notices(current);
+                if (std::find(own.begin(), own.end(), line) == own.end())
+                    FPresenter->AddLoadNotice(std::string(), line);
+            });
+    }
     busy.Release();
     AfterLoad();
     return files > 0;
@@ -394,12 +406,16 @@ void TfmMain::btReadFileClick()
     meFileSource.clear();
     UpdateUndoState();
     Changed();
+    // The status speaks of every file of this load, not only the last.
+    TLoadActionScope action(*FPresenter);
     for (const std::string& file : *files) {
         if (FCloseAfterLoad)
             break;
         edFileName.Text = file;
-        if (!sys::FileExists(file))
+        if (!sys::FileExists(file)) {
+            FPresenter->AddLoadNotice(file, FPresenter->Texts().CannotOpen + ": " + file + " (it no longer exists)");
             continue;
+        }
         const std::uint64_t started = rtl::GetTickCount();
         FPresenter->ShowFile(file, std::string(), cbQIFDateFormat.ItemIndex);
         AfterFileLoaded();
@@ -664,6 +680,8 @@ void TfmMain::UndoLastLoad1Click()
     if (Loading() || FPresenter->LoadList().empty())
         return;
     FPresenter->ResetToPreviousState();
+    // Convert proposes a name after the box: that of a file still shown.
+    edFileName.Text = FPresenter->LastLoadedFile();
     AfterFileLoaded();
 }
 

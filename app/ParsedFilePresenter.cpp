@@ -900,40 +900,53 @@ bool TParsedFilePresenter::FitColumns(ui::TCheckListView* lv, int minimumExtra, 
 {
     // Measuring every cell of a big list on screen takes too long, so every
     // text gets an estimate, and the widest by estimate are measured: all
-    // within the estimate's error of the widest, up to kMeasured of them.
+    // within the estimate's error of the widest, up to kMeasured different
+    // texts (a text that many rows share, a file name or a date, once).
     constexpr std::size_t kMeasured = 2000;
-    constexpr std::size_t kRowsPerCheck = 1 << 14;
-    TWidthEstimate estimate([this](const std::string& s) { return TextWidth(s); });
-    std::vector<std::pair<double, std::size_t>> candidates; // (estimate, row)
-    for (std::size_t c = 0; c < lv->ColumnCount(); ++c) {
-        candidates.clear();
-        double widestEstimate = 0;
-        for (std::size_t i = 0; i < lv->ItemCount(); ++i) {
-            const double e = estimate.Of(lv->Item(i).CellText(c));
-            // Kerning, shaping and hinting put a text's width a little off
-            // the sum of its characters'.
-            widestEstimate = std::max(widestEstimate, e);
-            if (e >= ErrorFloor(widestEstimate))
-                candidates.emplace_back(e, i);
-            if (goOn && (i + 1) % kRowsPerCheck == 0 && !goOn())
-                return false;
-        }
-        // A text that many rows share (a file name, a date) is measured once.
-        const double floor = ErrorFloor(widestEstimate);
+    constexpr std::size_t kRowsPerCheck = 1 << 12;
+    struct TColumnFit {
+        double Widest = 0;
+        std::vector<std::pair<double, std::size_t>> Candidates; // (estimate, row)
+    };
+    const std::size_t columns = lv->ColumnCount();
+    std::vector<TColumnFit> fits(columns);
+    auto prune = [lv](TColumnFit& fit, std::size_t c) {
+        const double floor = ErrorFloor(fit.Widest);
         std::unordered_set<std::string_view> seen;
-        std::erase_if(candidates, [&](const auto& k) {
+        std::erase_if(fit.Candidates, [&](const auto& k) {
             return k.first < floor || !seen.insert(lv->Item(k.second).CellText(c)).second;
         });
-        if (candidates.size() > kMeasured) {
-            std::nth_element(candidates.begin(), candidates.begin() + kMeasured, candidates.end(),
+        if (fit.Candidates.size() > kMeasured) {
+            std::nth_element(fit.Candidates.begin(), fit.Candidates.begin() + kMeasured, fit.Candidates.end(),
                              [](const auto& a, const auto& b) { return a.first > b.first; });
-            candidates.resize(kMeasured);
+            fit.Candidates.resize(kMeasured);
         }
+    };
+    TWidthEstimate estimate([this](const std::string& s) { return TextWidth(s); });
+    // Row by row: each row's texts are read while they are at hand.
+    for (std::size_t i = 0; i < lv->ItemCount(); ++i) {
+        const ui::TListItem& item = lv->Item(i);
+        for (std::size_t c = 0; c < columns; ++c) {
+            TColumnFit& fit = fits[c];
+            const double e = estimate.Of(item.CellText(c));
+            fit.Widest = std::max(fit.Widest, e);
+            if (e < ErrorFloor(fit.Widest))
+                continue;
+            fit.Candidates.emplace_back(e, i);
+            if (fit.Candidates.size() > 2 * kMeasured)
+                prune(fit, c);
+        }
+        if (goOn && (i + 1) % kRowsPerCheck == 0 && !goOn())
+            return false;
+    }
+    for (std::size_t c = 0; c < columns; ++c) {
+        TColumnFit& fit = fits[c];
+        prune(fit, c);
         int widest = 0;
-        for (const auto& [e, row] : candidates)
+        for (const auto& [e, row] : fit.Candidates)
             widest = std::max(widest, TextWidth(std::string(lv->Item(row).CellText(c))));
         ui::TListColumn& column = lv->Column(c);
-        column.Width = (candidates.empty() ? 0 : widest) + 14;
+        column.Width = (fit.Candidates.empty() ? 0 : widest) + 14;
         // The first column also holds each row's tick box.
         if (c == 0)
             column.Width += FTickBoxWidth;

@@ -65,6 +65,7 @@ TEST_F(MainWindowNotices, EveryFileOfALoadIsToldInTheStatus)
         std::vector<std::vector<std::string>> told; // per file with notices
         std::vector<std::string> payees;  // rows that must be in the list
         const char* language = "default";
+        bool commandLine = false; // the files named on the command line instead
     };
     const Case cases[] = {
         {"cut, whole", {Cut, Whole}, "", {cut}, {"First", "Whole payee"}},
@@ -76,14 +77,18 @@ TEST_F(MainWindowNotices, EveryFileOfALoadIsToldInTheStatus)
         {"ambiguous dates under German", {Dates, Whole}, "", {dates}, {"First shop", "Whole payee"}, "de"},
         {"all at once", {Cut, Refused, NoTransactions, Dates, Whole}, "", {cut, refused, none, dates},
          {"First", "First shop", "Whole payee"}},
+        {"command line: cut, refused, whole, missing", {Cut, Refused, Whole, Dir / "missing*.ofx"}, "",
+         {cut, refused, {Dir / "missing*.ofx"}}, {"First", "Whole payee"}, "default",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         services::GetTranslator().SetLanguage(c.language);
-        auto w = Start();
+        auto w = c.commandLine ? Start(c.atOnce) : Start();
         w->resize(700, 400);
         w->show();
-        Load(*w, c.atOnce);
+        if (!c.commandLine)
+            Load(*w, c.atOnce);
         if (!c.appended.empty()) {
             // Typed over the box's text, then Enter.
             w->edFileName->selectAll();

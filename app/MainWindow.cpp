@@ -921,6 +921,7 @@ void TfmMain::pcMainChange()
 
 void TfmMain::SetStatusBar(const std::string& s)
 {
+    StatusBar1.SetPanelHint(0, std::string());
     StatusBar1.SetPanelText(0, s);
     Changed();
 }

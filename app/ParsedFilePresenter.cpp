@@ -410,8 +410,8 @@ void TParsedFilePresenter::ShowLoadNotices()
         line = lead + line;
     }
     SetStatusBar(FStatusBar, line);
-    if (FStatusBar)
-        FStatusBar->SetPanelHint(0, texts.size() > 1 ? JoinStrings("\n", texts) : std::string());
+    if (FStatusBar && texts.size() > 1)
+        FStatusBar->SetPanelHint(0, JoinStrings("\n", texts));
 }
 
 std::string TParsedFilePresenter::LastLoadedFile() const
@@ -973,8 +973,11 @@ bool TParsedFilePresenter::AdjustColumnWidths(ui::TCheckListView* lv, const std:
 
 void TParsedFilePresenter::SetStatusBar(ui::TStatusBar* StatusBar, const std::string& s)
 {
-    if (StatusBar)
-        StatusBar->SetPanelText(0, s);
+    if (!StatusBar)
+        return;
+    // A new text says it all; a hint left from notices would speak of others.
+    StatusBar->SetPanelHint(0, std::string());
+    StatusBar->SetPanelText(0, s);
 }
 
 void TParsedFilePresenter::PopulateSecurityDetails()

@@ -844,9 +844,16 @@ class TWidthEstimate {
 public:
     explicit TWidthEstimate(std::function<int(const std::string&)> measure) : FMeasure(std::move(measure))
     {
-        for (int c = 0; c < 128; ++c)
+        for (int c = 0; c < 128; ++c) {
             FAscii[c] = c < 0x20 ? 0 : Measure(std::string(1, static_cast<char>(c)));
+            FMostPerByte = std::max(FMostPerByte, FAscii[c]);
+        }
     }
+
+    // No text of n bytes is estimated wider than n times this: the widest
+    // ASCII character, or what a character of several bytes takes per byte
+    // (no script has one wider than two of the widest ASCII letters).
+    double MostPerByte() const { return FMostPerByte; }
 
     double Of(std::string_view text)
     {
@@ -861,8 +868,10 @@ public:
             const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
             const std::string_view character = text.substr(i, length);
             auto it = FOthers.find(character);
-            if (it == FOthers.end())
+            if (it == FOthers.end()) {
                 it = FOthers.emplace(std::string(character), Measure(std::string(character))).first;
+                FMostPerByte = std::max(FMostPerByte, it->second / static_cast<double>(length));
+            }
             width += it->second;
             i += length;
         }
@@ -884,6 +893,7 @@ private:
     };
     std::function<int(const std::string&)> FMeasure;
     double FAscii[128];
+    double FMostPerByte = 0;
     std::unordered_map<std::string, double, THash, std::equal_to<>> FOthers;
 };
 
@@ -891,62 +901,64 @@ private:
 // when the widest estimate is `widest`.
 double ErrorFloor(double widest)
 {
-    return widest - widest / 8 - 4;
+    return widest - widest / 16 - 3;
 }
 
 } // namespace
 
 bool TParsedFilePresenter::FitColumns(ui::TCheckListView* lv, int minimumExtra, const std::function<bool()>& goOn)
 {
-    // Measuring every cell of a big list on screen takes too long, so every
-    // text gets an estimate, and the widest by estimate are measured: all
-    // within the estimate's error of the widest, up to kMeasured different
-    // texts (a text that many rows share, a file name or a date, once).
+    // Measuring every cell of a big list on screen takes too long. Every
+    // text gets an estimate instead; the kMeasured different texts of a
+    // column estimated widest are kept, and of those the ones within the
+    // estimate's error of the widest are measured.
     constexpr std::size_t kMeasured = 2000;
     constexpr std::size_t kRowsPerCheck = 1 << 12;
+    using TCandidate = std::pair<double, std::size_t>; // (estimate, row)
+    // The narrowest kept candidate on top.
+    const auto wider = [](const TCandidate& a, const TCandidate& b) { return a.first > b.first; };
     struct TColumnFit {
-        double Widest = 0;
-        std::vector<std::pair<double, std::size_t>> Candidates; // (estimate, row)
+        std::vector<TCandidate> Kept;
+        std::unordered_set<std::string_view> Texts; // those of Kept
     };
     const std::size_t columns = lv->ColumnCount();
     std::vector<TColumnFit> fits(columns);
-    auto prune = [lv](TColumnFit& fit, std::size_t c) {
-        const double floor = ErrorFloor(fit.Widest);
-        std::unordered_set<std::string_view> seen;
-        std::erase_if(fit.Candidates, [&](const auto& k) {
-            return k.first < floor || !seen.insert(lv->Item(k.second).CellText(c)).second;
-        });
-        if (fit.Candidates.size() > kMeasured) {
-            std::nth_element(fit.Candidates.begin(), fit.Candidates.begin() + kMeasured, fit.Candidates.end(),
-                             [](const auto& a, const auto& b) { return a.first > b.first; });
-            fit.Candidates.resize(kMeasured);
-        }
-    };
     TWidthEstimate estimate([this](const std::string& s) { return TextWidth(s); });
     // Row by row: each row's texts are read while they are at hand.
     for (std::size_t i = 0; i < lv->ItemCount(); ++i) {
         const ui::TListItem& item = lv->Item(i);
         for (std::size_t c = 0; c < columns; ++c) {
             TColumnFit& fit = fits[c];
-            const double e = estimate.Of(item.CellText(c));
-            fit.Widest = std::max(fit.Widest, e);
-            if (e < ErrorFloor(fit.Widest))
+            const std::string_view text = item.CellText(c);
+            const bool full = fit.Kept.size() == kMeasured;
+            // Too few bytes to be wider than the narrowest kept.
+            if (full && static_cast<double>(text.size()) * estimate.MostPerByte() <= fit.Kept.front().first)
                 continue;
-            fit.Candidates.emplace_back(e, i);
-            if (fit.Candidates.size() > 2 * kMeasured)
-                prune(fit, c);
+            const double e = estimate.Of(text);
+            if ((full && e <= fit.Kept.front().first) || !fit.Texts.insert(text).second)
+                continue;
+            fit.Kept.emplace_back(e, i);
+            std::push_heap(fit.Kept.begin(), fit.Kept.end(), wider);
+            if (fit.Kept.size() > kMeasured) {
+                std::pop_heap(fit.Kept.begin(), fit.Kept.end(), wider);
+                fit.Texts.erase(lv->Item(fit.Kept.back().second).CellText(c));
+                fit.Kept.pop_back();
+            }
         }
         if (goOn && (i + 1) % kRowsPerCheck == 0 && !goOn())
             return false;
     }
     for (std::size_t c = 0; c < columns; ++c) {
-        TColumnFit& fit = fits[c];
-        prune(fit, c);
+        const std::vector<TCandidate>& kept = fits[c].Kept;
+        double widestEstimate = 0;
+        for (const TCandidate& k : kept)
+            widestEstimate = std::max(widestEstimate, k.first);
         int widest = 0;
-        for (const auto& [e, row] : fit.Candidates)
-            widest = std::max(widest, TextWidth(std::string(lv->Item(row).CellText(c))));
+        for (const auto& [e, row] : kept)
+            if (e >= ErrorFloor(widestEstimate))
+                widest = std::max(widest, TextWidth(std::string(lv->Item(row).CellText(c))));
         ui::TListColumn& column = lv->Column(c);
-        column.Width = (fit.Candidates.empty() ? 0 : widest) + 14;
+        column.Width = (kept.empty() ? 0 : widest) + 14;
         // The first column also holds each row's tick box.
         if (c == 0)
             column.Width += FTickBoxWidth;

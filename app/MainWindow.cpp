@@ -326,19 +326,31 @@ bool TfmMain::LoadFromCommandLine()
         return false;
     TBusy busy(FLoading);
     int files = 0;
-    LoadCommandLineFiles(
-        *FPresenter, FDeps.CommandLine, QIFDateOrderIndex(),
-        [this](const std::string&) {
-            AfterFileLoaded();
-            PumpEvents();
-        },
-        [this, &files](const std::string& file) {
-            if (FCloseAfterLoad)
-                return false;
-            ++files;
-            edFileName.Text = file;
-            return true;
-        });
+    {
+        TLoadActionScope action(*FPresenter);
+        std::string current;
+        LoadCommandLineFiles(
+            *FPresenter, FDeps.CommandLine, QIFDateOrderIndex(),
+            [this](const std::string&) {
+                AfterFileLoaded();
+                PumpEvents();
+            },
+            [this, &files, &current](const std::string& file) {
+                if (FCloseAfterLoad)
+                    return false;
+                ++files;
+                edFileName.Text = file;
+                current = file;
+                return true;
+            },
+            // What the loader tells goes to the status with the files' own
+            // notices (which the presenter has already).
+            [this, &current](const std::string& line) {
+                const std::vector<std::string> own = FPresenter->LastReport().Notices(current);
+                if (std::find(own.begin(), own.end(), line) == own.end())
+                    FPresenter->AddLoadNotice(std::string(), line);
+            });
+    }
     busy.Release();
     AfterLoad();
     return files > 0;
@@ -397,16 +409,19 @@ void TfmMain::btReadFileClick()
     meFileSource.clear();
     UpdateUndoState();
     Changed();
+    // The status speaks of every file of this load, not only the last.
+    TLoadActionScope action(*FPresenter);
     TFilesTaken taken;
-    std::vector<std::string> skipped;
     for (const std::string& file : *files) {
         if (FCloseAfterLoad)
             break;
         edFileName.Text = file;
-        if (!sys::FileExists(file))
+        if (!sys::FileExists(file)) {
+            FPresenter->AddLoadNotice(file, FPresenter->Texts().CannotOpen + ": " + file + " (it no longer exists)");
             continue;
+        }
         if (std::string notice = taken.Take(file); !notice.empty()) {
-            skipped.push_back(std::move(notice));
+            FPresenter->AddLoadNotice(file, notice);
             continue;
         }
         const std::uint64_t started = rtl::GetTickCount();
@@ -419,9 +434,6 @@ void TfmMain::btReadFileClick()
         if (FPresenter->LastReport().Outcome == TStatementOutcome::Cancelled)
             break;
     }
-    // Each file's load writes the status over; the skipped ones are told last.
-    if (!skipped.empty())
-        SetStatusBar(rtl::Trim(StatusBar1.PanelText(0) + " " + JoinStrings(" ", skipped)));
     busy.Release();
     AfterLoad();
 }
@@ -676,6 +688,8 @@ void TfmMain::UndoLastLoad1Click()
     if (Loading() || FPresenter->LoadList().empty())
         return;
     FPresenter->ResetToPreviousState();
+    // Convert proposes a name after the box: that of a file still shown.
+    edFileName.Text = FPresenter->LastLoadedFile();
     AfterFileLoaded();
 }
 
@@ -927,6 +941,7 @@ void TfmMain::pcMainChange()
 
 void TfmMain::SetStatusBar(const std::string& s)
 {
+    StatusBar1.SetPanelHint(0, std::string());
     StatusBar1.SetPanelText(0, s);
     Changed();
 }

@@ -8,6 +8,9 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <sys/stat.h>
 
@@ -197,85 +200,222 @@ TStatementRequest TParsedFilePresenter::RequestFor(const std::string& aFileName,
 int TParsedFilePresenter::ShowFile(const std::string& aFileName, const std::string& /*Currency*/,
                                    int DateFormatIndex)
 {
+    StartActionIfNone();
     ui::TCheckListView* lists[3] = {FListView, FListViewCategories, FListViewMemorized};
+    // A cancel puts the widths back too.
+    std::vector<int> widths[3];
     for (int i = 0; i < 3; ++i) {
         FLoadStart[i] = CountOf(lists[i]);
-        if (lists[i])
-            lists[i]->BeginUpdate();
+        for (std::size_t c = 0; lists[i] && c < lists[i]->ColumnCount(); ++c)
+            widths[i].push_back(lists[i]->Column(c).Width);
     }
-    auto endUpdates = [&] {
-        for (ui::TCheckListView* lv : lists)
-            if (lv)
-                lv->EndUpdate();
-    };
+    // Held to the end on every way out, an exception's included.
+    ui::TListUpdate updates{FListView, FListViewCategories, FListViewMemorized};
 
     // The file is read as one text, decoded as its reader wants it.
     std::string text;
+    std::vector<std::string> source;
     FLastReport = TStatementReport();
+    const std::size_t loadsBefore = FLoadList.size();
     try {
         TPresenterReceiver receiver([this](TParsedTransaction* T) { TryImportCallback(T); },
                                     [this](TParsedTransaction* part) { TryImportSplitPart(part); },
                                     [this](TParsedCategory* C) { TryImportCategoryCallback(C); },
                                     [this](TParsedTransaction* M) { TryImportMemorizedCallback(M); });
+        // The loading window stays until the rows are ready to be shown: on a
+        // file of some hundred megabytes, fitting the columns and splitting
+        // the source take a good while after the last record.
         TLoadingMonitorScope monitor;
         FLastReport = ReadStatementFile(RequestFor(aFileName, DateFormatIndex), receiver,
                                         FSourceView ? &text : nullptr);
+        if (FLastReport.Outcome != TStatementOutcome::CannotOpen &&
+            FLastReport.Outcome != TStatementOutcome::Cancelled) {
+            if (FinishLoad() && (!FSourceView || SplitSource(text, source))) {
+                if (AddedRows())
+                    PushLoad(aFileName);
+            } else {
+                FLastReport.Outcome = TStatementOutcome::Cancelled;
+            }
+        }
     } catch (const std::bad_alloc&) {
-        RollBackCurrentLoad();
         FLastReport.Outcome = TStatementOutcome::CannotOpen;
         FLastReport.Error = kNotEnoughMemory;
     } catch (const std::exception& e) {
         // Nothing half-read stays: the rows of this load go again, and the
         // failure is told as one that kept the file from opening.
-        RollBackCurrentLoad();
         FLastReport.Outcome = TStatementOutcome::CannotOpen;
         FLastReport.Error = e.what();
     }
+    text.clear();
+    text.shrink_to_fit();
     if (FLastReport.Outcome == TStatementOutcome::CannotOpen) {
-        endUpdates();
+        RollBackCurrentLoad();
+        updates.End();
         ShowError(FTexts.CannotOpen + ": " + aFileName + " (" + FLastReport.Error + ")");
         return -1;
     }
-    const std::vector<std::string> notices = FLastReport.Notices(aFileName);
     if (FLastReport.Outcome == TStatementOutcome::Cancelled) {
         // A cancelled file leaves nothing half-loaded; the files before it stay.
         RollBackCurrentLoad();
-        endUpdates();
-        SetStatusBar(FStatusBar, notices.empty() ? std::string() : notices.front());
+        for (int i = 0; i < 3; ++i)
+            if (!widths[i].empty()) {
+                for (std::size_t c = 0; c < widths[i].size() && c < lists[i]->ColumnCount(); ++c)
+                    lists[i]->Column(c).Width = widths[i][c];
+                lists[i]->Changed();
+            }
+        updates.End();
+        AddNotices(aFileName, FLastReport.Notices(aFileName), 0);
         return -1;
     }
 
-    bool added = false;
-    for (int i = 0; i < 3; ++i)
-        added = added || CountOf(lists[i]) > FLoadStart[i];
-    if (added) {
-        // Every load that added rows can be undone, whatever count the
-        // reader reported.
-        FLoadList.push_back(CountOf(FListView));
-        if (FListViewCategories)
-            FCategoriesLoadList.push_back(CountOf(FListViewCategories));
-        if (FListViewMemorized)
-            FMemorizedLoadList.push_back(CountOf(FListViewMemorized));
-        for (ui::TCheckListView* lv : lists)
-            if (lv) {
-                AdjustColumnWidthByHeader(lv);
-                lv->Resort();
-            }
-        if (FAccountMapping)
-            PopulateAccountMapping(FListView);
-        PopulateSecurityDetails();
-    } else if (FLastReport.Succeeded()) {
+    const bool added = FLoadList.size() > loadsBefore;
+    if (!added && FLastReport.Succeeded()) {
         // Records that gave no row (memorized items without their list).
         FLastReport.Outcome = TStatementOutcome::NoTransactions;
     }
     if (!FLastReport.Succeeded())
-        SetStatusBar(FStatusBar, FTexts.NoRecords + " (" + aFileName + ": " + FLastReport.Reason() + ")");
+        AddNotices(aFileName, {FTexts.NoRecords + " (" + aFileName + ": " + FLastReport.Reason() + ")"}, 0);
     else
-        SetStatusBar(FStatusBar, rtl::Trim(JoinStrings(" ", notices)));
-    endUpdates();
+        AddNotices(aFileName, FLastReport.Notices(aFileName), FLoadList.size());
+    updates.End();
     if (FSourceView)
-        *FSourceView = rtl::SplitLines(text);
+        *FSourceView = std::move(source);
     return FLastReport.Succeeded() ? FLastReport.Count : 0;
+}
+
+bool TParsedFilePresenter::FinishingProgress() const
+{
+    return TfmImportLoading::Loading(LoadModeProgress, FLastReport.Count);
+}
+
+bool TParsedFilePresenter::AddedRows() const
+{
+    const ui::TCheckListView* lists[3] = {FListView, FListViewCategories, FListViewMemorized};
+    for (int i = 0; i < 3; ++i)
+        if (CountOf(lists[i]) > FLoadStart[i])
+            return true;
+    return false;
+}
+
+bool TParsedFilePresenter::FinishLoad()
+{
+    if (!AddedRows())
+        return true;
+    ui::TCheckListView* lists[3] = {FListView, FListViewCategories, FListViewMemorized};
+    const std::function<bool()> goOn = [this] { return FinishingProgress(); };
+    for (ui::TCheckListView* lv : lists) {
+        if (!lv)
+            continue;
+        if (!AdjustColumnWidths(lv, goOn))
+            return false;
+        lv->Resort();
+        if (!goOn())
+            return false;
+    }
+    if (FAccountMapping)
+        PopulateAccountMapping(FListView);
+    PopulateSecurityDetails();
+    return true;
+}
+
+void TParsedFilePresenter::PushLoad(const std::string& aFileName)
+{
+    // Every load that added rows can be undone, whatever count the reader
+    // reported.
+    FLoadList.push_back(CountOf(FListView));
+    FLoadFiles.push_back(aFileName);
+    if (FListViewCategories)
+        FCategoriesLoadList.push_back(CountOf(FListViewCategories));
+    if (FListViewMemorized)
+        FMemorizedLoadList.push_back(CountOf(FListViewMemorized));
+}
+
+bool TParsedFilePresenter::SplitSource(const std::string& text, std::vector<std::string>& lines) const
+{
+    // As rtl::SplitLines, asking the loading window between blocks of lines.
+    constexpr std::size_t kLinesPerCheck = 1 << 16;
+    lines.clear();
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    rtl::TLineReader reader(text);
+    std::string_view line;
+    while (reader.Next(line)) {
+        lines.emplace_back(line);
+        if (lines.size() % kLinesPerCheck == 0 && !FinishingProgress())
+            return false;
+    }
+    return true;
+}
+
+// --- Notices of the loads shown ------------------------------------------
+
+void TParsedFilePresenter::BeginLoadAction()
+{
+    StartActionIfNone();
+    ++FLoadActions;
+}
+
+void TParsedFilePresenter::EndLoadAction()
+{
+    if (FLoadActions > 0)
+        --FLoadActions;
+}
+
+void TParsedFilePresenter::StartActionIfNone()
+{
+    if (FLoadActions == 0)
+        ForgetNoticesIf([](const TLoadNotice& n) { return n.Load == 0; });
+}
+
+void TParsedFilePresenter::ForgetNoticesIf(const std::function<bool(const TLoadNotice&)>& which)
+{
+    if (std::erase_if(FLoadNotices, which) > 0)
+        ShowLoadNotices();
+}
+
+void TParsedFilePresenter::AddLoadNotice(const std::string& fileName, const std::string& text)
+{
+    AddNotices(fileName, {text}, 0);
+}
+
+void TParsedFilePresenter::AddNotices(const std::string& fileName, const std::vector<std::string>& texts,
+                                      std::size_t load)
+{
+    for (const std::string& text : texts) {
+        if (text.empty() || std::any_of(FLoadNotices.begin(), FLoadNotices.end(),
+                                        [&text](const TLoadNotice& n) { return n.Text == text; }))
+            continue;
+        FLoadNotices.push_back({fileName, text, load});
+    }
+    ShowLoadNotices();
+}
+
+void TParsedFilePresenter::ShowLoadNotices()
+{
+    std::vector<std::string> files, texts;
+    for (const TLoadNotice& n : FLoadNotices) {
+        texts.push_back(rtl::Trim(n.Text));
+        // A notice without a file counts as one of its own.
+        if (n.FileName.empty() || std::find(files.begin(), files.end(), n.FileName) == files.end())
+            files.push_back(n.FileName);
+    }
+    // Each notice ends where the next begins: "; " between them, and the
+    // whole list one a line in the hint.
+    std::string line = JoinStrings("; ", texts);
+    if (files.size() > 1) {
+        std::string lead = FTexts.FilesWithNotices;
+        const std::size_t at = lead.find("%d");
+        if (at != std::string::npos)
+            lead.replace(at, 2, std::to_string(files.size()));
+        line = lead + line;
+    }
+    SetStatusBar(FStatusBar, line);
+    if (FStatusBar && texts.size() > 1)
+        FStatusBar->SetPanelHint(0, JoinStrings("\n", texts));
+}
+
+std::string TParsedFilePresenter::LastLoadedFile() const
+{
+    return FLoadFiles.empty() ? std::string() : FLoadFiles.back();
 }
 
 ui::TListItem& TParsedFilePresenter::AddTransactionRow(TParsedTransaction* T)
@@ -359,8 +499,10 @@ void TParsedFilePresenter::ClearListView(ui::TCheckListView* lv, std::size_t aLa
         ClearListView(FListView, 0);
         ClearListView(FListViewCategories, 0);
         ClearListView(FListViewMemorized, 0);
-        // The stacks counted rows that are gone now.
+        // The stacks counted rows that are gone now; the notices spoke of them.
         FLoadList.clear();
+        FLoadFiles.clear();
+        ForgetNoticesIf([](const TLoadNotice&) { return true; });
         FCategoriesLoadList.clear();
         FMemorizedLoadList.clear();
         return;
@@ -400,6 +542,10 @@ void TParsedFilePresenter::ResetToPreviousState()
     undo(FLoadList, FListView);
     undo(FCategoriesLoadList, FListViewCategories);
     undo(FMemorizedLoadList, FListViewMemorized);
+    FLoadFiles.resize(std::min(FLoadFiles.size(), FLoadList.size()));
+    // Undo is an action of its own: what the last one said goes with it.
+    const std::size_t loads = FLoadList.size();
+    ForgetNoticesIf([loads](const TLoadNotice& n) { return n.Load == 0 || n.Load > loads; });
 }
 
 void TParsedFilePresenter::ReImportLastFile(const std::string& aFileName, const std::string& Currency,
@@ -691,67 +837,129 @@ void TParsedFilePresenter::PopulateColumnHeaderMemorized()
 
 namespace {
 
-// Character cells a text takes: two for the wide scripts of East Asia, one
-// for any other character. Cheap enough for every cell of a big list, and
-// close enough to the screen width to pick the texts worth measuring.
-std::size_t CellsOf(std::string_view text)
-{
-    std::size_t cells = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0xE0) {
-            i += lead < 0xC0 ? 1 : 2;
-            ++cells;
-            continue;
+// The estimated screen width of texts: the sum of their characters'
+// advances, each measured once in the list's font (ASCII up front, others as
+// they come). Sixteen of a character are measured together, so rounding
+// does not pile up over a long text.
+class TWidthEstimate {
+public:
+    explicit TWidthEstimate(std::function<int(const std::string&)> measure) : FMeasure(std::move(measure))
+    {
+        for (int c = 0; c < 128; ++c) {
+            FAscii[c] = c < 0x20 ? 0 : Measure(std::string(1, static_cast<char>(c)));
+            FMostPerByte = std::max(FMostPerByte, FAscii[c]);
         }
-        // Three and four byte characters: CJK, kana, hangul and full-width
-        // forms take two cells.
-        char32_t c = lead >= 0xF0 ? 0x10000 : static_cast<char32_t>(lead & 0x0F) << 12;
-        if (lead < 0xF0 && i + 1 < text.size())
-            c |= static_cast<char32_t>(static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6;
-        const bool wide = c >= 0x10000 || (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
-                          (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
-                          (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-                          (c >= 0xFFE0 && c <= 0xFFE6);
-        cells += wide ? 2 : 1;
-        i += lead >= 0xF0 ? 4 : 3;
     }
-    return cells;
+
+    // No text of n bytes is estimated wider than n times this: the widest
+    // ASCII character, or what a character of several bytes takes per byte
+    // (no script has one wider than two of the widest ASCII letters).
+    double MostPerByte() const { return FMostPerByte; }
+
+    double Of(std::string_view text)
+    {
+        double width = 0;
+        for (std::size_t i = 0; i < text.size();) {
+            const auto lead = static_cast<unsigned char>(text[i]);
+            if (lead < 0x80) {
+                width += FAscii[lead];
+                ++i;
+                continue;
+            }
+            const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            const std::string_view character = text.substr(i, length);
+            auto it = FOthers.find(character);
+            if (it == FOthers.end()) {
+                it = FOthers.emplace(std::string(character), Measure(std::string(character))).first;
+                FMostPerByte = std::max(FMostPerByte, it->second / static_cast<double>(length));
+            }
+            width += it->second;
+            i += length;
+        }
+        return width;
+    }
+
+private:
+    static constexpr int kTogether = 16;
+    double Measure(const std::string& character) const
+    {
+        std::string run;
+        for (int i = 0; i < kTogether; ++i)
+            run += character;
+        return static_cast<double>(FMeasure(run)) / kTogether;
+    }
+    struct THash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::function<int(const std::string&)> FMeasure;
+    double FAscii[128];
+    double FMostPerByte = 0;
+    std::unordered_map<std::string, double, THash, std::equal_to<>> FOthers;
+};
+
+// The least estimate a text may have and still be the widest on screen
+// when the widest estimate is `widest`.
+double ErrorFloor(double widest)
+{
+    return widest - widest / 16 - 3;
 }
 
 } // namespace
 
-void TParsedFilePresenter::FitColumns(ui::TCheckListView* lv, int minimumExtra)
+bool TParsedFilePresenter::FitColumns(ui::TCheckListView* lv, int minimumExtra, const std::function<bool()>& goOn)
 {
-    // The texts with the most character cells are measured on screen: bytes
-    // say little (a Cyrillic letter takes two, a Chinese one three bytes and
-    // two cells), and measuring every cell of a big list takes too long.
-    constexpr std::size_t kMeasured = 32;
-    std::vector<std::pair<std::size_t, std::size_t>> candidates; // (cells, row), smallest first
-    candidates.reserve(kMeasured + 1);
-    auto fewerCells = [](const auto& a, const auto& b) { return a.first > b.first; };
-    for (std::size_t c = 0; c < lv->ColumnCount(); ++c) {
-        candidates.clear();
-        for (std::size_t i = 0; i < lv->ItemCount(); ++i) {
-            const std::string_view text = lv->Item(i).CellText(c);
-            // A text with fewer bytes than the smallest kept has no more cells.
-            if (candidates.size() == kMeasured && text.size() <= candidates.front().first)
+    // Measuring every cell of a big list on screen takes too long. Every
+    // text gets an estimate instead; the kMeasured different texts of a
+    // column estimated widest are kept, and of those the ones within the
+    // estimate's error of the widest are measured.
+    constexpr std::size_t kMeasured = 2000;
+    constexpr std::size_t kRowsPerCheck = 1 << 12;
+    using TCandidate = std::pair<double, std::size_t>; // (estimate, row)
+    // The narrowest kept candidate on top.
+    const auto wider = [](const TCandidate& a, const TCandidate& b) { return a.first > b.first; };
+    struct TColumnFit {
+        std::vector<TCandidate> Kept;
+        std::unordered_set<std::string_view> Texts; // those of Kept
+    };
+    const std::size_t columns = lv->ColumnCount();
+    std::vector<TColumnFit> fits(columns);
+    TWidthEstimate estimate([this](const std::string& s) { return TextWidth(s); });
+    // Row by row: each row's texts are read while they are at hand.
+    for (std::size_t i = 0; i < lv->ItemCount(); ++i) {
+        const ui::TListItem& item = lv->Item(i);
+        for (std::size_t c = 0; c < columns; ++c) {
+            TColumnFit& fit = fits[c];
+            const std::string_view text = item.CellText(c);
+            const bool full = fit.Kept.size() == kMeasured;
+            // Too few bytes to be wider than the narrowest kept.
+            if (full && static_cast<double>(text.size()) * estimate.MostPerByte() <= fit.Kept.front().first)
                 continue;
-            const std::size_t cells = CellsOf(text);
-            if (candidates.size() == kMeasured && cells <= candidates.front().first)
+            const double e = estimate.Of(text);
+            if ((full && e <= fit.Kept.front().first) || !fit.Texts.insert(text).second)
                 continue;
-            candidates.emplace_back(cells, i);
-            std::push_heap(candidates.begin(), candidates.end(), fewerCells);
-            if (candidates.size() > kMeasured) {
-                std::pop_heap(candidates.begin(), candidates.end(), fewerCells);
-                candidates.pop_back();
+            fit.Kept.emplace_back(e, i);
+            std::push_heap(fit.Kept.begin(), fit.Kept.end(), wider);
+            if (fit.Kept.size() > kMeasured) {
+                std::pop_heap(fit.Kept.begin(), fit.Kept.end(), wider);
+                fit.Texts.erase(lv->Item(fit.Kept.back().second).CellText(c));
+                fit.Kept.pop_back();
             }
         }
+        if (goOn && (i + 1) % kRowsPerCheck == 0 && !goOn())
+            return false;
+    }
+    for (std::size_t c = 0; c < columns; ++c) {
+        const std::vector<TCandidate>& kept = fits[c].Kept;
+        double widestEstimate = 0;
+        for (const TCandidate& k : kept)
+            widestEstimate = std::max(widestEstimate, k.first);
         int widest = 0;
-        for (const auto& [cells, row] : candidates)
-            widest = std::max(widest, TextWidth(std::string(lv->Item(row).CellText(c))));
+        for (const auto& [e, row] : kept)
+            if (e >= ErrorFloor(widestEstimate))
+                widest = std::max(widest, TextWidth(std::string(lv->Item(row).CellText(c))));
         ui::TListColumn& column = lv->Column(c);
-        column.Width = (candidates.empty() ? 0 : widest) + 14;
+        column.Width = (kept.empty() ? 0 : widest) + 14;
         // The first column also holds each row's tick box.
         if (c == 0)
             column.Width += FTickBoxWidth;
@@ -761,19 +969,28 @@ void TParsedFilePresenter::FitColumns(ui::TCheckListView* lv, int minimumExtra)
             column.Width = minimum;
     }
     lv->Changed();
+    return true;
 }
 
 void TParsedFilePresenter::AdjustColumnWidthByHeader(ui::TCheckListView* lv)
 {
+    AdjustColumnWidths(lv, {});
+}
+
+bool TParsedFilePresenter::AdjustColumnWidths(ui::TCheckListView* lv, const std::function<bool()>& goOn)
+{
     if (!lv || lv->ItemCount() == 0 || FRowTextsMode == TRowTexts::Deferred)
-        return;
-    FitColumns(lv, 30);
+        return true;
+    return FitColumns(lv, 30, goOn);
 }
 
 void TParsedFilePresenter::SetStatusBar(ui::TStatusBar* StatusBar, const std::string& s)
 {
-    if (StatusBar)
-        StatusBar->SetPanelText(0, s);
+    if (!StatusBar)
+        return;
+    // A new text says it all; a hint left from notices would speak of others.
+    StatusBar->SetPanelHint(0, std::string());
+    StatusBar->SetPanelText(0, s);
 }
 
 void TParsedFilePresenter::PopulateSecurityDetails()

@@ -40,6 +40,19 @@ struct TPresenterTexts {
     std::string Yes = "Yes";
     std::string No = "No";
     std::string AllFiles = "All Files";
+    // Leads the status when the notices of a load speak of several files
+    // ("%d": how many).
+    std::string FilesWithNotices = "%d files have notices: ";
+};
+
+// Something the user must hear about one file of the loads shown (a file
+// cut short, values that could not be read, a file that gave nothing).
+struct TLoadNotice {
+    std::string FileName; // empty: the notice names what it is about
+    std::string Text;
+    // The load whose rows it speaks of (n: the n-th entry of LoadList); 0
+    // when the file added no rows. It goes with that load's rows.
+    std::size_t Load = 0;
 };
 
 // Whether money and share numbers keep their thousands grouping.
@@ -93,6 +106,23 @@ public:
     // gone again). LastReport tells how the read went.
     int ShowFile(const std::string& aFileName, const std::string& Currency, int DateFormatIndex);
     const TStatementReport& LastReport() const { return FLastReport; }
+
+    // The notices of the files loaded and still shown, in load order, and of
+    // the files of the latest load action that gave nothing. The status bar
+    // shows them all (one after the other, its hint one a line). A load of
+    // several files is one action between BeginLoadAction and EndLoadAction;
+    // a ShowFile outside one is an action of its own. Emptying the lists
+    // (ClearListView without a list) forgets every notice, an undo those of
+    // the load it takes back.
+    const std::vector<TLoadNotice>& LoadNotices() const { return FLoadNotices; }
+    void BeginLoadAction();
+    void EndLoadAction();
+    // A notice from outside a read (a file gone before its load, a pattern
+    // that named nothing), part of the current action; a text already
+    // shown is not repeated.
+    void AddLoadNotice(const std::string& fileName, const std::string& text);
+    // The file of the newest load still shown; empty when none is.
+    std::string LastLoadedFile() const;
     // The request ShowFile reads a file with.
     TStatementRequest RequestFor(const std::string& aFileName, int DateFormatIndex) const;
     // Rows of lv down to aLastCount, newest addition first, freeing their
@@ -199,9 +229,31 @@ private:
     void RepopulateWith(ui::TCheckListView* lv, void (TParsedFilePresenter::*fill)(ui::TListItem&) const);
     // Rows of every list back to the counts before the current load.
     void RollBackCurrentLoad();
+    // Whether the current load added rows to any list.
+    bool AddedRows() const;
+    // Widths, order and security details after a read that added rows;
+    // false when the user cancelled meanwhile (nothing rolled back yet).
+    bool FinishLoad();
+    // The undo entry of a load that added rows.
+    void PushLoad(const std::string& aFileName);
+    // The source lines of `text`; false when the user cancelled meanwhile.
+    bool SplitSource(const std::string& text, std::vector<std::string>& lines) const;
+    // The loading window's say while the list is made ready after a read:
+    // true to go on.
+    bool FinishingProgress() const;
+    // A new action forgets the notices of files that gave nothing.
+    void StartActionIfNone();
+    void AddNotices(const std::string& fileName, const std::vector<std::string>& texts, std::size_t load);
+    // Drops the notices `which` picks; the status follows.
+    void ForgetNoticesIf(const std::function<bool(const TLoadNotice&)>& which);
+    // The status bar from FLoadNotices.
+    void ShowLoadNotices();
     void PopulateColumnHeaderOf(ui::TCheckListView* lv, const std::vector<std::string>& captions,
                                 const std::vector<std::string>& rightAligned, bool firstColumnSorted);
-    void FitColumns(ui::TCheckListView* lv, int minimumExtra);
+    // Fits every column to its texts (never narrower than its caption);
+    // false when goOn (asked now and then) said to stop.
+    bool FitColumns(ui::TCheckListView* lv, int minimumExtra, const std::function<bool()>& goOn = {});
+    bool AdjustColumnWidths(ui::TCheckListView* lv, const std::function<bool()>& goOn);
     const rtl::FormatSettings& SettingsFor(TDigitGrouping grouping) const;
     int TextWidth(const std::string& s) const;
     int CaptionWidth(const std::string& caption) const;
@@ -217,6 +269,9 @@ private:
     ui::TCheckListView* FListViewCategories = nullptr;
     ui::TCheckListView* FListViewMemorized = nullptr;
     std::vector<std::size_t> FLoadList;
+    std::vector<std::string> FLoadFiles; // the file of each FLoadList entry
+    std::vector<TLoadNotice> FLoadNotices;
+    int FLoadActions = 0; // open BeginLoadAction calls
     std::vector<std::size_t> FCategoriesLoadList;
     std::vector<std::size_t> FMemorizedLoadList;
     ui::TStatusBar* FStatusBar = nullptr;
@@ -236,6 +291,18 @@ private:
     const TParsedTransaction* FLastTransaction = nullptr;
     // Row counts when the current load began.
     std::size_t FLoadStart[3] = {0, 0, 0};
+};
+
+// One load action of a presenter (BeginLoadAction) for as long as it lives.
+class TLoadActionScope {
+public:
+    explicit TLoadActionScope(TParsedFilePresenter& presenter) : FPresenter(presenter) { presenter.BeginLoadAction(); }
+    ~TLoadActionScope() { FPresenter.EndLoadAction(); }
+    TLoadActionScope(const TLoadActionScope&) = delete;
+    TLoadActionScope& operator=(const TLoadActionScope&) = delete;
+
+private:
+    TParsedFilePresenter& FPresenter;
 };
 
 // The process-wide presenter, created on first call with the format

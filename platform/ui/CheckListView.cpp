@@ -133,6 +133,41 @@ void TCheckListView::EndUpdate()
     }
 }
 
+TListUpdate::TListUpdate(std::initializer_list<TCheckListView*> lists)
+{
+    FLists.reserve(lists.size());
+    for (TCheckListView* lv : lists)
+        if (lv) {
+            lv->BeginUpdate();
+            FLists.push_back(lv);
+        }
+}
+
+TListUpdate::~TListUpdate()
+{
+    try {
+        End();
+    } catch (...) {
+        // See the header: an earlier exception is on its way.
+    }
+}
+
+void TListUpdate::End()
+{
+    std::exception_ptr first;
+    // Every list ends its update, whatever another's handler does.
+    for (TCheckListView* lv : std::exchange(FLists, {})) {
+        try {
+            lv->EndUpdate();
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
+}
+
 void TCheckListView::Changed()
 {
     if (FUpdateCount > 0) {

@@ -12,7 +12,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -155,6 +157,24 @@ private:
     bool FChangedInUpdate = false;
     std::function<void()> FOnChange;
     TListCompareHook FCompare;
+};
+
+// Holds an update of each list given (nulls are skipped) until End or the
+// end of the scope, so no way out of a bulk change leaves a list frozen.
+// End reports the change at once (the views redraw; what their handlers
+// throw comes out of End, after every list has ended its update). The
+// destructor ends what End did not, on the way out of an exception, and
+// drops what the handlers throw then: the first exception is on its way.
+class TListUpdate {
+public:
+    explicit TListUpdate(std::initializer_list<TCheckListView*> lists);
+    ~TListUpdate();
+    TListUpdate(const TListUpdate&) = delete;
+    TListUpdate& operator=(const TListUpdate&) = delete;
+    void End();
+
+private:
+    std::vector<TCheckListView*> FLists;
 };
 
 } // namespace ui

@@ -11,21 +11,47 @@ void TStderrMessageSink::ShowMessage(const std::string& text, TMessageKind kind)
     std::fflush(stderr);
 }
 
+namespace {
+
+// Sets texts[panel]; true when that changed it.
+bool SetPanelEntry(std::vector<std::string>& texts, std::size_t panel, std::string text)
+{
+    if (texts.size() <= panel)
+        texts.resize(panel + 1);
+    if (texts[panel] == text)
+        return false;
+    texts[panel] = std::move(text);
+    return true;
+}
+
+const std::string& PanelEntry(const std::vector<std::string>& texts, std::size_t panel)
+{
+    static const std::string none;
+    return panel < texts.size() ? texts[panel] : none;
+}
+
+} // namespace
+
 void TStatusBar::SetPanelText(std::size_t panel, std::string text)
 {
-    if (FPanels.size() <= panel)
-        FPanels.resize(panel + 1);
-    if (FPanels[panel] == text)
-        return;
-    FPanels[panel] = std::move(text);
-    if (FOnChange)
+    if (SetPanelEntry(FPanels, panel, std::move(text)) && FOnChange)
         FOnChange();
 }
 
 const std::string& TStatusBar::PanelText(std::size_t panel) const
 {
-    static const std::string none;
-    return panel < FPanels.size() ? FPanels[panel] : none;
+    return PanelEntry(FPanels, panel);
+}
+
+void TStatusBar::SetPanelHint(std::size_t panel, std::string hint)
+{
+    if (SetPanelEntry(FHints, panel, std::move(hint)) && FOnChange)
+        FOnChange();
+}
+
+const std::string& TStatusBar::PanelHint(std::size_t panel) const
+{
+    return PanelEntry(FHints, panel);
 }
 
 } // namespace ui

@@ -39,6 +39,10 @@ class TStatusBar {
 public:
     void SetPanelText(std::size_t panel, std::string text);
     const std::string& PanelText(std::size_t panel) const;
+    // The whole of what a panel's text sums up, for the user to read on
+    // demand (the Qt bar's tooltip); empty: the text says it all.
+    void SetPanelHint(std::size_t panel, std::string hint);
+    const std::string& PanelHint(std::size_t panel) const;
 
     // Called after a panel's text changed (not when the same text is set
     // again). One handler; an empty one removes it.
@@ -47,6 +51,7 @@ public:
 
 private:
     std::vector<std::string> FPanels;
+    std::vector<std::string> FHints;
     std::function<void()> FOnChange;
 };
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 
@@ -124,6 +125,49 @@ TEST_F(MainWindowLoad, UndoIsEnabledExactlyWhenThereIsALoadToUndo)
     EXPECT_FALSE(w.UndoLastLoad1.Enabled);
     w.mnEditClick();
     EXPECT_FALSE(w.UndoLastLoad1.Enabled);
+}
+
+// After an undo the file-name box names the file of the newest load still
+// shown (Convert proposes its name), and nothing once no load is left.
+TEST_F(MainWindowLoad, UndoLeavesTheFileNameBoxNamingTheLastFileStillLoaded)
+{
+    TfmMain& w = Create();
+    const std::string a = File("a.ofx", {"T|Alpha|-1|20230401|0"});
+    const std::string b = File("b.ofx", {"T|Beta|-2|20230402|0"});
+    const std::string empty = File("empty.ofx", {"N"});
+    struct Case {
+        const char* name;
+        std::function<void()> load;
+        std::vector<std::string> boxAfterEachUndo;
+    };
+    const Case cases[] = {
+        {"one load", [&] { Browse({a}); }, {""}},
+        {"two loads, the second with Enter",
+         [&] {
+             Browse({a});
+             w.edFileName.Text = b;
+             w.edFileNameKeyPress('\r');
+         },
+         {a, ""}},
+        {"two files at once", [&] { Browse({a, b}); }, {a, ""}},
+        {"a file that gave nothing last", [&] { Browse({a, b, empty}); }, {a, ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.load();
+        for (const std::string& box : c.boxAfterEachUndo) {
+            w.UndoLastLoad1Click();
+            EXPECT_EQ(w.edFileName.Text, box);
+        }
+        EXPECT_EQ(w.lvImport.ItemCount(), 0u);
+    }
+    // Convert then proposes the remaining file's name.
+    Browse({a, b});
+    w.UndoLastLoad1Click();
+    Dialogs.SaveAnswers.push_back(std::nullopt);
+    w.btSaveClick();
+    ASSERT_EQ(Dialogs.SaveShown.size(), 1u);
+    EXPECT_NE(Dialogs.SaveShown[0].DefaultName.find("a.pdf"), std::string::npos) << Dialogs.SaveShown[0].DefaultName;
 }
 
 TEST_F(MainWindowLoad, ALongLoadEndsWithABeep)

@@ -1,10 +1,13 @@
 #include "app/ParsedFilePresenter.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "app/ImportLoading.h"
+#include "platform/rtl/Clock.h"
+#include "platform/ui/LoadingWindow.h"
 #include "statement/ParsedAccount.h"
 #include "statement/ParsedTransaction.h"
 #include "statement/ParsedTransactionColumnNames.h"
@@ -570,3 +573,191 @@ TEST_F(ListPresenter, AccountMappingOperations)
 }
 
 } // namespace
+
+namespace {
+
+// A clock whose tick count moves on by `Step` at every reading.
+class TSteppingTicks : public rtl::IClock {
+public:
+    rtl::TDateTime Now() const override { return 46000; }
+    std::uint64_t TickCountMs() const override { return FTicks += Step; }
+    std::uint64_t Step = 600;
+
+private:
+    mutable std::uint64_t FTicks = 1000;
+};
+
+// What the loading window saw after the reader had handed over its last
+// record, and a Cancel pressed at its `CancelAt`-th question then.
+struct TFinishLog {
+    bool ReadDone = false;
+    int WindowsAfterRead = 0;
+    int QuestionsAfterRead = 0;
+    int CancelAt = 0; // 0: never
+    bool WindowUp = false;
+};
+
+class TFinishWindow : public ui::ILoadingWindow {
+public:
+    explicit TFinishWindow(TFinishLog& log) : FLog(log)
+    {
+        FLog.WindowUp = true;
+        FLog.WindowsAfterRead += FLog.ReadDone;
+    }
+    ~TFinishWindow() override { FLog.WindowUp = false; }
+    void Show() override {}
+    void SetCaption(const std::string&) override {}
+    void SetCancelCaption(const std::string&) override {}
+    void SetLabel(const std::string&) override {}
+    bool CancelRequested() const override
+    {
+        if (!FLog.ReadDone)
+            return false;
+        ++FLog.QuestionsAfterRead;
+        return FLog.CancelAt > 0 && FLog.QuestionsAfterRead >= FLog.CancelAt;
+    }
+
+private:
+    TFinishLog& FLog;
+};
+
+class TFinishFactory : public ui::ILoadingWindowFactory {
+public:
+    explicit TFinishFactory(TFinishLog& log) : FLog(log) {}
+    std::unique_ptr<ui::ILoadingWindow> CreateLoadingWindow() override { return std::make_unique<TFinishWindow>(FLog); }
+
+private:
+    TFinishLog& FLog;
+};
+
+} // namespace
+
+// Fitting the columns of many rows and splitting a big source take long
+// after the last record: the loading window stays up through them and asks
+// for Cancel all along; a Cancel at any point leaves the lists, the undo
+// stack, the source and the file-name of the last load as they were.
+TEST_F(ListPresenter, TheLoadingWindowStaysUntilTheRowsAreReadyAndItsCancelHolds)
+{
+    constexpr int kRows = 40000;
+    TSteppingTicks ticks;
+    rtl::SetClock(&ticks);
+    TFinishLog log;
+    TFinishFactory factory(log);
+    TfmImportLoading::SetWindowFactory(&factory);
+
+    ASSERT_EQ(Load(File("base.ofx", {"T|base|1|20240101|0"})), 1);
+    const TStatementReaderFunction fake =
+        SetStatementReader([&log](const TStatementRequest& request, std::string_view, IStatementReceiver& receiver) {
+            for (int i = 0; i < kRows; ++i) {
+                auto T = std::make_unique<TParsedTransaction>("Big", request.FileName);
+                T->SetPayee("Payee " + std::to_string(i));
+                T->SetAmountOut(i + 0.25);
+                receiver.Transaction(std::move(T));
+            }
+            log.ReadDone = true;
+            TStatementReport report;
+            report.Count = kRows;
+            return report;
+        });
+    // A source of more lines than the rows, as an SGML statement has.
+    std::string text;
+    for (int i = 0; i < 3 * kRows; ++i)
+        text += "<NAME>Payee " + std::to_string(i) + "\n";
+    const std::string big = Dir / "big.ofx";
+    testsupport::WriteFile(big, text);
+
+    // Uncancelled: how often the window is asked once the records are in.
+    ASSERT_EQ(Load(big), kRows);
+    EXPECT_EQ(Transactions.ItemCount(), static_cast<std::size_t>(kRows) + 1);
+    EXPECT_EQ(log.WindowsAfterRead, 1) << "the window came up after the last record";
+    const int questions = log.QuestionsAfterRead;
+    EXPECT_GE(questions, 10) << "asked all along while the rows were made ready";
+    EXPECT_FALSE(log.WindowUp);
+    EXPECT_EQ(Source.size(), static_cast<std::size_t>(3 * kRows));
+    Presenter.ResetToPreviousState();
+    ASSERT_EQ(Transactions.ItemCount(), 1u);
+
+    const std::vector<int> widths = [&] {
+        std::vector<int> w;
+        for (std::size_t c = 0; c < Transactions.ColumnCount(); ++c)
+            w.push_back(Transactions.Column(c).Width);
+        return w;
+    }();
+    for (const int at : {1, questions / 2, questions}) {
+        SCOPED_TRACE(at);
+        log = TFinishLog();
+        log.CancelAt = at;
+        Source = Texts{"the base file's source"};
+        EXPECT_EQ(Load(big), -1);
+        EXPECT_EQ(Presenter.LastReport().Outcome, TStatementOutcome::Cancelled);
+        EXPECT_EQ(Column(Transactions, ColPayee), Texts{"base"});
+        EXPECT_EQ(Presenter.LoadList(), std::vector<std::size_t>{1});
+        EXPECT_EQ(Presenter.LastLoadedFile(), Dir / "base.ofx");
+        EXPECT_EQ(Source, Texts{"the base file's source"});
+        EXPECT_FALSE(log.WindowUp);
+        EXPECT_NE(Status.PanelText(0).find("cancelled"), std::string::npos) << Status.PanelText(0);
+        EXPECT_FALSE(Transactions.Updating());
+        std::vector<int> now;
+        for (std::size_t c = 0; c < Transactions.ColumnCount(); ++c)
+            now.push_back(Transactions.Column(c).Width);
+        EXPECT_EQ(now, widths);
+    }
+    SetStatementReader(fake);
+    TfmImportLoading::SetWindowFactory(nullptr);
+    TfmImportLoading::Finalize();
+    rtl::SetClock(nullptr);
+}
+
+// The status speaks of every file of one load action, each notice ending
+// where the next begins; notices of files still shown stay through a later
+// load, those of a file that gave nothing go with the next action, and an
+// undo takes the notices of its load with it.
+TEST_F(ListPresenter, TheStatusKeepsTheNoticesOfEveryFileOfALoad)
+{
+    const TStatementReaderFunction fake = SetStatementReader({});
+    const std::string cut = Dir / "cut.ofx";
+    testsupport::WriteFile(cut, "<OFX><STMTRS><STMTTRN><DTPOSTED>20240105<TRNAMT>-10.00<NAME>First</STMTTRN>\n"
+                                "<STMTTRN><DTPOSTED>20240106<TRNAMT>-2");
+    const std::string empty = Dir / "empty.ofx";
+    testsupport::WriteFile(empty, "<OFX><STMTRS></STMTRS></OFX>\n");
+    const std::string whole = Dir / "whole.ofx";
+    testsupport::WriteFile(whole, "<OFX><STMTRS><STMTTRN><DTPOSTED>20240107<TRNAMT>-3.00<NAME>Whole</STMTTRN>"
+                                  "</STMTRS></OFX>\n");
+    {
+        TLoadActionScope action(Presenter);
+        EXPECT_EQ(Load(cut), 1);
+        EXPECT_EQ(Load(empty), 0);
+        EXPECT_EQ(Load(whole), 1);
+    }
+    const std::string status = Status.PanelText(0);
+    EXPECT_EQ(status.rfind("2 files have notices: ", 0), 0u) << status;
+    const std::size_t cutAt = status.find(cut + " ended early");
+    const std::size_t emptyAt = status.find(Presenter.Texts().NoRecords + " (" + empty + ": no transactions found)");
+    ASSERT_NE(cutAt, std::string::npos) << status;
+    ASSERT_NE(emptyAt, std::string::npos) << status;
+    EXPECT_LT(cutAt, emptyAt) << "in load order";
+    EXPECT_EQ(status.substr(emptyAt - 2, 2), "; ") << status;
+    // The hint holds them one a line.
+    ASSERT_GE(Presenter.LoadNotices().size(), 2u);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(Status.PanelHint(0).begin(), Status.PanelHint(0).end(), '\n')),
+              Presenter.LoadNotices().size() - 1)
+        << Status.PanelHint(0);
+    for (const TLoadNotice& n : Presenter.LoadNotices())
+        EXPECT_NE(Status.PanelHint(0).find(n.Text), std::string::npos) << n.Text;
+    EXPECT_EQ(Presenter.LastLoadedFile(), whole);
+
+    // A file added later: the cut file's rows are still shown, and so is
+    // its notice; the empty file's went with its action.
+    EXPECT_EQ(Load(whole), 1);
+    EXPECT_NE(Status.PanelText(0).find(cut + " ended early"), std::string::npos) << Status.PanelText(0);
+    EXPECT_EQ(Status.PanelText(0).find(empty), std::string::npos) << Status.PanelText(0);
+    // Undoing down to the cut file keeps its notice; undoing it takes it.
+    Presenter.ResetToPreviousState();
+    Presenter.ResetToPreviousState();
+    EXPECT_EQ(Presenter.LastLoadedFile(), cut);
+    EXPECT_NE(Status.PanelText(0).find(cut + " ended early"), std::string::npos) << Status.PanelText(0);
+    Presenter.ResetToPreviousState();
+    EXPECT_EQ(Presenter.LastLoadedFile(), "");
+    EXPECT_EQ(Status.PanelText(0), "");
+    SetStatementReader(fake);
+}

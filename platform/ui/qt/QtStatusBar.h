@@ -1,7 +1,9 @@
 #pragma once
 // Shows a ui::TStatusBar's first panel in a QStatusBar: a label at least 50
-// pixels wide that takes the bar's free width, so a long message is not cut
-// short. The label follows every change of the panel's text.
+// pixels wide that takes the bar's free width. A text longer than that ends
+// in "..." instead of running off the window's edge, and never widens the
+// window; its tooltip holds the whole of it (the panel's hint, one line each,
+// when there is one). The label follows every change of the panel.
 //
 // Ownership: neither bar is owned. The label is a Qt child of the QStatusBar.
 // The logic's status bar must outlive the binding (the destructor, or

@@ -109,6 +109,14 @@ protected:
         QApplication::processEvents();
         return w;
     }
+    // The view's column captioned "Payee"; -1 when none is.
+    static int PayeeColumn(TfmMainWindow& w)
+    {
+        for (int c = 0; c < w.lvImport->header()->count(); ++c)
+            if (w.lvImport->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Payee"))
+                return c;
+        return -1;
+    }
 };
 
 // A Cyrillic payee and a Latin one of about the same width on screen, the
@@ -128,10 +136,7 @@ TEST_F(MainWindowColumns, ColumnsFitTheirTextsOnScreenAndKeepTheSortMark)
     ASSERT_LT(std::abs(latinWidth - cyrillicWidth), latinWidth / 4) << latinWidth << " " << cyrillicWidth;
     ASSERT_GT(cyrillic.toUtf8().size(), latin.toUtf8().size());
     const QHeaderView* h = w->lvImport->header();
-    int payee = -1;
-    for (int c = 0; c < h->count(); ++c)
-        if (w->lvImport->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Payee"))
-            payee = c;
+    const int payee = PayeeColumn(*w);
     ASSERT_GE(payee, 0);
     EXPECT_GE(h->sectionSize(payee), std::max(latinWidth, cyrillicWidth));
 
@@ -145,6 +150,62 @@ TEST_F(MainWindowColumns, ColumnsFitTheirTextsOnScreenAndKeepTheSortMark)
     EXPECT_EQ(h->sortIndicatorSection(), 3);
     EXPECT_EQ(h->sortIndicatorOrder(), Qt::DescendingOrder);
     services::GetTranslator().SetLanguage("default");
+}
+
+// A text in wide letters among many longer ones in narrow letters: the
+// column is as wide as the widest on screen, not as the one of most
+// letters, however many narrow ones there are.
+TEST_F(MainWindowColumns, AShortTextInWideLettersIsNotCutAmongManyLongNarrowOnes)
+{
+    struct Case {
+        const char* name;
+        QString narrow; // "%1": the row's number
+        int narrowRows;
+        QString wide;
+    };
+    const Case cases[] = {
+        {"capitals among 40 lower-case rows", QStringLiteral("amazon marketplace purchase ref 000%1 il"), 40,
+         QStringLiteral("WWW MEGAMART HARDWARE WAREHOUSE MW")},
+        {"capitals among 3000 lower-case rows", QStringLiteral("illicit little lilies fill it %1 lil"), 3000,
+         QStringLiteral("MMMMW WWWMM MWMWM WWMW")},
+        {"Latin capitals among Cyrillic rows", QString::fromUtf8("\u0438\u043b\u0438 \u0441\u0447\u0435\u0442 %1 \u0438\u043b\u0438"),
+         500, QStringLiteral("WWMMWMWM WMWM")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QString> payees;
+        for (int i = 0; i < c.narrowRows / 2; ++i)
+            payees.push_back(c.narrow.arg(i, 2, 10, QLatin1Char('0')));
+        payees.push_back(c.wide);
+        for (int i = c.narrowRows / 2; i < c.narrowRows; ++i)
+            payees.push_back(c.narrow.arg(i, 2, 10, QLatin1Char('0')));
+        auto w = ShowPayees("wide.ofx", payees);
+        ASSERT_LT(c.wide.size(), payees.front().size()) << "the wide text has fewer letters";
+        const QHeaderView* h = w->lvImport->header();
+        const int payee = PayeeColumn(*w);
+        ASSERT_GE(payee, 0);
+        // Every payee cell fits as the view lays it out.
+        QStyleOptionViewItem option;
+        option.initFrom(w->lvImport->viewport());
+        option.font = w->lvImport->font();
+        option.fontMetrics = w->lvImport->fontMetrics();
+        int widest = 0;
+        QString widestText;
+        for (int row = 0; row < w->lvImport->model()->rowCount(); ++row) {
+            const QModelIndex cell = w->lvImport->model()->index(row, payee);
+            const int need = w->lvImport->itemDelegate()->sizeHint(option, cell).width();
+            if (need > widest) {
+                widest = need;
+                widestText = cell.data().toString();
+            }
+        }
+        EXPECT_EQ(widestText, c.wide) << "the case shows what it means to";
+        EXPECT_GE(h->sectionSize(payee), widest) << widestText.toStdString();
+        if (const char* target = std::getenv("VESKORA_SCREENSHOT_DIR"); target && *target)
+            w->lvImport->grab().save(QString::fromStdString(std::string(target) + "/wide-" +
+                                                            std::to_string(&c - cases) + ".png"),
+                                     "PNG");
+    }
 }
 
 // Rows of Chinese and Japanese text are tall enough for the fallback face

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@ namespace {
 
 using ui::TCheckListView;
 using ui::TListItem;
+using ui::TListUpdate;
 using ui::TSortDirection;
 
 void AddRows(TCheckListView& lv, const std::vector<std::string>& captions)
@@ -119,6 +121,43 @@ TEST(CheckListView, ChangesInsideAnUpdateAreReportedOnceAtTheEnd)
     lv.EndUpdate(); // nothing changed: no report
     EXPECT_EQ(changes, 2);
     EXPECT_THROW(lv.EndUpdate(), std::logic_error);
+}
+
+// An update held by a scope ends on every way out: at End (the handlers'
+// exceptions coming out of it after every list has ended) and when an
+// exception leaves the scope; the lists are never left frozen.
+TEST(CheckListView, AnUpdateScopeEndsOnEveryWayOut)
+{
+    TCheckListView a, b;
+    a.AddColumn("A");
+    b.AddColumn("B");
+    int changesB = 0;
+    b.SetChangeHandler([&] { ++changesB; });
+    a.SetChangeHandler([] { throw std::runtime_error("redraw failed"); });
+    {
+        TListUpdate update{&a, nullptr, &b};
+        EXPECT_TRUE(a.Updating());
+        EXPECT_TRUE(b.Updating());
+        AddRows(a, {"x"});
+        AddRows(b, {"y"});
+        EXPECT_THROW(update.End(), std::runtime_error);
+        EXPECT_FALSE(a.Updating());
+        EXPECT_FALSE(b.Updating()) << "b ends although a's handler threw";
+        EXPECT_EQ(changesB, 1);
+    } // nothing left to end
+    EXPECT_NO_THROW(a.BeginUpdate());
+    a.EndUpdate();
+
+    a.SetChangeHandler(nullptr);
+    try {
+        TListUpdate update{&a, &b};
+        AddRows(b, {"z"});
+        throw std::runtime_error("a load failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(a.Updating());
+    EXPECT_FALSE(b.Updating());
+    EXPECT_EQ(changesB, 2) << "the change made before the exception is shown";
 }
 
 TEST(CheckListView, RowTextsComeBackAsSet)

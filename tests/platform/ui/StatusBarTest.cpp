@@ -22,4 +22,18 @@ TEST(StatusBar, ChangeHandlerRunsOnlyWhenAPanelTextChanges)
     EXPECT_EQ(changes, 2);
 }
 
+TEST(StatusBar, APanelsHintIsKeptBesideItsTextAndReported)
+{
+    ui::TStatusBar bar;
+    int changes = 0;
+    bar.SetChangeHandler([&] { ++changes; });
+    bar.SetPanelText(0, "2 notices: a; b");
+    bar.SetPanelHint(0, "a\nb");
+    bar.SetPanelHint(0, "a\nb");
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(bar.PanelText(0), "2 notices: a; b");
+    EXPECT_EQ(bar.PanelHint(0), "a\nb");
+    EXPECT_EQ(bar.PanelHint(1), "");
+}
+
 } // namespace

@@ -41,6 +41,33 @@ TEST(QtStatusBarTest, FirstPanelFollowsTheLogicsStatusBar)
     EXPECT_EQ(earlier, 3);
 }
 
+// A text longer than the bar ends in "..." within the bar and asks for no
+// width of the window; its tooltip holds it whole, or the hint one line each
+// when there is one. Markup in a text stays text.
+TEST(QtStatusBarTest, ALongTextFitsTheBarAndIsReadWholeInTheTooltip)
+{
+    ui::TStatusBar status;
+    QStatusBar bar;
+    ui::TQtStatusBar binding(&bar, &status);
+    QLabel* panel = binding.Panel();
+    bar.resize(300, 24);
+    bar.show();
+    const std::string long_text = "Die Daten von /home/a/b <c>.qif zeigen nicht, ob der Tag oder der Monat vorne "
+                                  "steht: gelesen als Tag/Monat/Jahr, was sie am engsten beieinander hält";
+    status.SetPanelText(0, long_text);
+    EXPECT_EQ(panel->text().toStdString(), long_text);
+    EXPECT_LE(panel->sizeHint().width(), 50);
+    EXPECT_LE(bar.sizeHint().width(), 200) << "the window may stay narrow";
+    const QString tip = panel->toolTip();
+    EXPECT_TRUE(tip.contains(QString::fromStdString(long_text).toHtmlEscaped())) << tip.toStdString();
+
+    status.SetPanelHint(0, "first notice\nsecond <notice>");
+    EXPECT_TRUE(panel->toolTip().contains("first notice<br>second &lt;notice&gt;")) << panel->toolTip().toStdString();
+    status.SetPanelHint(0, "");
+    status.SetPanelText(0, "");
+    EXPECT_TRUE(panel->toolTip().isEmpty());
+}
+
 TEST(QtStatusBarTest, QStatusBarMayGoFirst)
 {
     ui::TStatusBar status;

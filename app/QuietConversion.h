@@ -40,7 +40,8 @@ struct TQuietOptions {
     bool FixReferences = false; // "fixreferences"
     int DateFormatIndex = 0;    // QIF date order where a file leaves it open
 };
-// The quiet options as stored in the program settings.
+// The quiet options as stored in the program settings; a settings file that
+// is not read (garbage, too large) is named on stderr and the defaults taken.
 TQuietOptions ReadQuietOptions();
 
 // One quiet conversion: options in, the files loaded into lists of its own,

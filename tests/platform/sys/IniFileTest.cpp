@@ -150,4 +150,31 @@ TEST(IniParse, OddInputNeverLosesLines)
     EXPECT_NE(doc.Serialize().find("=no key"), std::string::npos);
 }
 
+// A file's mark is read once, at its start: a later line that begins with
+// the bytes of a mark is text of the file's own encoding. And the mark stays
+// when the line after it is changed.
+TEST(IniParse, TheMarkBelongsToTheFileNotToALine)
+{
+    struct Case {
+        const char* What;
+        std::string Bytes;
+        std::string Key;      // as read
+        std::string Expected; // its value
+    } cases[] = {
+        {"Windows-1252 line starting with \\xFF\\xFE", "[main]\r\n\xFF\xFEkey=v\xE9\r\n", "\u00FF\u00FEkey",
+         "v\u00E9"},
+        {"UTF-8 line starting with a second mark", "\xEF\xBB\xBF[main]\n\xEF\xBB\xBFkey=v\n",
+         "\uFEFFkey", "v"},
+    };
+    for (const Case& c : cases) {
+        const TIniDocument doc = TIniDocument::ParseBytes(c.Bytes);
+        EXPECT_EQ(doc.Read("main", c.Key).value_or("<absent>"), c.Expected) << c.What;
+        EXPECT_EQ(doc.Serialize(), c.Bytes) << c.What;
+    }
+    // The first section replaced as a whole (a stored list rewritten).
+    TIniDocument doc = TIniDocument::ParseBytes("\xEF\xBB\xBF[main_L]\r\n0=a\r\n[main]\r\nL=1\r\n");
+    ASSERT_TRUE(doc.ReplaceSection("main_L", {{"0", "b"}}));
+    EXPECT_EQ(doc.Serialize(), "\xEF\xBB\xBF[main]\r\nL=1\r\n[main_L]\r\n0=b\r\n");
+}
+
 } // namespace

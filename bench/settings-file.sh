@@ -14,7 +14,7 @@ statement="$here/tests/data/app/checking-three-transactions.ofx"
 work=$(mktemp -d /tmp/veskora-settings-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/config"
-limit=$((4 * 1024 * 1024))
+limit=$((1024 * 1024))
 
 run_with() {
     label=$1
@@ -38,7 +38,7 @@ head = b"[main]\ncleanforquotes=1\n"
 with open(path, "wb") as f:
     f.write(head + b"a\n" * ((limit - len(head)) // 2))
 PY
-run_with "settings file at the limit (4 MB of 2-byte lines)"
+run_with "settings file at the limit (1 MB of 2-byte lines)"
 /usr/bin/python3 - "$work/config/Veskora.ini" <<'PY'
 import sys
 with open(sys.argv[1], "wb") as f:

@@ -92,7 +92,7 @@ public:
     static constexpr long long kMaxListItems = 100000;
     // Larger than any file the program writes for its few settings and
     // lists, small enough that reading it costs little.
-    static constexpr std::uint64_t kMaxFileBytes = 4u << 20;
+    static constexpr std::uint64_t kMaxFileBytes = 1u << 20;
     // How long a write waits for another copy of the program to let go of
     // the file.
     static constexpr int kLockWaitMs = 2000;

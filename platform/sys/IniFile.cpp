@@ -72,8 +72,15 @@ TIniDocument TIniDocument::ParseBytes(std::string_view bytes)
     doc.FEncoding = encoding;
     const bool utf16 = encoding == rtl::TextEncoding::Utf16LE || encoding == rtl::TextEncoding::Utf16BE;
     const bool bigEndian = encoding == rtl::TextEncoding::Utf16BE;
-    if (utf16)
+    if (utf16) {
         doc.FLineEnd = rtl::EncodePiece("\r\n", encoding); // a Windows editor's file
+        // Half a character at the end (a cut file) stays the last byte, so
+        // lines written anew keep the two-byte alignment.
+        if (bytes.size() % 2 != 0) {
+            doc.FTrailer = std::string(bytes.substr(bytes.size() - 1));
+            bytes.remove_suffix(1);
+        }
+    }
     // Lines split as SplitLines does (CR, LF, CR LF), each kept with its end:
     // in code units of one byte, or of two for UTF-16. Decoded one by one,
     // the lines give the text that decoding the whole file gives.
@@ -100,15 +107,10 @@ TIniDocument TIniDocument::ParseBytes(std::string_view bytes)
                 lineEndChosen = true;
             }
         }
-        // A UTF-16 file's odd last byte stays with its last line.
-        const std::size_t stop = next == units ? bytes.size() : unit * next;
-        const std::size_t textStop = end == units ? bytes.size() : unit * end;
-        doc.AddLine(rtl::DecodePiece(bytes.substr(unit * at, textStop - unit * at), encoding),
-                    std::string(bytes.substr(unit * at, stop - unit * at)));
+        doc.AddLine(rtl::DecodePiece(bytes.substr(unit * at, unit * (end - at)), encoding),
+                    std::string(bytes.substr(unit * at, unit * (next - at))));
         at = next;
     }
-    if (units == 0 && !bytes.empty()) // one odd byte and nothing else
-        doc.AddLine(rtl::DecodePiece(bytes.substr(at * unit), encoding), std::string(bytes.substr(at * unit)));
     return doc;
 }
 
@@ -146,7 +148,7 @@ std::string TIniDocument::Serialize() const
                 fresh(l.Raw);
         }
     }
-    return out;
+    return out + FTrailer;
 }
 
 bool TIniDocument::EndsWithLineEnd(std::string_view bytes) const

@@ -103,6 +103,7 @@ private:
 
     std::string FLineEnd = "\n"; // for lines written anew, in FEncoding
     std::string FPreamble;       // the byte-order mark as read
+    std::string FTrailer;        // a UTF-16 file's odd last byte
     rtl::TextEncoding FEncoding = rtl::TextEncoding::Utf8;
 };
 

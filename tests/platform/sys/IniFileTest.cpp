@@ -177,4 +177,16 @@ TEST(IniParse, TheMarkBelongsToTheFileNotToALine)
     EXPECT_EQ(doc.Serialize(), "\xEF\xBB\xBF[main]\r\nL=1\r\n[main_L]\r\n0=b\r\n");
 }
 
+// A UTF-16 file cut in the middle of a character keeps its odd byte last,
+// so lines written anew stay on the two-byte grid.
+TEST(IniParse, AUtf16FileCutShortKeepsItsOddByteLast)
+{
+    const std::string le = std::string("\xFF\xFE[\0m\0a\0i\0n\0]\0\r\0\n\0", 18);
+    TIniDocument doc = TIniDocument::ParseBytes(le + "x");
+    EXPECT_EQ(doc.Serialize(), le + "x");
+    ASSERT_TRUE(doc.Write("main", "k", "v"));
+    EXPECT_EQ(doc.Serialize(), le + std::string("k\0=\0v\0\r\0\n\0", 10) + "x");
+    EXPECT_EQ(TIniDocument::ParseBytes(doc.Serialize()).Read("main", "k").value_or("<absent>"), "v");
+}
+
 } // namespace

@@ -3,7 +3,8 @@
 # statement, timed as a user runs it (one process, one core), with no
 # settings file, an ordinary one, one at the size limit made of the shortest
 # lines (the parser's worst case), and a 93 MB one. Prints wall seconds and
-# peak memory per run.
+# peak memory per run (user and system seconds too: the wall time of a busy
+# machine says little).
 #   bench/settings-file.sh [BUILD_DIR] [RUNS]
 set -eu
 build=${1:-build}
@@ -14,13 +15,13 @@ statement="$here/tests/data/app/checking-three-transactions.ofx"
 work=$(mktemp -d /tmp/veskora-settings-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/config"
-limit=$((1024 * 1024))
+limit=$((256 * 1024))
 
 run_with() {
     label=$1
     i=0
     while [ "$i" -lt "$runs" ]; do
-        /usr/bin/time -f "$label: %e s wall, %M KB peak" \
+        /usr/bin/time -f "$label: %e s wall, %U s user, %S s system, %M KB peak" \
             env HOME="$work" XDG_CONFIG_HOME="$work/config" LC_ALL=C taskset -c 0 \
             "$program" "$statement" "$work/out.csv" 2>&1 >/dev/null | grep -v '^The settings file' || true
         i=$((i + 1))
@@ -38,7 +39,7 @@ head = b"[main]\ncleanforquotes=1\n"
 with open(path, "wb") as f:
     f.write(head + b"a\n" * ((limit - len(head)) // 2))
 PY
-run_with "settings file at the limit (1 MB of 2-byte lines)"
+run_with "settings file at the limit (256 KB of 2-byte lines)"
 /usr/bin/python3 - "$work/config/Veskora.ini" <<'PY'
 import sys
 with open(sys.argv[1], "wb") as f:

@@ -90,9 +90,10 @@ public:
     std::string FileProblem() const;
 
     static constexpr long long kMaxListItems = 100000;
-    // Larger than any file the program writes for its few settings and
-    // lists, small enough that reading it costs little.
-    static constexpr std::uint64_t kMaxFileBytes = 1u << 20;
+    // Far larger than any file the program writes (its lists hold at most 20
+    // formats: a few KB in all), small enough that even a file made of the
+    // shortest lines costs little time and memory to read.
+    static constexpr std::uint64_t kMaxFileBytes = 256u << 10;
     // How long a write waits for another copy of the program to let go of
     // the file.
     static constexpr int kLockWaitMs = 2000;

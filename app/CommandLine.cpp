@@ -56,11 +56,6 @@ bool IsRegular(const std::string& path, std::string* error)
 
 } // namespace
 
-bool IsInstallCommandLine(const std::vector<std::string>& params)
-{
-    return params.size() == 2 && params[0] == "setup";
-}
-
 bool IsPackageInstallCommandLine(const std::vector<std::string>& params)
 {
     return params.size() == 3 && params[0] == "setup" && params[2] == "-";

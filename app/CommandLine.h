@@ -8,11 +8,11 @@
 // Parameters are the arguments after the program name.
 enum class TStartMode { Install, Quiet, Normal };
 
-// Install: exactly "setup" and a target. Quiet: two or more parameters and
-// the last one's extension is ".csv" in any letter case. Otherwise normal.
-bool IsInstallCommandLine(const std::vector<std::string>& params);
-// The elevated install: "setup", the target and "-" (the checked package
-// comes on standard input).
+// Install: the elevated hand-over, exactly "setup", the target and "-" (the
+// checked package comes on standard input). Quiet: two or more parameters
+// and the last one's extension is ".csv" in any letter case. Otherwise
+// normal. "setup" with one other parameter is no install: it is a statement
+// file named "setup" like any other.
 bool IsPackageInstallCommandLine(const std::vector<std::string>& params);
 bool IsCommandLineQuiet(const std::vector<std::string>& params);
 

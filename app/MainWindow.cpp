@@ -40,6 +40,7 @@ const char* const kReportResource = "REP_PARSED_TRANSACTIONS";
 const char* const kSiblingProductPage = "https://www.quillmarsh.com/hadrimel/";
 const char* const kCopyToClipboardQuestion =
     "This function is available in Hadrimel product. Would you like to see more details?";
+const char* const kSettingsNotStored = "Your settings could not be stored.";
 // A load longer than this ends with a beep, so a user who looked away
 // notices.
 constexpr std::uint64_t kBeepAfterMs = 60000;
@@ -207,6 +208,10 @@ void TfmMain::FormCreate()
 
     services::InitStorages("Veskora");
     services::TStorage& storage = services::GetAppStorage();
+    // A settings file that is not read (garbage, too large) is said once:
+    // the window then shows the defaults, and nothing will be stored in it.
+    if (const std::string problem = storage.FileProblem(); !problem.empty())
+        services::ShowMessageBox(problem, services::MB_OK_ERROR);
 
     // The first-run notice goes once: only when the settings could record
     // that it went (an unreadable or garbage file refuses the write, and
@@ -623,24 +628,36 @@ bool TfmMain::FormCloseQuery()
     TidyFormatList(cbCurrencyFormat.Items);
     TidyFormatList(cbSharesFormat.Items);
     TidyFormatList(cbDateFormat.Items);
-    storage.WriteString("loadpath", OpenDialog1.FileName);
-    storage.WriteString("savepath", SaveDialog1.FileName);
-    storage.WriteInteger("inputdateformat", QIFDateOrderIndex());
-    storage.WriteStringList("CurrencyFormatList", cbCurrencyFormat.Items);
-    storage.WriteString("CurrencyFormat", cbCurrencyFormat.Text);
-    storage.WriteStringList("SharesFormatList", cbSharesFormat.Items);
-    storage.WriteString("SharesFormat", cbSharesFormat.Text);
-    storage.WriteStringList("DateFormatList", cbDateFormat.Items);
-    storage.WriteString("DateFormat", cbDateFormat.Text);
-    storage.WriteBoolean("OpenAfterSave", ckOpenAfterSave.Checked);
-    storage.WriteBoolean("cleanforquotes", ckClean.Checked);
-    storage.WriteBoolean("fixreferences", ckFixReferences.Checked);
-    storage.WriteInteger("formtop", Bounds.Top);
-    storage.WriteInteger("formleft", Bounds.Left);
-    storage.WriteInteger("formwidth", Bounds.Width);
-    storage.WriteInteger("formheight", Bounds.Height);
-    storage.WriteBoolean("Maximized", Bounds.Maximized);
+    // The first write that fails ends the writing: the next would fail
+    // alike (each after its own wait for a busy file), and one message says it.
+    const bool stored = storage.WriteString("loadpath", OpenDialog1.FileName) &&
+                        storage.WriteString("savepath", SaveDialog1.FileName) &&
+                        storage.WriteInteger("inputdateformat", QIFDateOrderIndex()) &&
+                        storage.WriteStringList("CurrencyFormatList", cbCurrencyFormat.Items) &&
+                        storage.WriteString("CurrencyFormat", cbCurrencyFormat.Text) &&
+                        storage.WriteStringList("SharesFormatList", cbSharesFormat.Items) &&
+                        storage.WriteString("SharesFormat", cbSharesFormat.Text) &&
+                        storage.WriteStringList("DateFormatList", cbDateFormat.Items) &&
+                        storage.WriteString("DateFormat", cbDateFormat.Text) &&
+                        storage.WriteBoolean("OpenAfterSave", ckOpenAfterSave.Checked) &&
+                        storage.WriteBoolean("cleanforquotes", ckClean.Checked) &&
+                        storage.WriteBoolean("fixreferences", ckFixReferences.Checked) &&
+                        storage.WriteInteger("formtop", Bounds.Top) &&
+                        storage.WriteInteger("formleft", Bounds.Left) &&
+                        storage.WriteInteger("formwidth", Bounds.Width) &&
+                        storage.WriteInteger("formheight", Bounds.Height) &&
+                        storage.WriteBoolean("Maximized", Bounds.Maximized);
+    if (!stored)
+        TellSettingNotStored(storage);
     return true;
+}
+
+void TfmMain::TellSettingNotStored(const services::TStorage& storage)
+{
+    // Without a home folder no settings file is used, as documented.
+    if (storage.FileName().empty())
+        return;
+    services::ShowMessageBox(std::string(kSettingsNotStored) + "\n\n" + storage.LastError(), services::MB_OK_ERROR);
 }
 
 void TfmMain::FormDestroy()
@@ -739,7 +756,8 @@ void TfmMain::mnLanguageItemClick(std::size_t index)
     if (rtl::SameText(code, translator.Language()))
         return;
     translator.SetLanguage(code);
-    services::GetAppStorage().WriteString("language", translator.Language());
+    if (!services::GetAppStorage().WriteString("language", translator.Language()))
+        TellSettingNotStored(services::GetAppStorage());
     for (TLanguageMenuItem& item : LanguageItems)
         item.Checked = rtl::SameText(item.Code, translator.Language());
     Changed();
@@ -754,7 +772,8 @@ void TfmMain::mnAddEditTranslationClick()
         return;
     translator.SetLanguage(language);
     // Chosen as much as a language of the menu is: the next start keeps it.
-    services::GetAppStorage().WriteString("language", translator.Language());
+    if (!services::GetAppStorage().WriteString("language", translator.Language()))
+        TellSettingNotStored(services::GetAppStorage());
     Changed();
 }
 

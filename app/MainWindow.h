@@ -38,6 +38,10 @@ class IFileDialogs;
 class IEventPump;
 } // namespace ui
 
+namespace services {
+class TStorage;
+}
+
 // What the window logic asks of the outside. Every member is optional; the
 // defaults are noted.
 struct TMainWindowDeps {
@@ -246,6 +250,8 @@ public:
 private:
     void Changed();
     void ReadSettings();
+    // Shows why a setting the user chose was not stored.
+    void TellSettingNotStored(const services::TStorage& storage);
     void UpdateUndoState();
     // "Select All" := whether every transaction row is ticked.
     void SyncSelectAll();

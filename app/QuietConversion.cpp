@@ -121,6 +121,9 @@ int StoredQIFDateOrder()
 TQuietOptions ReadQuietOptions()
 {
     const services::TStorage& storage = services::GetAppStorage();
+    // The conversion goes on with the defaults; the user learns why.
+    if (const std::string problem = storage.FileProblem(); !problem.empty())
+        ToStderr(problem);
     TQuietOptions options;
     options.CleanValues = storage.ReadBoolean("cleanforquotes", false);
     options.FixReferences = storage.ReadBoolean("fixreferences", false);

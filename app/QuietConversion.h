@@ -64,7 +64,8 @@ struct TQuietOptions {
     bool FixReferences = false; // "fixreferences"
     int DateFormatIndex = -1;   // the stored QIF date order (StoredQIFDateOrder)
 };
-// The quiet options as stored in the program settings.
+// The quiet options as stored in the program settings; a settings file that
+// is not read (garbage, too large) is named on stderr and the defaults taken.
 TQuietOptions ReadQuietOptions();
 
 // One quiet conversion: options in, the files loaded into lists of its own,

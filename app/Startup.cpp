@@ -29,22 +29,6 @@ const rtl::FormatSettings& ProcessFormatSettings()
     return fs;
 }
 
-int RunInstall(const std::vector<std::string>& params)
-{
-    const std::string self = sys::GetExecutablePath();
-    std::string error;
-    if (!services::TSelfUpdater::CopyMe(self, params[1], &error)) {
-        std::fprintf(stderr, "The update was not installed: %s\n", error.c_str());
-        return 1;
-    }
-    if (!services::TSelfUpdater::StartMe(params[1])) {
-        std::fprintf(stderr, "The update was installed, but the program could not be started: %s\n",
-                     params[1].c_str());
-        return 1;
-    }
-    return 0;
-}
-
 // The elevated hand-over: this installed program reads the package from its
 // standard input, checks it against its own key and version, and replaces
 // itself; it installs nothing anywhere else.
@@ -110,12 +94,10 @@ int RunVeskora(const std::vector<std::string>& params)
         }
     } finalizeAtEnd;
     int status = 0;
+    // "setup FILE" is no hand-over: FILE and a statement named "setup" are
+    // taken like any other command line, so nothing is ever copied over FILE.
     if (IsPackageInstallCommandLine(params))
         status = RunPackageInstall(params);
-    else if (IsInstallCommandLine(params))
-        // A failed hand-over must not go on as an ordinary start: that would
-        // try to load "setup" and the program as statements.
-        status = RunInstall(params);
     else if (IsCommandLineQuiet(params))
         status = RunQuietConversion(params, ReadQuietOptions());
     else if (gNormalModeRunner)

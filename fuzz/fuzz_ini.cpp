@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/rtl/Strings.h"
 #include "platform/sys/IniFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -21,17 +23,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (doc.Read(section, key) != again.Read(section, key))
                 std::abort();
 
-    // As a file's bytes: unchanged, they come back byte for byte (a UTF-16
-    // file aside, which comes back as UTF-8); a key written into them reads
-    // back, and the keys read before still read the same.
-    const bool utf16 = size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF));
+    // As a file's bytes (UTF-16 with a mark included): unchanged, they come
+    // back byte for byte; a key written into them reads back, and the keys
+    // read before still read the same.
     sys::TIniDocument bytes = sys::TIniDocument::ParseBytes(text);
-    if (!utf16 && bytes.Serialize() != text)
+    if (bytes.Serialize() != text)
         std::abort();
+    const std::vector<std::string> sections = bytes.Sections();
     if (bytes.Write("fuzz", "k", "v")) {
         sys::TIniDocument reread = sys::TIniDocument::ParseBytes(bytes.Serialize());
         if (reread.Read("fuzz", "k") != std::string("v"))
             std::abort();
+        for (const std::string& section : sections)
+            for (const std::string& key : bytes.Keys(section))
+                if (!(rtl::SameText(section, "fuzz") && rtl::SameText(key, "k")) &&
+                    reread.Read(section, key) != bytes.Read(section, key))
+                    std::abort();
     }
 
     // The input as a value: whatever it holds, it comes back whole and adds

@@ -24,6 +24,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/TextFile.h"
+#include "platform/rtl/UniqueFd.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/Process.h"
 #include "services/MyApp.h"
@@ -186,16 +187,22 @@ std::string_view SignificantDigits(std::string_view digits)
     return digits;
 }
 
-// The numeric parts of a version, the origin tag dropped; false when a part
-// is not a decimal number.
-bool SplitVersion(const std::string& version, std::vector<std::string_view>& parts)
+// Who wrote the tag after "-": the update host (what it offers is shown to
+// the user, so only letters, digits and dots pass), or the packager of the
+// running program ("origin.txt", any text; it never takes part in the
+// comparison, so "0.1.0-debian 12" is 0.1.0).
+enum class TVersionTag { Offered, Running };
+
+// The numeric parts of a version, the tag dropped; false when a part is not
+// a decimal number or an offered tag holds other characters.
+bool SplitVersion(const std::string& version, TVersionTag tagRule, std::vector<std::string_view>& parts)
 {
     std::string_view v = version;
     if (const std::size_t dash = v.find('-'); dash != std::string_view::npos) {
-        // The tag is shown to the user: letters, digits and dots only.
-        for (const char c : v.substr(dash + 1))
-            if (!(c == '.' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
-                return false;
+        if (tagRule == TVersionTag::Offered)
+            for (const char c : v.substr(dash + 1))
+                if (!(c == '.' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+                    return false;
         v = v.substr(0, dash);
     }
     parts.clear();
@@ -286,23 +293,23 @@ void RemoveStaleUpdateFolders()
 }
 
 // The installer's input in a memory file sealed against every change, so
-// what the installer reads is what was checked here. -1, with the reason in
-// error, when it cannot be made.
-int SealedInput(const std::string& bytes, std::string& error)
+// what the installer reads is what was checked here. Not valid, with the
+// reason in error, when it cannot be made.
+rtl::TUniqueFd SealedInput(const std::string& bytes, std::string& error)
 {
-    const int fd = memfd_create("veskora-update", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0) {
+    rtl::TUniqueFd fd(memfd_create("veskora-update", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    if (!fd.Valid()) {
         error = std::string("The update could not be handed to the installer: ") + std::strerror(errno);
-        return -1;
+        return fd;
     }
-    int failure = rtl::WriteAll(fd, bytes);
-    if (failure == 0 && (fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0 ||
-                         lseek(fd, 0, SEEK_SET) != 0))
+    int failure = rtl::WriteAll(fd.Get(), bytes);
+    if (failure == 0 &&
+        (fcntl(fd.Get(), F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0 ||
+         lseek(fd.Get(), 0, SEEK_SET) != 0))
         failure = errno;
     if (failure != 0) {
         error = std::string("The update could not be handed to the installer: ") + std::strerror(failure);
-        ::close(fd);
-        return -1;
+        fd.Reset();
     }
     return fd;
 }
@@ -432,13 +439,13 @@ TUpdateMessageTexts& UpdateMessageTexts()
 bool IsNumericVersion(const std::string& version)
 {
     std::vector<std::string_view> parts;
-    return SplitVersion(version, parts);
+    return SplitVersion(version, TVersionTag::Offered, parts);
 }
 
 bool IsNewerVersion(const std::string& remote, const std::string& running)
 {
     std::vector<std::string_view> a, b;
-    if (!SplitVersion(remote, a) || !SplitVersion(running, b))
+    if (!SplitVersion(remote, TVersionTag::Offered, a) || !SplitVersion(running, TVersionTag::Running, b))
         return false;
     const std::size_t n = std::max(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
@@ -696,18 +703,18 @@ TSelfUpdater::TStep TSelfUpdater::Install(const TDownloaded& got, const std::str
         // An administrator runs the installed program, which checks the
         // package itself; the new program runs only once it is installed.
         std::string error;
-        const int input = SealedInput(FrameInstallInput(got.Signature, got.Package), error);
-        if (input < 0)
+        // Closed on every path, also when the window's progress procedure throws.
+        const rtl::TUniqueFd input = SealedInput(FrameInstallInput(got.Signature, got.Package), error);
+        if (!input.Valid())
             return failed(error + " The program was not changed.");
         const std::vector<std::string> argv{"pkexec", target, "setup", target, "-"};
         int status = -1;
-        RunWhileTicking([&] { status = RunInstaller(argv, input); }, [&] {
+        RunWhileTicking([&] { status = RunInstaller(argv, input.Get()); }, [&] {
             // The installation cannot be cancelled half-way; the window just
             // stays alive.
             if (FProgressProc)
                 FProgressProc(100);
         });
-        ::close(input);
         if (status < 0)
             return failed("The program's folder can be changed only by an administrator, and pkexec, which asks "
                           "for the permission, could not be started. The program was not changed.");

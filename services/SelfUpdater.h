@@ -17,8 +17,7 @@
 //   standard input (a sealed memory file), checks them itself and installs.
 // Then the target must hold exactly the checked program; only then is the
 // update reported done, the new program started and this one asked to quit.
-// The old hand-over "veskora setup <target>" (the started copy copies itself
-// over the target) stays for older releases that update to this one.
+// There is no other hand-over: "veskora setup <file>" copies nothing.
 //
 // The version file and the package travel over HTTPS with certificate and
 // host checks; plain HTTP is accepted only for 127.0.0.1 (tests).
@@ -60,8 +59,10 @@ TUpdateMessageTexts& UpdateMessageTexts();
 void CheckForUpdates(bool Silent);
 
 // Versions as numbers part by part ("3.0.0.10" after "3.0.0.9"; missing parts
-// count as 0); the origin tag after "-" is ignored. True only when both are
-// numeric and remote is greater.
+// count as 0); the tag after the first "-" is ignored. The remote version
+// must pass IsNumericVersion; the running one's tag is the packager's
+// "origin.txt" line and may hold anything ("0.1.0-debian 12" is 0.1.0). True
+// only when both are numeric and remote is greater.
 bool IsNewerVersion(const std::string& remote, const std::string& running);
 // Whether the text is a version of dot-separated decimal numbers, with an
 // optional tag after "-" of letters, digits and dots only.
@@ -150,7 +151,8 @@ public:
     static bool InstallProgramBytes(const std::string& program, const std::string& dest, unsigned newMode,
                                     std::string& error);
 
-    // --- The install hand-over, run by the started copy.
+    // --- Copying a program into place. No command line reaches these: the
+    // only hand-over is the checked one above.
     // Copies source over dest: up to kCopyTries tries kRetryWaitMs apart (the
     // old program may still be ending), each writing the backup first.
     // False, with the reason in *error, when source and dest are one file,

@@ -1,14 +1,21 @@
 #include "services/Settings.h"
 
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/rtl/Errors.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/TextFile.h"
+#include "platform/rtl/UniqueFd.h"
 #include "platform/sys/FileLock.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/IniFile.h"
@@ -48,22 +55,81 @@ bool IsGarbage(std::string_view bytes)
     return any;
 }
 
-// The file's document; nothing when it exists but cannot be read or is
-// garbage, so a write never replaces a file it could not read.
-std::optional<sys::TIniDocument> LoadDocument(const std::string& file)
+// The file's bytes, at most `limit` of them (one more tells that there are
+// more); raises EFileError naming the file.
+std::string ReadAtMost(const std::string& file, std::uint64_t limit)
 {
-    if (!sys::FileExists(file)) {
-        if (sys::DirectoryExists(file))
-            return std::nullopt;
-        return sys::TIniDocument::Parse("");
+    rtl::TUniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.Valid())
+        throw rtl::EFileError("Cannot open file \"" + file + "\": " + std::strerror(errno));
+    std::string bytes;
+    char buffer[64 * 1024];
+    while (bytes.size() <= limit) {
+        const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw rtl::EFileError("Cannot read file \"" + file + "\": " + std::strerror(errno));
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+// The file's document; nothing, with the reason in `problem`, when it exists
+// but cannot be read, is no regular file, is larger than any settings file
+// of ours or is garbage, so a write never replaces a file it could not read.
+std::optional<sys::TIniDocument> LoadDocument(const std::string& file, std::string& problem)
+{
+    problem.clear();
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            return sys::TIniDocument::Parse("");
+        problem = "The settings file \"" + file + "\" cannot be read: " + std::strerror(errno) + ".";
+        return std::nullopt;
+    }
+    const std::string unused = " Its settings are not used, and no setting is stored in it.";
+    if (!S_ISREG(st.st_mode)) {
+        problem = "The settings file \"" + file + "\" is no file." + unused;
+        return std::nullopt;
+    }
+    // Read whole and kept in memory, a file of any size would cost time and
+    // memory out of all proportion to the few settings of the program.
+    if (static_cast<std::uint64_t>(st.st_size) > TStorage::kMaxFileBytes) {
+        problem = "The settings file \"" + file + "\" is larger than a settings file of this program can be (" +
+                  std::to_string(st.st_size) + " bytes; at most " + std::to_string(TStorage::kMaxFileBytes) +
+                  ")." + unused;
+        return std::nullopt;
     }
     try {
-        const std::string bytes = rtl::ReadFileBytes(file);
-        if (IsGarbage(bytes))
+        const std::string bytes = ReadAtMost(file, TStorage::kMaxFileBytes);
+        if (bytes.size() > TStorage::kMaxFileBytes) {
+            problem = "The settings file \"" + file + "\" is larger than a settings file of this program can be." +
+                      unused;
             return std::nullopt;
+        }
+        // A Windows editor's "Unicode" file has NUL bytes in every character:
+        // its text is what counts.
+        const rtl::TextEncoding bom = rtl::BomEncoding(bytes);
+        const bool utf16 = bom == rtl::TextEncoding::Utf16LE || bom == rtl::TextEncoding::Utf16BE;
+        if (utf16 && bytes.size() % 2 != 0) {
+            // Half a character at the end: lines written after it would be
+            // shifted by a byte.
+            problem = "The settings file \"" + file + "\" is cut short (it is UTF-16 but ends in half a character)." +
+                      unused;
+            return std::nullopt;
+        }
+        if (utf16 ? IsGarbage(rtl::DecodeText(bytes)) : IsGarbage(bytes)) {
+            problem = "The settings file \"" + file + "\" is not a settings file (it holds NUL bytes, or no line " +
+                      "that is a section or a setting)." + unused;
+            return std::nullopt;
+        }
         // Kept as bytes, so the lines a write does not change go back as they were.
         return sys::TIniDocument::ParseBytes(bytes);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        problem = std::string("The settings file cannot be read: ") + e.what();
         return std::nullopt;
     }
 }
@@ -143,6 +209,7 @@ void TStorage::AssignFile(const std::string& fileName)
 {
     FIniFileName = fileName;
     FCache.reset();
+    FLastError.clear();
 }
 
 // The parsed file, kept while the file stays as it was: a read costs a
@@ -150,6 +217,7 @@ void TStorage::AssignFile(const std::string& fileName)
 struct TStorage::TCache {
     TFileStamp Stamp;
     std::optional<sys::TIniDocument> Document;
+    std::string Problem; // why there is no document
 };
 
 TStorage::TStorage() = default;
@@ -161,7 +229,7 @@ const std::optional<sys::TIniDocument>& TStorage::Document() const
     if (!FCache || !(FCache->Stamp == stamp)) {
         auto cache = std::make_unique<TCache>();
         cache->Stamp = stamp;
-        cache->Document = LoadDocument(FIniFileName);
+        cache->Document = LoadDocument(FIniFileName, cache->Problem);
         FCache = std::move(cache);
     }
     return FCache->Document;
@@ -179,20 +247,46 @@ std::optional<std::string> TStorage::ReadRaw(std::string_view section, std::stri
 
 bool TStorage::Modify(const std::function<bool(sys::TIniDocument&)>& change)
 {
+    auto refuse = [this](std::string why) {
+        FLastError = std::move(why);
+        return false;
+    };
     if (FIniFileName.empty())
-        return false;
-    sys::TFileLock lock(FIniFileName);
-    if (!lock.Locked())
-        return false;
-    std::optional<sys::TIniDocument> doc = LoadDocument(FIniFileName);
-    if (!doc || !change(*doc))
-        return false;
-    try {
-        rtl::WriteFileAtomic(FIniFileName, doc->Serialize());
-    } catch (const std::exception&) {
-        return false;
+        return refuse("No settings file is used (there is no home folder).");
+    // Another copy of the program that holds the lock and hangs (or was
+    // stopped) must not hang this one: the setting is then not stored.
+    sys::TFileLock lock(FIniFileName, std::chrono::milliseconds(kLockWaitMs));
+    if (!lock.Locked()) {
+        if (lock.TimedOut())
+            return refuse("The settings file \"" + FIniFileName + "\" is in use by another running copy of the " +
+                          "program, which did not let go of it within " + std::to_string(kLockWaitMs / 1000) +
+                          " seconds (" + lock.Error() + ").");
+        return refuse("The settings file \"" + FIniFileName + "\" cannot be written: " + lock.Error() + ".");
     }
+    std::string problem;
+    std::optional<sys::TIniDocument> doc = LoadDocument(FIniFileName, problem);
+    if (!doc)
+        return refuse(problem);
+    if (!change(*doc))
+        return refuse("The setting cannot be stored under that name.");
+    const std::string bytes = doc->Serialize();
+    if (bytes.size() > kMaxFileBytes)
+        return refuse("The settings would make \"" + FIniFileName + "\" larger than a settings file of this " +
+                      "program can be (" + std::to_string(kMaxFileBytes) + " bytes); they were not stored.");
+    try {
+        rtl::WriteFileAtomic(FIniFileName, bytes);
+    } catch (const std::exception& e) {
+        return refuse(std::string("The settings could not be stored: ") + e.what());
+    }
+    FLastError.clear();
     return true;
+}
+
+std::string TStorage::FileProblem() const
+{
+    if (FIniFileName.empty())
+        return {};
+    return Document() ? std::string() : FCache->Problem;
 }
 
 bool TStorage::WriteString(std::string_view key, std::string_view value)
@@ -226,7 +320,8 @@ bool TStorage::WriteDate(std::string_view key, rtl::TDateTime value)
     try {
         text = DateText(value);
     } catch (const std::exception&) {
-        return false; // outside the calendar: nothing sensible to store
+        FLastError = "The date is outside the calendar and was not stored.";
+        return false;
     }
     return WriteString(key, text);
 }
@@ -258,8 +353,10 @@ bool TStorage::WriteFloat(std::string_view key, double value)
 {
     char buf[64];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    if (ec != std::errc())
+    if (ec != std::errc()) {
+        FLastError = "The number could not be written as text.";
         return false;
+    }
     return WriteString(key, std::string_view(buf, static_cast<std::size_t>(end - buf)));
 }
 
@@ -281,11 +378,15 @@ double TStorage::ReadFloat(std::string_view key, double def) const
 
 bool TStorage::WriteStringList(std::string_view key, const std::vector<std::string>& value)
 {
-    if (static_cast<long long>(value.size()) > kMaxListItems)
+    if (static_cast<long long>(value.size()) > kMaxListItems) {
+        FLastError = "A list of more than " + std::to_string(kMaxListItems) + " items is not stored.";
         return false;
+    }
     std::string section = ListSection(key);
-    if (!sys::TIniDocument::IsValidSectionName(section))
+    if (!sys::TIniDocument::IsValidSectionName(section)) {
+        FLastError = "The setting cannot be stored under that name.";
         return false;
+    }
     return Modify([&](sys::TIniDocument& d) {
         if (value.empty()) {
             d.DeleteKey(kMain, key);

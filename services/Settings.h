@@ -12,8 +12,14 @@
 // reads answer the defaults and writes are refused.
 //
 // Failures never raise: a read that cannot reach the file answers the
-// caller's default, a write that cannot reach it (missing or read-only folder,
-// full disk) answers false and changes nothing.
+// caller's default, a write that cannot reach it (missing or read-only
+// folder, full disk, the file held by another copy that has not written it
+// for kLockWaitMs) answers false, changes nothing and leaves the reason in
+// LastError. A file
+// larger than kMaxFileBytes is garbage too (FileProblem says so); a write
+// that would make the file larger is refused. A file that begins with a
+// UTF-16 mark is read, and written back in UTF-16 with its other lines as
+// they were.
 //
 // Layout: integers in decimal; Booleans "1"/"0" (any integer other than 0
 // reads as true, other text as the default); floating-point numbers as their
@@ -22,6 +28,7 @@
 // change of locale never loses them. A string list under key K: its count
 // under K in "main", its items under "0".."n-1" in the section "main_K".
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -75,7 +82,21 @@ public:
     // The folder of the file with its trailing "/"; "" without a file.
     std::string StorageFolder() const;
 
+    // Why the last write was refused, for the user; "" after a write that
+    // was stored.
+    const std::string& LastError() const { return FLastError; }
+    // Why the file's settings are not read (garbage, too large, unreadable),
+    // for the user; "" when they are, or when there is no file yet.
+    std::string FileProblem() const;
+
     static constexpr long long kMaxListItems = 100000;
+    // Far larger than any file the program writes (its lists hold at most 20
+    // formats: a few KB in all), small enough that even a file made of the
+    // shortest lines costs little time and memory to read.
+    static constexpr std::uint64_t kMaxFileBytes = 256u << 10;
+    // How long a write waits for another copy of the program to let go of
+    // the file.
+    static constexpr int kLockWaitMs = 2000;
 
 private:
     struct TCache;
@@ -84,6 +105,7 @@ private:
     bool Modify(const std::function<bool(sys::TIniDocument&)>& change);
     std::string FIniFileName;
     mutable std::unique_ptr<TCache> FCache;
+    std::string FLastError;
 };
 
 // Places both stores: "<config>/Veskora.ini" when it exists, else

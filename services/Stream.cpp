@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Errors.h"
 
 namespace services {
@@ -83,8 +84,8 @@ namespace {
 TWFileStream::TWFileStream(const std::string& FileName, std::uint16_t Mode) : FFileName(FileName)
 {
     if (Mode == fmCreate) {
-        FHandle = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (FHandle < 0)
+        FHandle.Reset(::open(FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        if (!FHandle.Valid())
             RaiseFileError("Cannot create file", FileName, errno);
         return;
     }
@@ -93,23 +94,19 @@ TWFileStream::TWFileStream(const std::string& FileName, std::uint16_t Mode) : FF
     if (access == 3 || sharing > 4)
         RaiseFileError("Cannot open file", FileName, EINVAL);
     const int flags = access == 0 ? O_RDONLY : (access == 1 ? O_WRONLY : O_RDWR);
-    FHandle = ::open(FileName.c_str(), flags | O_CLOEXEC);
-    if (FHandle < 0)
+    FHandle.Reset(::open(FileName.c_str(), flags | O_CLOEXEC));
+    if (!FHandle.Valid())
         RaiseFileError("Cannot open file", FileName, errno);
 }
 
-TWFileStream::~TWFileStream()
-{
-    if (FHandle >= 0)
-        ::close(FHandle);
-}
+TWFileStream::~TWFileStream() = default;
 
 std::size_t TWFileStream::Read(void* buffer, std::size_t count)
 {
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::read(FHandle, out + done, count - done);
+        const ssize_t n = ::read(FHandle.Get(), out + done, count - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -124,24 +121,20 @@ std::size_t TWFileStream::Read(void* buffer, std::size_t count)
 
 std::size_t TWFileStream::Write(const void* buffer, std::size_t count)
 {
-    const auto* in = static_cast<const char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(FHandle, in + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            RaiseFileError("Cannot write file", FFileName, errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    if (count == 0)
+        return 0;
+    // A write that takes nothing and gives no reason (a full device) is an
+    // error, not a reason to try again for ever.
+    if (const int error = rtl::WriteAll(FHandle.Get(), std::string_view(static_cast<const char*>(buffer), count));
+        error != 0)
+        RaiseFileError("Cannot write file", FFileName, error);
+    return count;
 }
 
 std::int64_t TWFileStream::Seek(std::int64_t offset, TSeekOrigin origin)
 {
     const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET : (origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END);
-    const off_t result = ::lseek(FHandle, static_cast<off_t>(offset), whence);
+    const off_t result = ::lseek(FHandle.Get(), static_cast<off_t>(offset), whence);
     if (result < 0)
         RaiseFileError("Cannot seek in file", FFileName, errno);
     return result;

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/rtl/UniqueFd.h"
+
 namespace services {
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
@@ -79,7 +81,7 @@ public:
 
 private:
     std::string FFileName;
-    int FHandle = -1;
+    rtl::TUniqueFd FHandle;
 };
 
 } // namespace services

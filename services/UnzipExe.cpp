@@ -13,6 +13,7 @@
 #include "platform/sys/Folders.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/TextFile.h"
+#include "platform/rtl/UniqueFd.h"
 #include "services/Stream.h"
 #include "services/ZipArchive.h"
 
@@ -138,13 +139,13 @@ std::string UnzipExe(const std::string& ZipFileName, std::string& error)
     }
     if (!UnzipProgram(package, program, error))
         return {};
-    const int fd = ::open(exe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
-    if (fd < 0) {
+    rtl::TUniqueFd fd(::open(exe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
+    if (!fd.Valid()) {
         error = "Cannot create \"" + exe + "\": " + std::strerror(errno);
         return {};
     }
-    const int writeError = rtl::WriteAll(fd, program);
-    if (::close(fd) != 0 || writeError != 0) {
+    const int writeError = rtl::WriteAll(fd.Get(), program);
+    if (fd.Close() != 0 || writeError != 0) {
         error = "Cannot write \"" + exe + "\": " + std::strerror(writeError != 0 ? writeError : errno);
         ::unlink(exe.c_str());
         return {};

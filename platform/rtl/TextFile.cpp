@@ -138,6 +138,47 @@ std::string DecodeWithBom(std::string_view bytes, TextEncoding bom)
 
 } // namespace
 
+TextEncoding BomEncoding(std::string_view bytes)
+{
+    return BomOf(bytes);
+}
+
+std::size_t BomSize(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8Bom: return 3;
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE: return 2;
+    default: return 0;
+    }
+}
+
+std::string DecodePiece(std::string_view bytes, TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8Bom: return RepairUtf8(bytes);
+    case TextEncoding::Utf16LE: return Utf16BytesToUtf8(bytes, false);
+    case TextEncoding::Utf16BE: return Utf16BytesToUtf8(bytes, true);
+    default: return IsValidUtf8(bytes) ? std::string(bytes) : DecodeMixedUtf8(bytes);
+    }
+}
+
+std::string EncodePiece(std::string_view text, TextEncoding encoding)
+{
+    if (encoding != TextEncoding::Utf16LE && encoding != TextEncoding::Utf16BE)
+        return std::string(text);
+    const bool big = encoding == TextEncoding::Utf16BE;
+    std::string out;
+    const std::u16string units = Utf8ToUtf16(text);
+    out.reserve(units.size() * 2);
+    for (const char16_t u : units) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += big ? hi : lo;
+        out += big ? lo : hi;
+    }
+    return out;
+}
+
 std::string DecodeText(std::string_view bytes, TextEncoding* detected)
 {
     TextEncoding e = BomOf(bytes);

@@ -17,6 +17,18 @@ std::string DecodeText(std::string_view bytes, TextEncoding* detected = nullptr)
 // (the usual file) becomes the text without a copy.
 std::string DecodeOwnedText(std::string bytes, TextEncoding* detected = nullptr);
 
+// The encoding a file's byte-order mark names (Utf8Bom, Utf16LE, Utf16BE),
+// Utf8 when it begins with none; and the mark's length in bytes.
+TextEncoding BomEncoding(std::string_view bytes);
+std::size_t BomSize(TextEncoding encoding);
+// A piece of a file (one line, say) that DecodeText reported as `encoding`,
+// decoded the way DecodeText decodes the whole file, without looking for a
+// mark: the pieces of a file, decoded one by one, give the file's text.
+std::string DecodePiece(std::string_view bytes, TextEncoding encoding);
+// UTF-8 text as bytes of a file in `encoding`: UTF-16 for Utf16LE/BE, the
+// text itself for the others. No mark is added.
+std::string EncodePiece(std::string_view text, TextEncoding encoding);
+
 // Split at CR, LF and CR LF. A final line end does not make an empty last
 // line; an empty text gives no lines.
 std::vector<std::string> SplitLines(std::string_view text);

@@ -59,31 +59,56 @@ TIniDocument TIniDocument::Parse(std::string_view text)
 
 TIniDocument TIniDocument::ParseBytes(std::string_view bytes)
 {
-    rtl::TextEncoding encoding = rtl::TextEncoding::Utf8;
-    const std::string text = rtl::DecodeText(bytes, &encoding);
-    if (encoding == rtl::TextEncoding::Utf16LE || encoding == rtl::TextEncoding::Utf16BE)
-        return Parse(text);
     TIniDocument doc;
     doc.FSections.push_back(Section{});
-    // Lines split as SplitLines does (CR, LF, CR LF), each with its end.
-    // Decoding line by line gives the text that decoding the whole file
-    // gives: valid UTF-8 stays and every other byte is Windows-1252 either
-    // way, and the BOM opens the first line only.
+    // The mark is kept apart from the first line, so a change of that line
+    // keeps the file's encoding.
+    const rtl::TextEncoding bom = rtl::BomEncoding(bytes);
+    doc.FPreamble = std::string(bytes.substr(0, rtl::BomSize(bom)));
+    bytes.remove_prefix(doc.FPreamble.size());
+    rtl::TextEncoding encoding = bom;
+    if (bom == rtl::TextEncoding::Utf8)
+        rtl::DecodeText(bytes, &encoding); // valid UTF-8, or Windows-1252 where it is not
+    doc.FEncoding = encoding;
+    const bool utf16 = encoding == rtl::TextEncoding::Utf16LE || encoding == rtl::TextEncoding::Utf16BE;
+    const bool bigEndian = encoding == rtl::TextEncoding::Utf16BE;
+    if (utf16) {
+        doc.FLineEnd = rtl::EncodePiece("\r\n", encoding); // a Windows editor's file
+        // Half a character at the end (a cut file) stays the last byte, so
+        // lines written anew keep the two-byte alignment.
+        if (bytes.size() % 2 != 0) {
+            doc.FTrailer = std::string(bytes.substr(bytes.size() - 1));
+            bytes.remove_suffix(1);
+        }
+    }
+    // Lines split as SplitLines does (CR, LF, CR LF), each kept with its end:
+    // in code units of one byte, or of two for UTF-16. Decoded one by one,
+    // the lines give the text that decoding the whole file gives.
+    const std::size_t unit = utf16 ? 2 : 1;
+    const std::size_t units = bytes.size() / unit;
+    auto unitAt = [&](std::size_t i) -> unsigned {
+        const auto a = static_cast<unsigned char>(bytes[unit * i]);
+        if (!utf16)
+            return a;
+        const auto b = static_cast<unsigned char>(bytes[unit * i + 1]);
+        return bigEndian ? (a << 8 | b) : (b << 8 | a);
+    };
     bool lineEndChosen = false;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        std::size_t end = bytes.find_first_of("\r\n", at);
+    std::size_t at = 0; // in units
+    while (at < units) {
+        std::size_t end = at;
+        while (end < units && unitAt(end) != '\r' && unitAt(end) != '\n')
+            ++end;
         std::size_t next = end;
-        if (end == std::string_view::npos) {
-            end = next = bytes.size();
-        } else {
-            next = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
+        if (end < units) {
+            next = end + (unitAt(end) == '\r' && end + 1 < units && unitAt(end + 1) == '\n' ? 2 : 1);
             if (!lineEndChosen) {
-                doc.FLineEnd = std::string(bytes.substr(end, next - end));
+                doc.FLineEnd = std::string(bytes.substr(unit * end, unit * (next - end)));
                 lineEndChosen = true;
             }
         }
-        doc.AddLine(rtl::DecodeText(bytes.substr(at, end - at)), std::string(bytes.substr(at, next - at)));
+        doc.AddLine(rtl::DecodePiece(bytes.substr(unit * at, unit * (end - at)), encoding),
+                    std::string(bytes.substr(unit * at, unit * (next - at))));
         at = next;
     }
     return doc;
@@ -91,31 +116,50 @@ TIniDocument TIniDocument::ParseBytes(std::string_view bytes)
 
 std::string TIniDocument::Serialize() const
 {
-    std::string out;
-    // A line written anew after a kept last line that had no line end.
+    std::string out = FPreamble;
+    // Whether the last kept line ended without a line end (the file's last
+    // line), so a line written after it first needs one.
+    bool open = false;
+    const std::string& lineEnd = FLineEnd;
+    auto kept = [&](const std::string& bytes) {
+        out += bytes;
+        open = !EndsWithLineEnd(bytes);
+    };
     auto fresh = [&](const std::string& line) {
-        if (!out.empty() && out.back() != '\n' && out.back() != '\r')
-            out += FLineEnd;
-        out += line;
-        out += FLineEnd;
+        if (open)
+            out += lineEnd;
+        out += rtl::EncodePiece(line, FEncoding);
+        out += lineEnd;
+        open = false;
     };
     for (const Section& s : FSections) {
         if (s.Named) {
             if (!s.HeaderBytes.empty())
-                out += s.HeaderBytes;
+                kept(s.HeaderBytes);
             else
                 fresh(s.RawHeader.empty() ? "[" + s.Name + "]" : s.RawHeader);
         }
         for (const Line& l : s.Lines) {
             if (!l.Bytes.empty())
-                out += l.Bytes;
+                kept(l.Bytes);
             else if (l.IsEntry)
                 fresh(l.Key + "=" + EncodeValue(l.Value));
             else
                 fresh(l.Raw);
         }
     }
-    return out;
+    return out + FTrailer;
+}
+
+bool TIniDocument::EndsWithLineEnd(std::string_view bytes) const
+{
+    const bool utf16 = FEncoding == rtl::TextEncoding::Utf16LE || FEncoding == rtl::TextEncoding::Utf16BE;
+    if (!utf16)
+        return !bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r');
+    if (bytes.size() < 2 || bytes.size() % 2 != 0)
+        return false;
+    const std::string_view last = bytes.substr(bytes.size() - 2);
+    return last == rtl::EncodePiece("\n", FEncoding) || last == rtl::EncodePiece("\r", FEncoding);
 }
 
 TIniDocument::Section* TIniDocument::FindSection(std::string_view name)

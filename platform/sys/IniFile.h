@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rtl/TextFile.h"
+
 namespace sys {
 
 class TIniDocument {
@@ -31,10 +33,10 @@ public:
     // content; every line lands somewhere.
     static TIniDocument Parse(std::string_view text);
     // Parses a file's bytes and remembers each line's bytes: Serialize then
-    // gives back every line that no change touched byte for byte (its line
-    // end, a BOM, Windows-1252 text), and writes new or changed lines in
-    // UTF-8 with the line end the file uses. A UTF-16 file is decoded and
-    // comes back as UTF-8.
+    // gives back the byte-order mark and every line that no change touched
+    // byte for byte (its line end, Windows-1252 text), and writes new or
+    // changed lines with the line end the file uses: in UTF-16 (LE or BE)
+    // when the file begins with a UTF-16 mark, else in UTF-8.
     static TIniDocument ParseBytes(std::string_view bytes);
     // The document as text, "\n" line ends (or the file's, see ParseBytes),
     // lines before the first section first.
@@ -97,7 +99,12 @@ private:
     const Line* FindEntry(std::string_view section, std::string_view key) const;
 
     std::vector<Section> FSections;
-    std::string FLineEnd = "\n"; // for lines written anew
+    bool EndsWithLineEnd(std::string_view bytes) const;
+
+    std::string FLineEnd = "\n"; // for lines written anew, in FEncoding
+    std::string FPreamble;       // the byte-order mark as read
+    std::string FTrailer;        // a UTF-16 file's odd last byte
+    rtl::TextEncoding FEncoding = rtl::TextEncoding::Utf8;
 };
 
 } // namespace sys

@@ -29,20 +29,21 @@ TEST(CommandLine, ModeFromTheParameters)
         {{"a.ofx", "out"}, false, false},       // no extension
         {{"a.ofx", "dir.csv/out"}, false, false},
         {{"a.ofx", "out.csv.bak"}, false, false},
-        {{"setup", "/opt/veskora/veskora"}, true, false},
-        {{"Setup", "/opt/veskora/veskora"}, false, false},
-        {{"setup", "x.csv"}, true, true}, // install is tried first
+        {{"setup", "/opt/veskora/veskora", "-"}, true, false},
+        // "setup" and one file is a statement named "setup", never a copy
+        // of the program over the file.
+        {{"setup", "/opt/veskora/veskora"}, false, false},
+        {{"setup", "x.csv"}, false, true},
+        {{"Setup", "/opt/veskora/veskora", "-"}, false, false},
+        {{"setup", "/opt/veskora/veskora", "x"}, false, false},
         {{"setup", "a", "b"}, false, false},
+        {{"setup", "a", "-", "x.csv"}, false, true},
         {{}, false, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(IsInstallCommandLine(c.params), c.install) << ::testing::PrintToString(c.params);
+        EXPECT_EQ(IsPackageInstallCommandLine(c.params), c.install) << ::testing::PrintToString(c.params);
         EXPECT_EQ(IsCommandLineQuiet(c.params), c.quiet) << ::testing::PrintToString(c.params);
     }
-    EXPECT_TRUE(IsPackageInstallCommandLine({"setup", "/opt/veskora/veskora", "-"}));
-    EXPECT_FALSE(IsPackageInstallCommandLine({"setup", "/opt/veskora/veskora"}));
-    EXPECT_FALSE(IsPackageInstallCommandLine({"setup", "/opt/veskora/veskora", "x"}));
-    EXPECT_FALSE(IsPackageInstallCommandLine({"Setup", "/opt/veskora/veskora", "-"}));
 }
 
 TEST(CommandLine, WildcardsIgnoreLetterCase)

@@ -473,6 +473,55 @@ TEST_F(QuietMode, ExitStatusAndMessages)
     }
 }
 
+// "setup" and one file is no longer a hand-over that copies the program over
+// the file: "setup" is a statement file like any other, and the file stays
+// what it was unless the conversion writes a CSV into it.
+TEST_F(QuietMode, SetupAndAFileIsAStatementNamedSetupNeverACopyOfTheProgram)
+{
+    const std::string program = testsupport::ReadFile(VESKORA_EXECUTABLE);
+    testsupport::WriteFile(Dir / "setup", testsupport::ReadFile(kChecking));
+    testsupport::WriteFile(Dir / "x.csv", "keep me\n");
+    testsupport::WriteFile(Dir / "statement.ofx", "not touched\n");
+    // A statement named "setup" has no known extension: named, nothing written.
+    TRun run = Run({"setup", "x.csv"}, Dir.Path());
+    EXPECT_EQ(run.ExitCode, 1) << run.Stderr;
+    EXPECT_NE(run.Stderr.find("setup"), std::string::npos) << run.Stderr;
+    EXPECT_EQ(testsupport::ReadFile(Dir / "x.csv"), "keep me\n");
+    // With a statement beside it, the CSV holds that statement, never the program.
+    run = Run({"setup", kChecking, "x.csv"}, Dir.Path());
+    EXPECT_EQ(run.ExitCode, 2) << run.Stderr;
+    EXPECT_EQ(CheckCsv(Dir / "x.csv"), "3\n");
+    // A file without ".csv" after "setup": a normal start (no display here).
+    run = Run({"setup", Dir / "statement.ofx"}, Dir.Path());
+    EXPECT_EQ(run.ExitCode, 2) << run.Stderr;
+    EXPECT_EQ(testsupport::ReadFile(Dir / "statement.ofx"), "not touched\n");
+    EXPECT_TRUE(testsupport::ReadFile(Dir / "x.csv") != program);
+    EXPECT_EQ(testsupport::ReadFile(Dir / "statement_previous.ofx"), "");
+}
+
+// A settings file that is not read (far too large, or no settings file) is
+// named on stderr; the conversion goes on with the defaults.
+TEST_F(QuietMode, ASettingsFileThatIsNotReadIsNamedAndTheDefaultsTaken)
+{
+    ASSERT_EQ(::mkdir((Home / ".config").c_str(), 0700), 0);
+    const std::string ini = Home / ".config/Veskora.ini";
+    struct Case {
+        std::string Bytes;
+        const char* Says;
+    } cases[] = {
+        {"[main]\ncleanforquotes=1\n" + std::string(5u << 20, ';'), "is larger than a settings file"},
+        {std::string("\x89PNG\r\n\x1a\n\0\0", 10), "is not a settings file"},
+    };
+    for (const Case& c : cases) {
+        testsupport::WriteFile(ini, c.Bytes);
+        const TRun run = Run({kChecking, Dir / "out.csv"});
+        EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
+        EXPECT_NE(run.Stderr.find(ini + "\" " + std::string(c.Says)), std::string::npos) << run.Stderr;
+        EXPECT_EQ(CheckCsv(Dir / "out.csv"), "3\n");
+        EXPECT_TRUE(testsupport::ReadFile(ini) == c.Bytes);
+    }
+}
+
 // A statement larger than the memory the program may use: the message says
 // so, not "std::bad_alloc". (A sparse file costs no disk; the address-space
 // limit is too small for a sanitizer's shadow memory, so not under one.)

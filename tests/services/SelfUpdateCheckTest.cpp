@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <fcntl.h>
 #include <fstream>
 #include <optional>
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/HttpClient.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/sys/Environment.h"
@@ -419,6 +423,83 @@ TEST_F(UpdateCheck, TheUserIsToldTheOutcome)
     EXPECT_EQ(Messages.Flags[0], services::MB_OK_INFORMATION);
 }
 
+// The running version carries the packager's "origin.txt" line as its tag,
+// whatever it holds; only the offered version's tag is the host's and must
+// be plain. Each running version is offered through the real check (the
+// application facts as start-up fills them, the user's "Check For
+// Updates...") and its package is checked as the install mode checks it.
+TEST_F(UpdateCheck, APackagersTagNeverHidesANewerRelease)
+{
+    enum class TSeen { Offered, UpToDate, Refused };
+    const std::string longTag(50, 'x');
+    const std::string markupTag = "<b>\"it's\"</b> ../ & 100% sure; build 7 of 2026 ok!"; // 50 characters
+    ASSERT_EQ(markupTag.size(), 50u);
+    struct Case {
+        std::string Running; // as GetAppVersion gives it: the build's version, "-", the tag
+        std::string Offered;
+        TSeen Seen;
+    } cases[] = {
+        {"0.1.0", "0.1.1", TSeen::Offered},
+        {"0.1.0", "0.1.0", TSeen::UpToDate},
+        {"0.1.0", "0.0.9", TSeen::UpToDate},
+        {"0.1.0", "0.1.0.1", TSeen::Offered},
+        {"0.1.0-debian 12", "0.1.1", TSeen::Offered},
+        {"0.1.0-debian 12", "0.1.0", TSeen::UpToDate},
+        {"0.1.0-debian 12", "0.0.9", TSeen::UpToDate},
+        {"0.1.0-flathub-beta", "0.1.1", TSeen::Offered},
+        {"0.1.0-flathub-beta", "0.1.0", TSeen::UpToDate},
+        {"0.1.0-ppa_stable", "0.1.1", TSeen::Offered},
+        {"0.1.0-ppa_stable", "0.1.0", TSeen::UpToDate},
+        {"0.1.0-" + longTag, "0.1.1", TSeen::Offered},
+        {"0.1.0-" + markupTag, "0.1.1", TSeen::Offered},
+        {"0.1.0-" + markupTag, "0.1.0", TSeen::UpToDate},
+        {"0.1.0-store7", "0.1.1-store8", TSeen::Offered},
+        // What the host offers is still held to the plain rule.
+        {"0.1.0-debian 12", "0.1.1-debian 12", TSeen::Refused},
+        {"0.1.0-flathub-beta", "0.1.1-flathub-beta", TSeen::Refused},
+        {"0.1.0", "0.1.1-<b>x</b>", TSeen::Refused},
+    };
+    services::TMyApp& app = services::GetMyApp();
+    const services::TMyApp saved = app;
+    TEnvGuard info(sys::env::UpdateInfoUrl, Server.Url("/veskora.inf"));
+    TEnvGuard package(sys::env::UpdatePackageUrl, Server.Url("/veskora.zip"));
+    for (const Case& c : cases) {
+        const std::string label = "running \"" + c.Running + "\", offered \"" + c.Offered + "\"";
+        services::FillMyApp(c.Running);
+        Server.SetReply("/veskora.inf", {200, "version=" + c.Offered + "\n"});
+        Window.Shown.clear();
+        Messages.Texts.clear();
+        services::CheckForUpdates(false);
+        switch (c.Seen) {
+        case TSeen::Offered:
+            ASSERT_EQ(Window.Shown.size(), 1u) << label << ": " << testing::PrintToString(Messages.Texts);
+            EXPECT_EQ(Window.Shown[0].VersionMessage, "New version " + c.Offered + " is available!") << label;
+            EXPECT_TRUE(Messages.Texts.empty()) << label; // the user chose Later
+            break;
+        case TSeen::UpToDate:
+            EXPECT_TRUE(Window.Shown.empty()) << label;
+            EXPECT_EQ(Messages.Texts, std::vector<std::string>{"The application is up to date"}) << label;
+            break;
+        case TSeen::Refused:
+            EXPECT_TRUE(Window.Shown.empty()) << label;
+            ASSERT_EQ(Messages.Texts.size(), 1u) << label;
+            EXPECT_NE(Messages.Texts[0].find("no valid version"), std::string::npos) << label << ": "
+                                                                                       << Messages.Texts[0];
+            continue;
+        }
+        // The version query carries the tag as the program has it.
+        ASSERT_FALSE(Server.Requests().empty());
+        EXPECT_EQ(Server.Requests().back().Target, "/veskora.inf?version=" + net::PercentEncode(c.Running)) << label;
+        // The install mode, run by this program, takes a correctly signed
+        // package of exactly the releases the check offers.
+        std::string error;
+        const bool installs =
+            TSelfUpdater::CheckPackage(Key.SignManifest(Package, c.Offered), Package, {}, c.Running, error);
+        EXPECT_EQ(installs, c.Seen == TSeen::Offered) << label << ": " << error;
+    }
+    app = saved;
+}
+
 // --- The download and the hand-over
 
 TEST_F(UpdateCheck, SignedPackageIsInstalledFromTheCheckedBytes)
@@ -651,6 +732,62 @@ TEST_F(UpdateCheck, ElevationThroughPkexecAndItsRefusal)
     EXPECT_EQ(Started, std::vector<std::string>{Target});
     EXPECT_EQ(Terminated, 1);
     EXPECT_TRUE(FilesIn(Temp.Path()).empty());
+}
+
+// The installer's sealed input is closed on every road out of the update,
+// also when the window's progress procedure throws while the installer runs.
+TEST_F(UpdateCheck, TheInstallersInputIsClosedWhenTheProgressProcedureThrows)
+{
+    auto sealedInputs = [] {
+        int n = 0;
+        if (DIR* d = opendir("/proc/self/fd")) {
+            while (dirent* e = readdir(d)) {
+                char link[512];
+                const std::string path = std::string("/proc/self/fd/") + e->d_name;
+                const ssize_t len = readlink(path.c_str(), link, sizeof link - 1);
+                if (len > 0 && std::string(link, static_cast<std::size_t>(len)).find("veskora-update") !=
+                                   std::string::npos)
+                    ++n;
+            }
+            closedir(d);
+        }
+        return n;
+    };
+    OfferPackage(Package);
+    Elevate = true;
+    std::atomic<bool> installerRunning{false}, progressThrew{false};
+    std::mutex lock;
+    std::condition_variable changed;
+    Installer = [&](const std::vector<std::string>&, int inputFd) {
+        EXPECT_GE(inputFd, 0);
+        {
+            std::lock_guard<std::mutex> g(lock);
+            installerRunning = true;
+        }
+        changed.notify_all();
+        // The installer ends only once the window's procedure has thrown.
+        std::unique_lock<std::mutex> g(lock);
+        changed.wait(g, [&] { return progressThrew.load(); });
+        return 0;
+    };
+    TSelfUpdater updater;
+    ASSERT_EQ(updater.DoUpdate("3.0.0.9", Server.Url("/veskora.inf"), Server.Url("/veskora.zip"), {"setup", Target},
+                               "Veskora.zip", ""),
+              TSelfUpdater::kNotChecked); // the window said Later
+    const auto progress = [&](int) {
+        if (!installerRunning)
+            return;
+        {
+            std::lock_guard<std::mutex> g(lock);
+            progressThrew = true;
+        }
+        changed.notify_all();
+        throw std::runtime_error("the window went away");
+    };
+    EXPECT_THROW(updater.Proceed(progress, [] { return false; }, [](const std::string&) {}), std::runtime_error);
+    EXPECT_TRUE(progressThrew);
+    EXPECT_EQ(sealedInputs(), 0);
+    EXPECT_TRUE(testsupport::ReadFile(Target) == OldProgram);
 }
 
 TEST_F(UpdateCheck, AnInstallerThatCopiesSomethingElseIsAFailedUpdate)

@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <chrono>
 #include <functional>
 #include <thread>
 
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Strings.h"
 #include "platform/sys/IniFile.h"
 #include "services/Settings.h"
 #include "tests/support/TestEnvironment.h"
@@ -286,6 +288,7 @@ TEST(SettingsStore, MissingFolderFailsQuietly)
     TStorage s;
     s.AssignFile(dir / "missing/Veskora.ini");
     EXPECT_FALSE(s.WriteString("k", "v"));
+    EXPECT_NE(s.LastError().find("missing/Veskora.ini.lock"), std::string::npos) << s.LastError();
     EXPECT_EQ(s.ReadString("k", "d"), "d");
     EXPECT_EQ(s.StorageFolder(), dir / "missing/");
 }
@@ -395,9 +398,157 @@ TEST(SettingsStore, GarbageFilesAreLeftAsTheyAre)
         WriteFile(f.Dir / "Veskora.ini", bytes);
         EXPECT_EQ(f.Store.ReadString("installed", "none"), "none");
         EXPECT_FALSE(f.Store.WriteString("installed", "45000"));
+        EXPECT_NE(f.Store.LastError().find("is not a settings file"), std::string::npos) << f.Store.LastError();
         EXPECT_FALSE(f.Store.WriteStringList("list", {"a"}));
         EXPECT_EQ(ReadFile(f.Dir / "Veskora.ini"), bytes);
+        EXPECT_NE(f.Store.FileProblem().find("Veskora.ini\" is not a settings file"), std::string::npos)
+            << f.Store.FileProblem();
     }
+}
+
+// The bytes a Windows editor's "Unicode" save gives: a mark, then UTF-16.
+// Written here from the code points, apart from the program's own encoder.
+std::string Utf16File(std::string_view text, bool bigEndian, bool mark = true)
+{
+    std::string out = !mark ? "" : bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    auto unit = [&](char32_t u) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    };
+    for (const char32_t c : rtl::Utf8ToUtf32(text)) {
+        if (c >= 0x10000) {
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            unit(c);
+        }
+    }
+    return out;
+}
+
+TEST(SettingsStore, AUtf16FileIsReadAndWrittenBackInUtf16)
+{
+    // A line that is no valid UTF-16 (a lone surrogate) must come back as it
+    // was, like every line no write touches.
+    const bool orders[] = {false, true};
+    for (const bool big : orders) {
+        SCOPED_TRACE(big ? "UTF-16 BE" : "UTF-16 LE");
+        const std::string lone = big ? std::string("\xD8\x00", 2) : std::string("\x00\xD8", 2);
+        const std::string before = Utf16File("; Notizen \u00E4\u00F6\u00FC \u20AC\r\n[main]\r\nlanguage=de\r\n"
+                                             "name = Caf\u00E9 \U0001F600 \r\n; ", big) +
+                                   lone + Utf16File("\r\n\r\n[other]\r\nx=1\r\n", big, false);
+        StoreFixture f;
+        WriteFile(f.Dir / "Veskora.ini", before);
+        EXPECT_EQ(f.Store.FileProblem(), "");
+        EXPECT_EQ(f.Store.ReadString("language", ""), "de");
+        EXPECT_EQ(f.Store.ReadString("name", ""), "Caf\u00E9 \U0001F600");
+        ASSERT_TRUE(f.Store.WriteString("loadpath", "/home/j\u00FCrgen/a.ofx")) << f.Store.LastError();
+        std::string expected = Utf16File("; Notizen \u00E4\u00F6\u00FC \u20AC\r\n[main]\r\nlanguage=de\r\n"
+                                         "name = Caf\u00E9 \U0001F600 \r\n; ", big) +
+                               lone +
+                               Utf16File("\r\nloadpath=/home/j\u00FCrgen/a.ofx\r\n\r\n[other]\r\nx=1\r\n", big, false);
+        EXPECT_EQ(f.Text(), expected);
+        // A changed line and a list, in the file's encoding; the rest as it was.
+        ASSERT_TRUE(f.Store.WriteString("language", "fr"));
+        ASSERT_TRUE(f.Store.WriteStringList("DateFormatList", {"DD.MM.YYYY", "\u00E9"}));
+        expected = Utf16File("; Notizen \u00E4\u00F6\u00FC \u20AC\r\n[main]\r\nlanguage=fr\r\n"
+                             "name = Caf\u00E9 \U0001F600 \r\n; ", big) +
+                   lone +
+                   Utf16File("\r\nloadpath=/home/j\u00FCrgen/a.ofx\r\nDateFormatList=2\r\n\r\n[other]\r\nx=1\r\n"
+                             "[main_DateFormatList]\r\n0=DD.MM.YYYY\r\n1=\u00E9\r\n", big, false);
+        EXPECT_EQ(f.Text(), expected);
+        List back;
+        f.Store.ReadStringList("DateFormatList", back);
+        EXPECT_EQ(back, (List{"DD.MM.YYYY", "\u00E9"}));
+    }
+    // LF line ends, no end after the last line, and a changed first line:
+    // the mark stays, new lines take the file's line end.
+    const bool bigs[] = {false, true};
+    for (const bool big : bigs) {
+        StoreFixture f;
+        WriteFile(f.Dir / "Veskora.ini", Utf16File("[main]\nlanguage=de", big));
+        ASSERT_TRUE(f.Store.WriteString("x", "1"));
+        EXPECT_EQ(f.Text(), Utf16File("[main]\nlanguage=de\nx=1\n", big));
+        WriteFile(f.Dir / "Veskora.ini", Utf16File("language=de\r\n[main]\r\nlanguage=it\r\n", big));
+        ASSERT_TRUE(f.Store.WriteString("language", "en"));
+        EXPECT_EQ(f.Text(), Utf16File("language=de\r\n[main]\r\nlanguage=en\r\n", big));
+        // Garbage stays garbage in UTF-16 too.
+        const std::string junk = Utf16File(std::string("PNG\0\0 data", 11), big);
+        WriteFile(f.Dir / "Veskora.ini", junk);
+        EXPECT_FALSE(f.Store.WriteString("x", "1"));
+        EXPECT_EQ(f.Text(), junk);
+        // So is a file cut in the middle of a character: a write after it
+        // would shift every following character by a byte.
+        const std::string cut = Utf16File("[main]\r\nlanguage=de\r\n", big) + "x";
+        WriteFile(f.Dir / "Veskora.ini", cut);
+        EXPECT_FALSE(f.Store.WriteString("x", "1"));
+        EXPECT_NE(f.Store.LastError().find("cut short"), std::string::npos) << f.Store.LastError();
+        EXPECT_EQ(f.Text(), cut);
+    }
+}
+
+// A stopped copy of the program that holds the settings lock: the write
+// returns once the store's own wait is over, refused, and says why.
+TEST(SettingsStore, AWriteWhileAnotherProcessHoldsTheLockIsRefusedWithTheReason)
+{
+    StoreFixture f;
+    ASSERT_TRUE(f.Store.WriteString("language", "de"));
+    const std::string before = f.Text();
+    testsupport::TLockHolder holder(f.Dir / "Veskora.ini.lock");
+    ASSERT_TRUE(holder.Held());
+    EXPECT_FALSE(f.Store.WriteString("language", "fr"));
+    EXPECT_NE(f.Store.LastError().find("in use by another running copy of the program"), std::string::npos)
+        << f.Store.LastError();
+    EXPECT_FALSE(f.Store.WriteStringList("DateFormatList", {"a"}));
+    EXPECT_FALSE(f.Store.LastError().empty());
+    // Reads never wait for the lock.
+    EXPECT_EQ(f.Store.ReadString("language", ""), "de");
+    EXPECT_EQ(f.Text(), before);
+    holder.Release();
+    EXPECT_TRUE(f.Store.WriteString("language", "fr")) << f.Store.LastError();
+    EXPECT_EQ(f.Store.LastError(), "");
+    EXPECT_EQ(f.Store.ReadString("language", ""), "fr");
+}
+
+// A settings file far larger than the program ever writes is not read (its
+// settings count as absent), is named, and is never replaced; the program
+// never writes one itself.
+TEST(SettingsStore, AFileLargerThanASettingsFileCanBeIsNotReadNorReplaced)
+{
+    StoreFixture f;
+    const std::string path = f.Dir / "Veskora.ini";
+    std::string big = "[main]\nlanguage=de\n[junk]\n";
+    const std::string line = "filler=0123456789012345678901234567890123456789\n";
+    while (big.size() + line.size() <= TStorage::kMaxFileBytes)
+        big += line;
+    big.append(TStorage::kMaxFileBytes - big.size(), ';');
+    WriteFile(path, big);
+    EXPECT_EQ(f.Store.ReadString("language", ""), "de"); // at the limit: read
+    EXPECT_EQ(f.Store.FileProblem(), "");
+    big += "\n";
+    WriteFile(path, big);
+    EXPECT_EQ(f.Store.ReadString("language", "none"), "none");
+    EXPECT_NE(f.Store.FileProblem().find("is larger than a settings file of this program can be"), std::string::npos)
+        << f.Store.FileProblem();
+    EXPECT_FALSE(f.Store.WriteString("language", "fr"));
+    EXPECT_NE(f.Store.LastError().find("larger"), std::string::npos) << f.Store.LastError();
+    EXPECT_TRUE(ReadFile(path) == big);
+
+    // A list that would make the file that large is not stored.
+    StoreFixture g;
+    ASSERT_TRUE(g.Store.WriteString("language", "de"));
+    const std::string before = g.Text();
+    EXPECT_FALSE(g.Store.WriteStringList("DateFormatList", List(TStorage::kMaxListItems, std::string(60, 'x'))));
+    EXPECT_NE(g.Store.LastError().find("larger"), std::string::npos) << g.Store.LastError();
+    EXPECT_EQ(g.Text(), before);
+
+    // Something that is no file at all (a pipe would block a read for ever).
+    StoreFixture h;
+    ASSERT_EQ(::mkfifo((h.Dir / "Veskora.ini").c_str(), 0600), 0);
+    EXPECT_EQ(h.Store.ReadString("language", "none"), "none");
+    EXPECT_NE(h.Store.FileProblem().find("is no file"), std::string::npos) << h.Store.FileProblem();
+    EXPECT_FALSE(h.Store.WriteString("language", "fr"));
 }
 
 TEST(SettingsStore, AKeptParseFollowsEveryChangeOfTheFile)

@@ -1,4 +1,5 @@
 #include "services/ZipArchive.h"
+#include "services/Stream.h"
 #include "services/HashTables.h"
 
 #include <gtest/gtest.h>
@@ -449,6 +450,26 @@ TEST(ZipReader, MissingFileNamesTheFile)
         FAIL() << "no error";
     } catch (const rtl::EFileError& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Cannot open file \"/nonexistent/package.zip\"", 0), 0u) << e.what();
+    }
+}
+
+// The file stream writes through the one routine that ends on a write
+// that takes nothing, and raises naming the file; its descriptor goes with it.
+TEST(ZipReader, FileStreamWritesAreCheckedAndNamed)
+{
+    testsupport::TTempFolder dir;
+    {
+        services::TWFileStream out(dir / "a.bin", services::TWFileStream::fmCreate);
+        out.WriteBuffer(std::string_view("abc\0def", 7));
+        EXPECT_EQ(out.Size(), 7);
+    }
+    EXPECT_EQ(testsupport::ReadFile(dir / "a.bin"), std::string("abc\0def", 7));
+    services::TWFileStream full("/dev/full", 1);
+    try {
+        full.WriteBuffer(std::string_view("x"));
+        FAIL() << "a write to a full device succeeded";
+    } catch (const rtl::EFileError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot write file \"/dev/full\"", 0), 0u) << e.what();
     }
 }
 

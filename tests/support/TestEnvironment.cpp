@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,6 +91,69 @@ int RunWhereFileModesCount(int (*fn)(void*), void* arg)
     if (::waitpid(pid, &status, 0) < 0 || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+TLockHolder::TLockHolder(const std::string& lockFile)
+{
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0)
+        return;
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        ::close(in[0]);
+        ::close(in[1]);
+        return;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only exec after a fork: the test process may have threads.
+        ::dup2(in[0], 0);
+        ::dup2(out[1], 1);
+        ::close(in[0]);
+        ::close(in[1]);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::execl("/usr/bin/flock", "flock", lockFile.c_str(), "/bin/sh", "-c", "echo held; read x",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    FPid = pid;
+    FRelease = in[1];
+    if (pid < 0) {
+        Release();
+        ::close(out[0]);
+        return;
+    }
+    char said[5] = {};
+    std::size_t got = 0;
+    while (got < sizeof said) {
+        const ssize_t n = ::read(out[0], said + got, sizeof said - got);
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(out[0]);
+    FHeld = got == sizeof said && std::string(said, sizeof said) == "held\n";
+}
+
+TLockHolder::~TLockHolder()
+{
+    Release();
+}
+
+void TLockHolder::Release()
+{
+    if (FRelease >= 0) {
+        ::close(FRelease);
+        FRelease = -1;
+    }
+    if (FPid > 0) {
+        int status = 0;
+        ::waitpid(FPid, &status, 0);
+        FPid = -1;
+    }
+    FHeld = false;
 }
 
 } // namespace testsupport

@@ -45,4 +45,24 @@ bool RunningAsRoot();
 // or -1 when the child could not be made.
 int RunWhereFileModesCount(int (*fn)(void*), void* arg);
 
+// Another process (util-linux flock) holding the advisory lock on `lockFile`
+// as a stopped copy of the program would: held once the constructor has
+// returned (the holder says so through a pipe), let go when the holder goes.
+class TLockHolder {
+public:
+    explicit TLockHolder(const std::string& lockFile);
+    ~TLockHolder();
+    TLockHolder(const TLockHolder&) = delete;
+    TLockHolder& operator=(const TLockHolder&) = delete;
+
+    bool Held() const { return FHeld; }
+    // Lets go now (the holder has ended when this returns).
+    void Release();
+
+private:
+    int FPid = -1;
+    int FRelease = -1; // the holder's standard input; closing it ends the holder
+    bool FHeld = false;
+};
+
 } // namespace testsupport

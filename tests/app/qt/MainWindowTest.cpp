@@ -266,11 +266,49 @@ TEST_F(MainWindowFixture, AGarbageSettingsFileIsLeftAloneAndSendsNoNoticeAtEvery
     const std::string garbage("\x89PNG\r\n\x1a\n\0\0\0\rIHDR garbage", 25);
     testsupport::WriteFile(ini, garbage);
     for (int start = 0; start < 2; ++start) {
+        Boxes.Texts.clear();
         auto w = Start();
+        // Said at the start (the window shows the defaults) and at the close
+        // (the user's settings are not stored).
+        ASSERT_EQ(Boxes.Texts.size(), 1u) << start;
+        EXPECT_NE(Boxes.Texts[0].find("Veskora.ini\" is not a settings file"), std::string::npos) << Boxes.Texts[0];
         EXPECT_TRUE(w->close());
+        ASSERT_EQ(Boxes.Texts.size(), 2u) << start;
+        EXPECT_EQ(Boxes.Texts[1].rfind("Your settings could not be stored.\n\n", 0), 0u) << Boxes.Texts[1];
     }
     EXPECT_EQ(Notices, 0);
     EXPECT_EQ(testsupport::ReadFile(ini), garbage);
+}
+
+// A stopped copy of the program that holds the settings file: closing waits
+// only the store's own bounded time, says the settings were not stored, and
+// the next close stores them.
+TEST_F(MainWindowFixture, ClosingWhileAnotherCopyHoldsTheSettingsSaysTheyWereNotStored)
+{
+    const std::string ini = services::GetAppStorage().FileName();
+    ASSERT_FALSE(ini.empty());
+    testsupport::TLockHolder holder(ini + ".lock");
+    bool chosen = false;
+    {
+        auto w = Start(); // reads only: the lock is no matter
+        w->ckOpenAfterSave->click();
+        chosen = w->ckOpenAfterSave->isChecked();
+        Boxes.Texts.clear();
+        ASSERT_TRUE(holder.Held());
+        EXPECT_TRUE(w->close());
+    }
+    ASSERT_EQ(Boxes.Texts.size(), 1u);
+    EXPECT_NE(Boxes.Texts[0].find("in use by another running copy of the program"), std::string::npos)
+        << Boxes.Texts[0];
+    EXPECT_EQ(services::GetAppStorage().ReadBoolean("OpenAfterSave", !chosen), !chosen); // not stored
+    holder.Release();
+    Boxes.Texts.clear();
+    auto again = Start();
+    if (again->ckOpenAfterSave->isChecked() != chosen)
+        again->ckOpenAfterSave->click();
+    EXPECT_TRUE(again->close());
+    EXPECT_TRUE(Boxes.Texts.empty()) << Boxes.Texts.front();
+    EXPECT_EQ(services::GetAppStorage().ReadBoolean("OpenAfterSave", !chosen), chosen);
 }
 
 TEST_F(MainWindowFixture, SettingsSurviveASecondStart)

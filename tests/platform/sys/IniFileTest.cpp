@@ -150,4 +150,43 @@ TEST(IniParse, OddInputNeverLosesLines)
     EXPECT_NE(doc.Serialize().find("=no key"), std::string::npos);
 }
 
+// A file's mark is read once, at its start: a later line that begins with
+// the bytes of a mark is text of the file's own encoding. And the mark stays
+// when the line after it is changed.
+TEST(IniParse, TheMarkBelongsToTheFileNotToALine)
+{
+    struct Case {
+        const char* What;
+        std::string Bytes;
+        std::string Key;      // as read
+        std::string Expected; // its value
+    } cases[] = {
+        {"Windows-1252 line starting with \\xFF\\xFE", "[main]\r\n\xFF\xFEkey=v\xE9\r\n", "\u00FF\u00FEkey",
+         "v\u00E9"},
+        {"UTF-8 line starting with a second mark", "\xEF\xBB\xBF[main]\n\xEF\xBB\xBFkey=v\n",
+         "\uFEFFkey", "v"},
+    };
+    for (const Case& c : cases) {
+        const TIniDocument doc = TIniDocument::ParseBytes(c.Bytes);
+        EXPECT_EQ(doc.Read("main", c.Key).value_or("<absent>"), c.Expected) << c.What;
+        EXPECT_EQ(doc.Serialize(), c.Bytes) << c.What;
+    }
+    // The first section replaced as a whole (a stored list rewritten).
+    TIniDocument doc = TIniDocument::ParseBytes("\xEF\xBB\xBF[main_L]\r\n0=a\r\n[main]\r\nL=1\r\n");
+    ASSERT_TRUE(doc.ReplaceSection("main_L", {{"0", "b"}}));
+    EXPECT_EQ(doc.Serialize(), "\xEF\xBB\xBF[main]\r\nL=1\r\n[main_L]\r\n0=b\r\n");
+}
+
+// A UTF-16 file cut in the middle of a character keeps its odd byte last,
+// so lines written anew stay on the two-byte grid.
+TEST(IniParse, AUtf16FileCutShortKeepsItsOddByteLast)
+{
+    const std::string le = std::string("\xFF\xFE[\0m\0a\0i\0n\0]\0\r\0\n\0", 18);
+    TIniDocument doc = TIniDocument::ParseBytes(le + "x");
+    EXPECT_EQ(doc.Serialize(), le + "x");
+    ASSERT_TRUE(doc.Write("main", "k", "v"));
+    EXPECT_EQ(doc.Serialize(), le + std::string("k\0=\0v\0\r\0\n\0", 10) + "x");
+    EXPECT_EQ(TIniDocument::ParseBytes(doc.Serialize()).Read("main", "k").value_or("<absent>"), "v");
+}
+
 } // namespace

@@ -649,10 +649,10 @@ TEST_F(ListPresenter, TheLoadingWindowStaysUntilTheRowsAreReadyAndItsCancelHolds
     const TStatementReaderFunction fake =
         SetStatementReader([&log](const TStatementRequest& request, std::string_view, IStatementReceiver& receiver) {
             for (int i = 0; i < kRows; ++i) {
-                auto T = std::make_unique<TParsedTransaction>("Big", request.FileName);
+                auto* T = new TParsedTransaction("Big", request.FileName); // the account's
                 T->SetPayee("Payee " + std::to_string(i));
                 T->SetAmountOut(i + 0.25);
-                receiver.Transaction(std::move(T));
+                receiver.Transaction(T);
             }
             log.ReadDone = true;
             TStatementReport report;

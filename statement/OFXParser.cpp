@@ -289,8 +289,11 @@ public:
     // Acts on one tag and its (decoded) value; true when the same pair has
     // to be acted on once more (a statement or transaction opener that first
     // closed the open one). A number or date whose value is not whole is
-    // not read; a damaged text reads with blanks for its NULs.
-    bool Process(std::string_view tag, std::string_view value, TValueState state = TValueState::Whole);
+    // not read; a damaged text reads with blanks for its NULs. `raw`: the
+    // value's bytes as they stand in the text; a number or date with a stray
+    // control byte among them is damaged too.
+    bool Process(std::string_view tag, std::string_view value, TValueState state = TValueState::Whole,
+                 std::string_view raw = {});
     // A lost block (a run of NULs) stood here: the transaction it cut
     // through is left out, its head now and its tail (the fields up to the
     // next transaction) as it comes, and counted once.
@@ -571,7 +574,7 @@ void TOFXRead::LostBlock()
     FAfterLostBlock = true;
 }
 
-bool TOFXRead::Process(std::string_view tag, std::string_view value, TValueState state)
+bool TOFXRead::Process(std::string_view tag, std::string_view value, TValueState state, std::string_view raw)
 {
     const TTag t = Classify(tag);
     bool repeat = false;
@@ -586,8 +589,15 @@ bool TOFXRead::Process(std::string_view tag, std::string_view value, TValueState
             FCutCounted = true;
         }
     }
-    // A number or date that is not whole is no value.
-    const std::string_view number = state == TValueState::Whole ? value : kUnreadable;
+    // A number or date that is not whole is no value. Its bytes are looked
+    // at only here, for the few tags that hold one: a stray control byte
+    // (also one a trim would drop, or a reference decoded to one) damages it
+    // as a NUL does.
+    const auto numberState = [&] {
+        return state == TValueState::Whole && (HasDamagedByte(raw) || HasDamagedByte(value)) ? TValueState::Damaged
+                                                                                              : state;
+    };
+    const auto number = [&] { return numberState() == TValueState::Whole ? value : kUnreadable; };
     SecurityList(t, value);
 
     switch (t) {
@@ -660,8 +670,9 @@ bool TOFXRead::Process(std::string_view tag, std::string_view value, TValueState
             // A balance that is not whole is none: the balances then end
             // at 0, as in an account whose file gives none.
             if (FInLedgerBalance) {
-                EnsureAccount()->RawBalance = state == TValueState::Whole ? BalanceText(value, FFs) : std::string();
-                if (state == TValueState::Damaged) ++FReport.UnreadAmounts;
+                const TValueState balance = numberState();
+                EnsureAccount()->RawBalance = balance == TValueState::Whole ? BalanceText(value, FFs) : std::string();
+                if (balance == TValueState::Damaged) ++FReport.UnreadAmounts;
             }
             break;
         case TTag::StmtTrn:
@@ -693,24 +704,24 @@ bool TOFXRead::Process(std::string_view tag, std::string_view value, TValueState
         if (FInTransaction && !repeat) {
             switch (t) {
             case TTag::TrnType: FTexts.TransType = value; break;
-            case TTag::DtPosted: FTexts.Posted = number; break;
-            case TTag::DtUser: FTexts.User = number; break;
-            case TTag::DtSettle: FTexts.Settle = number; break;
-            case TTag::DtTrade: FTexts.Trade = number; break;
-            case TTag::TrnAmt: FTexts.Amount = number; break;
+            case TTag::DtPosted: FTexts.Posted = number(); break;
+            case TTag::DtUser: FTexts.User = number(); break;
+            case TTag::DtSettle: FTexts.Settle = number(); break;
+            case TTag::DtTrade: FTexts.Trade = number(); break;
+            case TTag::TrnAmt: FTexts.Amount = number(); break;
             case TTag::FitId: FTexts.FITID = value; break;
             case TTag::Name: FTexts.Name = value; break;
             case TTag::Memo: FTexts.Memo = value; break;
             case TTag::CheckNum: FTexts.CheckNum = value; break;
             case TTag::UniqueId: FTexts.UniqueId = value; break;
             case TTag::UniqueIdType: FTexts.UniqueIdType = value; break;
-            case TTag::Units: FTexts.Units = number; break;
-            case TTag::UnitPrice: FTexts.UnitPrice = number; break;
-            case TTag::Markup: FTexts.Markup = number; break;
-            case TTag::Commission: FTexts.Commission = number; break;
+            case TTag::Units: FTexts.Units = number(); break;
+            case TTag::UnitPrice: FTexts.UnitPrice = number(); break;
+            case TTag::Markup: FTexts.Markup = number(); break;
+            case TTag::Commission: FTexts.Commission = number(); break;
             case TTag::OptSellType: FTexts.OptSellType = value; break;
             case TTag::OptBuyType: FTexts.OptBuyType = value; break;
-            case TTag::Fees: FTexts.Fees = number; break;
+            case TTag::Fees: FTexts.Fees = number(); break;
             default: break;
             }
         }
@@ -807,7 +818,7 @@ int ParseBody(std::string_view text, const std::string& filename, const TLoadCal
             do {
                 going = progress.Progress(read.Accepted());
                 if (!going) break;
-            } while (read.Process(token.Tag, value, state));
+            } while (read.Process(token.Tag, value, state, token.Raw));
         }
         if (going) read.EndOfText(HasOFXEndTag(body));
         const bool handedOver = read.HandOver(ViewCallback, progress);

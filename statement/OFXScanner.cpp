@@ -291,6 +291,7 @@ bool TOFXScanner::Next(TOFXToken& token)
         ++FNextRun;
         token.Tag = {};
         token.Value = {};
+        token.Raw = {};
         token.RunsToEnd = false;
         token.LostBlock = true;
         return true;
@@ -322,6 +323,7 @@ bool TOFXScanner::Next(TOFXToken& token)
         FValue = NulsAsBlanks(token.Value);
         token.Value = FValue;
     }
+    token.Raw = FBody.substr(valueStart, next - valueStart);
     token.RunsToEnd = next >= n;
     FOffset = next;
     return true;

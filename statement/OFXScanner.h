@@ -26,6 +26,9 @@ struct TOFXToken {
     // character references resolved (DecodeAmpEntity) and its CDATA sections
     // taken as written: every value is decoded once, here.
     std::string_view Value;
+    // The value's bytes as they stand in the body, before any trim, join or
+    // decoding: where a number's or date's damaged bytes are looked for.
+    std::string_view Raw;
     // The value ran into the end of the body: no tag follows it, so it may
     // itself be cut.
     bool RunsToEnd = false;

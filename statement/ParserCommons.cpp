@@ -117,3 +117,12 @@ std::string NulsAsBlanks(std::string_view text)
     std::replace(s.begin(), s.end(), '\0', ' ');
     return s;
 }
+
+bool HasDamagedByte(std::string_view text)
+{
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F) return true;
+    }
+    return false;
+}

@@ -64,3 +64,9 @@ struct TNulRun {
 std::vector<TNulRun> FindNulRuns(std::string_view text);
 // `text` with each NUL made a blank.
 std::string NulsAsBlanks(std::string_view text);
+// Whether `text` holds a control byte that no number or date is written
+// with: NUL, 0x01-0x08, 0x0B, 0x0C, 0x0E-0x1F or 0x7F (tab, CR and LF are
+// ordinary blanks and line ends). Such a byte is damage: a number or date
+// holding one, even at its edge, is not read, as with a NUL. Text fields
+// keep theirs.
+bool HasDamagedByte(std::string_view text);

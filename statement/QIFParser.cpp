@@ -173,6 +173,7 @@ private:
     bool FHasAmount = false; // the open record had a "T", "U" or "$" line
     bool FCut = false;       // the line being read runs into the end of the text
     bool FDamaged = false;   // the line being read held a NUL
+    std::string_view FLine;  // the line being read, for a number's or date's bytes
     bool FAfterLostBlock = false; // the lines that follow belong to a cut record
     bool FCutCounted = false;     // the record the last block cut is counted
     std::string FSecName, FSecSymbol, FSecType;
@@ -205,6 +206,7 @@ void TQIFRead::Line(std::string_view line, bool cut, bool damaged)
     if (FTv.Tag.empty()) return; // blank lines carry nothing in any section
     FCut = cut && FTv.Tag != "^";
     FDamaged = damaged;
+    FLine = line;
     if (FAfterLostBlock && FTv.Tag != "!") {
         if (FTv.Tag == "^") {
             FAfterLostBlock = false;
@@ -375,8 +377,11 @@ void TQIFRead::RecordLine()
         return;
     }
     if (tag == "T" || tag == "U" || tag == "$") FHasAmount = true;
-    if (FDamaged && tag.size() == 1 && std::string_view("DTU$IQO").find(tag[0]) != std::string_view::npos) {
-        // A NUL inside a number or date: the field is not read, and counted.
+    if (tag.size() == 1 && std::string_view("DTU$IQO").find(tag[0]) != std::string_view::npos &&
+        (FDamaged || HasDamagedByte(FLine))) {
+        // A NUL or another stray control byte in a number or date, even at
+        // its edge (where a trim would hide it): the field is not read, and
+        // counted.
         if (tag == "D") ++FReport.UnreadDates;
         else ++FReport.UnreadAmounts;
         if (tag == "I") FRecord->SetPriceUnreadable();
@@ -531,7 +536,7 @@ void TQIFRead::CategoryLine()
     else if (tag == "D") FCategory->SetDescription(FTv.Value);
     else if (tag == "I") FCategory->SetCategoryType("I");
     else if (tag == "E") FCategory->SetCategoryType("E");
-    else if (tag == "B" && FDamaged) ++FReport.UnreadAmounts;
+    else if (tag == "B" && (FDamaged || HasDamagedByte(FLine))) ++FReport.UnreadAmounts;
     else if (tag == "B") {
         double budget = 0;
         FCategory->SetBudget(ReadAmount(FTv.Value, budget) ? budget : 0.0);
@@ -715,8 +720,9 @@ TQIFNotation ScanNotation(std::string_view text, const std::string& storedOrder,
             // The value as SplitQIFLine gives it, without copying the line.
             std::string_view value = t.substr(quoted ? 2 : 1);
             if (quoted && !value.empty() && value.back() == '"') value.remove_suffix(1);
-            // A damaged amount decides nothing.
-            if (value.find('\0') != std::string_view::npos) continue;
+            // A damaged amount decides nothing; the whole line is looked at,
+            // as a trim hides a stray byte at the value's edge.
+            if (HasDamagedByte(line)) continue;
             switch (DecimalMarkHint(value)) {
             case TDecimalMarkHint::Point: points = true; break;
             case TDecimalMarkHint::Comma: commas = true; break;
@@ -736,7 +742,7 @@ TQIFNotation ScanNotation(std::string_view text, const std::string& storedOrder,
         SplitQIFLine(t, tv);
         if (tv.Tag != "D") continue;
         // A damaged date decides nothing.
-        if (tv.Value.find('\0') != std::string::npos) continue;
+        if (HasDamagedByte(line)) continue;
         const TOrderHint hint = DateOrderHint(tv.Value);
         switch (hint) {
         case TOrderHint::DayFirst: dayFirst = true; break;

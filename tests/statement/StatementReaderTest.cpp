@@ -598,10 +598,13 @@ TEST(StatementEntry, APriceThatDoesNotReadIsEmptyNotWorkedOut)
         {"whole.ofx", buy + "187.9894" + close, 187.9894, 0},
         {"cut.ofx", buy + "187.9", 0, 1},
         {"nul.ofx", buy + "187.9" + std::string(1, '\0') + "894" + close, 0, 1},
+        // A stray control byte where a trim would drop it: not 187.989.
+        {"control.ofx", buy + "187.989\x01" + close, 0, 1},
         {"none.ofx", buy.substr(0, buy.size() - 11) + close, 188.3784, 0},
         {"whole.qif", qif + "I187.9894\n^\n", 187.9894, 0},
         {"bad.qif", qif + "Iabc\n^\n", 0, 1},
         {"nul.qif", qif + "I187.9" + std::string(1, '\0') + "894\n^\n", 0, 1},
+        {"control.qif", qif + "I187.989\x01\n^\n", 0, 1},
         {"none.qif", qif + "^\n", 188.3784, 0},
     };
     for (const auto& c : cases) {
@@ -615,19 +618,40 @@ TEST(StatementEntry, APriceThatDoesNotReadIsEmptyNotWorkedOut)
     }
 }
 
-// A damaged date is not read, and does not decide how the file's other
-// dates read either: "13/01" with a NUL in it says nothing of the order.
+// A damaged date or amount is not read, and does not decide how the file's
+// other dates and amounts read either: "13/01" with a NUL or a stray control
+// byte in it says nothing of the order, "-2.34" nothing of the decimal mark.
 TEST(StatementEntry, ADamagedQifDateDecidesNoDateOrder)
 {
     TStatementImportScope scope;
-    const std::string text = "!Type:Bank\nD01/02/2024\nT-1.00\nPOne\n^\nD13/01" + std::string(1, '\0') +
-                             "/2024\nT-2.00\nPTwo\n^\nD01/03/2024\nT-3.00\nPThree\n^\n";
-    TKeep keep;
-    const TStatementReport r = ReadStatementText(Request("o.qif"), text, keep);
-    EXPECT_EQ(r.DateOrder, "m/d/y");
-    EXPECT_FALSE(r.MixedDateOrders);
-    EXPECT_EQ(keep.Dates(), (std::vector<std::string>{"2024-01-02", "-", "2024-01-03"}));
-    EXPECT_EQ(r.UnreadDates, 1);
+    const std::string nul(1, '\0');
+    const struct {
+        std::string name, date, amount; // the second record's
+        std::string decimalMark;
+        int unreadDates, unreadAmounts;
+    } cases[] = {
+        {"NUL in the date", "13/01" + nul + "/2024", "-2,00", ",", 1, 0},
+        {"control byte in the date", "13/0\x02" "1/2024", "-2,00", ",", 1, 0},
+        {"control byte at the date's end", "13/01/2024\x01", "-2,00", ",", 1, 0},
+        {"control byte before the date", "\x7f" "13/01/2024", "-2,00", ",", 1, 0},
+        {"NUL in the amount", "01/02/2024", "-2.3" + nul + "4", ",", 0, 1},
+        {"control byte at the amount's end", "01/02/2024", "-2.34\x1f", ",", 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = "!Type:Bank\nD01/02/2024\nT-1,00\nPOne\n^\nD" + c.date + "\nT" + c.amount +
+                                 "\nPTwo\n^\nD01/03/2024\nT-3,00\nPThree\n^\n";
+        TKeep keep;
+        const TStatementReport r = ReadStatementText(Request("o.qif"), text, keep);
+        EXPECT_EQ(r.DateOrder, "m/d/y");
+        EXPECT_FALSE(r.MixedDateOrders);
+        EXPECT_EQ(r.DecimalMark, c.decimalMark);
+        const std::string second = c.unreadDates ? "-" : "2024-01-02";
+        EXPECT_EQ(keep.Dates(), (std::vector<std::string>{"2024-01-02", second, "2024-01-03"}));
+        EXPECT_EQ(keep.Items[0]->Amount(), -1.0);
+        EXPECT_EQ(r.UnreadDates, c.unreadDates);
+        EXPECT_EQ(r.UnreadAmounts, c.unreadAmounts);
+    }
 }
 
 // A QIF text whose line ends are CR LF and that ends in a CR alone stopped

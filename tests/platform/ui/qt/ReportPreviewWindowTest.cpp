@@ -34,6 +34,24 @@ namespace {
 
 class ReportPreviewWindowTest : public ::testing::Test {};
 
+// A print dialog that sends the report to `file` as PDF.
+TReportPreviewWindow::TPrintDialog PrintsTo(const QString& file)
+{
+    return [file](QPrinter& printer, std::string&, int) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return true;
+    };
+}
+
+// A file holding `bytes`, standing for one an earlier print left.
+void WriteOldFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
 // Pages with a text line naming the page, a rule under it, a ticked box
 // and a filled shape.
 void AddPages(TReport& report, int count)
@@ -322,21 +340,13 @@ TEST_F(ReportPreviewWindowTest, PrintToAFileThatCannotBeWrittenSaysWhy)
     AddPages(report, 2);
     TReportPreviewWindow window(report);
     const QString readOnly = folder.filePath("kept.pdf");
-    {
-        QFile f(readOnly);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old");
-    }
+    WriteOldFile(readOnly, "old");
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
     for (const QString& file : {folder.filePath("missing/report.pdf"), readOnly}) {
         SCOPED_TRACE(file.toStdString());
         std::string error;
         window.SetShowError([&](const std::string& message) { error = message; });
-        window.SetPrintDialog([&](QPrinter& printer, std::string&, int) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(file);
-            return true;
-        });
+        window.SetPrintDialog(PrintsTo(file));
         EXPECT_FALSE(window.PrintReport());
         EXPECT_NE(error.find(file.toStdString()), std::string::npos) << error;
         EXPECT_EQ(error, window.PrintError());
@@ -359,18 +369,10 @@ TEST_F(ReportPreviewWindowTest, APrintCutShortKeepsTheOldFile)
     AddPages(report, 3);
     TReportPreviewWindow window(report);
     const QString target = folder.filePath("report.pdf");
-    {
-        QFile f(target);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("old");
-    }
+    WriteOldFile(target, "old");
     std::string error;
     window.SetShowError([&](const std::string& message) { error = message; });
-    window.SetPrintDialog([&](QPrinter& printer, std::string&, int) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(target);
-        return true;
-    });
+    window.SetPrintDialog(PrintsTo(target));
     bool printed = true;
     {
         // Writes past 4 KB fail (EFBIG) instead of stopping the process.
